@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Sets up what is missing, builds a release build and starts the program on
+# the embedded SQLite database in its program folder build/release/bin.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup-deps.sh
+
+BUILD=build/release
+if [[ ! -f $BUILD/build.ninja ]]; then
+  cmake -S . -B $BUILD -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_TESTS=OFF >/dev/null
+fi
+cmake --build $BUILD -- --quiet
+
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+  echo "没有图形显示，程序在虚拟显示（xvfb-run）上运行。" >&2
+  exec xvfb-run -a -s "-screen 0 1600x1000x24" $BUILD/bin/quorvel "$@"
+fi
+exec $BUILD/bin/quorvel "$@"

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Sets up what is missing, builds, starts a throwaway PostgreSQL server on
+# 127.0.0.1, runs the whole test suite against SQLite and PostgreSQL, and
+# stops the server again.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup-deps.sh --with-server
+
+BUILD=build/test
+if [[ ! -f $BUILD/build.ninja ]]; then
+  cmake -S . -B $BUILD -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_WERROR=ON >/dev/null
+fi
+cmake --build $BUILD -- --quiet
+
+PGBIN=/usr/lib/postgresql/15/bin
+PGBASE=$(mktemp -d /tmp/quorvel-pg.XXXXXX)
+PGPORT=${QUORVEL_TEST_PG_PORT:-55432}
+chmod 755 "$PGBASE"
+as_postgres() {
+  if [[ $(id -un) == postgres ]]; then "$@"; 
+  elif [[ $(id -u) -eq 0 ]]; then runuser -u postgres -- "$@";
+  else "$@"; fi
+}
+stop_server() {
+  as_postgres $PGBIN/pg_ctl -D "$PGBASE/data" -m fast -w stop >/dev/null 2>&1 || true
+  rm -rf "$PGBASE"
+}
+trap stop_server EXIT
+[[ $(id -u) -eq 0 ]] && chown postgres:postgres "$PGBASE"
+as_postgres $PGBIN/initdb -D "$PGBASE/data" -U postgres -A trust -E UTF8 --locale=C.UTF-8 >/dev/null
+as_postgres $PGBIN/pg_ctl -D "$PGBASE/data" -l "$PGBASE/server.log" -w -t 30 \
+  -o "-p $PGPORT -c listen_addresses=127.0.0.1 -k $PGBASE -c fsync=off -c synchronous_commit=off -c full_page_writes=off" \
+  start >/dev/null
+
+export QUORVEL_TEST_PG="127.0.0.1:$PGPORT"
+export QT_QPA_PLATFORM=offscreen
+cd $BUILD
+ctest --output-on-failure -j2 "$@"

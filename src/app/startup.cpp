@@ -1,0 +1,54 @@
+#include "app/startup.h"
+
+#include "core/datalink.h"
+#include "core/errors.h"
+#include "core/fileutils.h"
+#include "core/ui/quorvel_application.h"
+
+namespace qv {
+
+int runStartup(QuorvelApplication& app, Dialogs& dialogs, const LoginStep& login,
+               const MainWindowFactory& createMainWindow) {
+    app.setDialogs(&dialogs);
+
+    // Without its database the program can do nothing: say why and stop,
+    // rather than open a login that could only fail.
+    std::unique_ptr<DmData> data;
+    try {
+        data = std::make_unique<DmData>(loadOrCreateDataLink(GetAppPath()));
+    } catch (const std::exception& e) {
+        dialogs.ShowError(errorText(e));
+        return 1;
+    }
+
+    std::optional<LoginResult> user;
+    try {
+        user = login(*data, dialogs);
+    } catch (const std::exception& e) {
+        dialogs.ShowError(errorText(e));
+    }
+    if (!user)
+        return 0;
+
+    LoginContext loginContext;
+    try {
+        const QString companyName = data->GetCompanyInfo("cDeptID");
+        const QString companyAddressTel = data->GetCompanyInfo("cDeptName");
+        const QString companyTaxNo = data->GetCompanyInfo("cGroupID");
+        const QString companyBankAccount = data->GetCompanyInfo("cGroupName");
+        loginContext.SetLoginContext(user->userId, user->userName, user->inputMethodName, companyName,
+                                     companyAddressTel, companyTaxNo, companyBankAccount);
+    } catch (const std::exception& e) {
+        dialogs.ShowError(errorText(e));
+        return 1;
+    }
+
+    AppContext context{*data, loginContext, dialogs};
+    std::unique_ptr<QWidget> mainWindow = createMainWindow(context);
+    mainWindow->showMaximized();
+    const int code = app.exec();
+    mainWindow.reset(); // windows go before the data module they use
+    return code;
+}
+
+} // namespace qv

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QDeadlineTimer>
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlRecord>
+#include <QString>
+#include <optional>
+
+namespace qv {
+
+enum class LookupTable { Stock, Salesman, Cust, Area, Supplier, Goods, GoodsType, Employee, PayMethod };
+
+// What a goods-bill line shows of its goods item.
+struct GoodsColumns {
+    QString name;
+    QString unitName;
+    QString unitSpec;
+};
+
+// Code-to-name lookups for the computed columns of every window. They run
+// once per shown row and column, so each table is read whole into memory once
+// and answered from there:
+//  - the small code tables (warehouses, salesmen, employees, settlement
+//    methods) are re-read when their copy is a few seconds old, so a change
+//    made on another workstation shows soon;
+//  - the larger tables (customers, suppliers, areas, goods, categories) are
+//    re-read after a master-data window of this program marked them changed;
+//    a code missing from the copy is asked for once on its own, so a row that
+//    another workstation added still finds its name.
+class Lookups {
+public:
+    explicit Lookups(QString connectionName);
+
+    QString GetStockName(const QString& code) { return name(LookupTable::Stock, code); }
+    QString GetSalesmanName(const QString& code) { return name(LookupTable::Salesman, code); }
+    QString GetCustName(const QString& code) { return name(LookupTable::Cust, code); }
+    QString GetAreaName(const QString& code) { return name(LookupTable::Area, code); }
+    QString GetSupplierName(const QString& code) { return name(LookupTable::Supplier, code); }
+    QString GetGoodsName(const QString& code) { return name(LookupTable::Goods, code); }
+    QString GetGoodsTypeName(const QString& code) { return name(LookupTable::GoodsType, code); }
+    QString GetEmployeeName(const QString& code) { return name(LookupTable::Employee, code); }
+    QString GetPayMethodName(const QString& code) { return name(LookupTable::PayMethod, code); }
+
+    QString name(LookupTable table, const QString& code);
+
+    std::optional<GoodsColumns> goodsColumns(const QString& goodsNo);
+    // Writes goods_name, Unit_name and UnitSpec of the line's goods item into
+    // the line; leaves them as they are when the goods item does not exist.
+    void FillGoodsColumns(QSqlRecord& line);
+
+    // The changed flags (GoodsChanged, CustChanged, ...): a master-data window
+    // calls this after it saved a row of the table.
+    void markChanged(LookupTable table);
+
+    // How many times a table was read whole; lets tests see the cache work.
+    int loadCount(LookupTable table) const { return caches_[static_cast<int>(table)].loads; }
+
+private:
+    struct Entry {
+        QString name;
+        GoodsColumns goods; // goods only
+        bool exists = false;
+    };
+    struct Cache {
+        QHash<QString, Entry> rows;
+        bool loaded = false;
+        QDeadlineTimer expiry;
+        int loads = 0;
+    };
+
+    const Entry& entry(LookupTable table, const QString& code);
+    void load(LookupTable table, Cache& cache);
+    Entry fetchOne(LookupTable table, const QString& code);
+    QSqlDatabase db() const;
+
+    QString connectionName_;
+    Cache caches_[9];
+};
+
+} // namespace qv

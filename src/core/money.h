@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+namespace qv {
+
+// The one rounding of amounts: to 2 decimals, halves to the even cent.
+// The SQL function money_round of both engines does exactly these double
+// operations, so that amounts computed in SQL equal those computed here.
+double roundMoney(double amount);
+
+// Thousands separators and a fixed number of decimals: 1234.5 -> "1,234.50".
+QString formatMoney(double amount, int decimals = 2);
+
+// The amount in Chinese capital numerals, as printed on money bills:
+// 10.01 -> "壹拾圆零壹分", 0.5 -> "伍角整", 0 -> "零圆整".
+QString AmountInWords(double amount);
+
+// Line amounts as every goods-bill window shows them. Purchase and sales lines:
+// Qty x Price x ZheKou; warehouse lines: Qty x AvgPrice; both rounded.
+double tradeLineAmount(double qty, double price, double zheKou);
+double stockLineAmount(double qty, double avgPrice);
+
+// True for the bill types whose lines are valued at the agreed price
+// (CG, CT, FH, XT); the others are valued at average cost.
+bool isTradeBillType(const QString& typeCode);
+
+// Gross profit of a sales line: its amount less its cost, rounded.
+double grossProfit(double lineAmount, double qty, double avgPrice);
+
+} // namespace qv

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/sql.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+namespace qv::schema {
+
+enum class ColumnType { Text, Memo, Double, Money, Date, Bool, AutoNumber };
+
+struct Column {
+    QString name;
+    ColumnType type = ColumnType::Text;
+    int width = 20;         // Text only
+    QString defaultValue;   // an SQL literal, the same in both engines
+};
+
+struct Table {
+    QString name;
+    QList<Column> columns;
+    QStringList primaryKey; // empty: the table has none
+};
+
+struct Index {
+    QString name;
+    QString table;
+    QStringList terms;      // columns or expressions, e.g. "substr(BillNo,3,8)"
+    bool unique = false;
+    QString where;          // partial index condition, empty for a full index
+};
+
+struct View {
+    QString name;
+    QString select;         // portable SQL; money_round is ours in both engines
+};
+
+const QList<Table>& tables();
+const QList<Index>& indexes();
+const QList<View>& views();
+
+// The yes/no rights columns of the Users table, in their order.
+const QStringList& rightsColumns();
+
+// Declared width of a text column (for input limits), 0 when unknown.
+int columnWidth(const QString& table, const QString& column);
+
+// The DDL of the current schema for one engine, in the order it must run.
+QStringList createStatements(SqlEngine engine);
+
+// Number of the newest schema; stored in SchemaVersion.Version.
+int latestVersion();
+
+// Brings the database to the newest schema. An empty database gets the whole
+// schema and the delivered rows; an older one runs the numbered migrations;
+// a database of a newer program version, or one that is not ours, is refused
+// with a DbError and left untouched.
+void ensureSchema(const QSqlDatabase& db);
+
+} // namespace qv::schema

@@ -1,0 +1,74 @@
+#include "core/sql.h"
+
+#include "core/errors.h"
+
+#include <QDebug>
+#include <QSqlDriver>
+#include <QSqlError>
+
+namespace qv {
+
+namespace {
+
+QString driverText(const QSqlError& error) {
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.driverText().trimmed();
+    if (text.isEmpty())
+        text = error.text().trimmed();
+    return text;
+}
+
+[[noreturn]] void raise(const QSqlError& error, const QString& sql) {
+    qWarning().noquote() << "SQL failed:" << error.text() << "|" << sql;
+    throw DbError(QStringLiteral("数据库操作失败：%1").arg(driverText(error)));
+}
+
+} // namespace
+
+SqlEngine engineOf(const QSqlDatabase& db) {
+    return db.driverName() == QLatin1String("QPSQL") ? SqlEngine::Postgres : SqlEngine::Sqlite;
+}
+
+QSqlQuery runSql(const QSqlDatabase& db, const QString& sql, const SqlParams& params) {
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        raise(query.lastError(), sql);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        query.bindValue(u':' + it.key(), it.value());
+    if (!query.exec())
+        raise(query.lastError(), sql);
+    return query;
+}
+
+QVariant sqlScalar(const QSqlDatabase& db, const QString& sql, const SqlParams& params) {
+    QSqlQuery query = runSql(db, sql, params);
+    return query.next() ? query.value(0) : QVariant();
+}
+
+void execDirect(const QSqlDatabase& db, const QString& sql) {
+    QSqlQuery query(db);
+    if (!query.exec(sql))
+        raise(query.lastError(), sql);
+}
+
+Transaction::Transaction(const QSqlDatabase& db) : db_(db) {
+    execDirect(db_, engineOf(db_) == SqlEngine::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    open_ = true;
+}
+
+Transaction::~Transaction() {
+    if (!open_)
+        return;
+    QSqlQuery rollback(db_);
+    if (!rollback.exec(QStringLiteral("ROLLBACK")))
+        qWarning().noquote() << "ROLLBACK failed:" << rollback.lastError().text();
+}
+
+void Transaction::commit() {
+    execDirect(db_, QStringLiteral("COMMIT"));
+    open_ = false;
+}
+
+} // namespace qv

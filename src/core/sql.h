@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+namespace qv {
+
+enum class SqlEngine { Sqlite, Postgres };
+SqlEngine engineOf(const QSqlDatabase& db);
+
+// Named parameters without their colon: {{"billNo", no}} binds ":billNo".
+using SqlParams = QVariantMap;
+
+// Prepares and runs a statement with bound values. Throws DbError with the
+// driver's text. The returned query is forward-only, positioned before the
+// first row.
+QSqlQuery runSql(const QSqlDatabase& db, const QString& sql, const SqlParams& params = {});
+
+// First column of the first row; an invalid QVariant when there is no row.
+QVariant sqlScalar(const QSqlDatabase& db, const QString& sql, const SqlParams& params = {});
+
+// Runs a statement without parameters through exec(), for DDL and pragmas.
+void execDirect(const QSqlDatabase& db, const QString& sql);
+
+// Commits when told to, rolls back when it leaves scope otherwise (also when
+// an exception passes). Write transactions on SQLite start with
+// BEGIN IMMEDIATE so that two writers queue on the busy timeout instead of
+// failing half-way when both try to upgrade a read lock.
+class Transaction {
+public:
+    explicit Transaction(const QSqlDatabase& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit();
+
+private:
+    QSqlDatabase db_;
+    bool open_ = false;
+};
+
+} // namespace qv
