@@ -17,10 +17,17 @@ private:
     QString message_;
 };
 
-// A database call failed; the message holds the driver's text.
+// A database call failed; the message holds the driver's text, nativeCode
+// the engine's own error code (PostgreSQL SQLSTATE, e.g. "40001" for a
+// serialization failure, "23505" for a unique violation; SQLite's result code).
 class DbError : public Error {
 public:
-    using Error::Error;
+    explicit DbError(const QString& message, QString nativeCode = {})
+        : Error(message), nativeCode_(std::move(nativeCode)) {}
+    const QString& nativeCode() const { return nativeCode_; }
+
+private:
+    QString nativeCode_;
 };
 
 // The data-link file could not be read or names something we cannot open.

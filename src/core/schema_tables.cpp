@@ -4,6 +4,10 @@ namespace qv::schema {
 
 namespace {
 
+// Two letters, the date, an operator code of up to 10 characters and a
+// four-digit serial: 24 characters at most.
+constexpr int kBillNoWidth = 30;
+
 Column text(const char* name, int width = 20, const char* defaultValue = "") {
     return {QString::fromUtf8(name), ColumnType::Text, width, QString::fromUtf8(defaultValue)};
 }
@@ -50,12 +54,12 @@ QList<Column> partnerColumns(bool supplier) {
 QList<Column> treeColumns() { return {text("Indirect_no"), text("Direct_no"), text("Self_no")}; }
 
 QList<Column> partnerLedgerColumns() {
-    return {autoNumber("自动编号"), text("PostDate", 8), text("BillNo"), text("Cust_No"),
+    return {autoNumber("自动编号"), text("PostDate", 8), text("BillNo", kBillNoWidth), text("Cust_No"),
             real("期初余额"),        real("借方发生"),     real("贷方发生"),  real("期末余额")};
 }
 
 QList<Column> partnerLedgerScratchColumns() {
-    return {text("Cust_No"),  text("BillNo"),   text("PostDate", 8), money("期初余额"),
+    return {text("Cust_No"),  text("BillNo", kBillNoWidth),   text("PostDate", 8), money("期初余额"),
             money("借方发生"), money("贷方发生"), money("期末余额")};
 }
 
@@ -98,23 +102,23 @@ QList<Table> buildTables() {
                key({"单位编码"})};
     t << Table{"Users", usersColumns(), key({"UserId"})};
 
-    QList<Column> header = {text("BillNo"), text("Stock_no"), text("Cust_No"), text("YeWuYuan_No")};
+    QList<Column> header = {text("BillNo", kBillNoWidth), text("Stock_no"), text("Cust_No"), text("YeWuYuan_No")};
     header << billTrailerColumns();
     header << text("SHAddress", 100) << yesNo("XKFlag", "0");
     t << Table{"CRBillM", header, key({"BillNo"})};
     // Line_ID gives each line an identity of its own: one bill may hold the
     // same goods twice, and a line must be updatable and deletable alone.
     t << Table{"CRBillD",
-               {autoNumber("Line_ID"), text("BillNo"), text("Goods_no"), real("Qty"), real("Price"), real("AvgPrice"),
+               {autoNumber("Line_ID"), text("BillNo", kBillNoWidth), text("Goods_no"), real("Qty"), real("Price"), real("AvgPrice"),
                 real("ZheKou", "1"), real("ZhangMianQty"), real("ShiJiQty"), text("Remark")},
                key({"Line_ID"})};
 
-    QList<Column> money = {text("BillNo"), text("Cust_No"), text("ShouFu_No"), real("Amt"), text("原始单据")};
+    QList<Column> money = {text("BillNo", kBillNoWidth), text("Cust_No"), text("ShouFu_No"), real("Amt"), text("原始单据")};
     money << billTrailerColumns();
     t << Table{"ShouFuKBill", money, key({"BillNo"})};
 
     t << Table{"CKMXZ",
-               {autoNumber("自动编号"), date("PostDate"), text("BillNo"), text("Goods_no"), text("Stock_no", 8),
+               {autoNumber("自动编号"), date("PostDate"), text("BillNo", kBillNoWidth), text("Goods_no"), text("Stock_no", 8),
                 real("QiChuQty"), real("QiMoQty"), real("RuKuQty", "0"), real("ChuKuQty", "0"), real("Price")},
                key({"自动编号"})};
     t << Table{"YingShouZKMXZ", partnerLedgerColumns(), key({"自动编号"})};
@@ -122,7 +126,7 @@ QList<Table> buildTables() {
 
     t << Table{"CKSYSTEM", {text("stock_no"), text("Cust_No"), text("YeWuYuan_No"), text("ShouFu_No")}, {}};
     t << Table{"ckmxztmp",
-               {text("Stock_no", 8), text("Goods_no"), date("PostDate"), text("BillNo"), real("QiChuQty"),
+               {text("Stock_no", 8), text("Goods_no"), date("PostDate"), text("BillNo", kBillNoWidth), real("QiChuQty"),
                 real("QiMoQty"), real("RuKuQty"), real("ChuKuQty")},
                {}};
     t << Table{"YingShouZKMXZTmp", partnerLedgerScratchColumns(), {}};

@@ -21,7 +21,7 @@ QString driverText(const QSqlError& error) {
 
 [[noreturn]] void raise(const QSqlError& error, const QString& sql) {
     qWarning().noquote() << "SQL failed:" << error.text() << "|" << sql;
-    throw DbError(QStringLiteral("数据库操作失败：%1").arg(driverText(error)));
+    throw DbError(QStringLiteral("数据库操作失败：%1").arg(driverText(error)), error.nativeErrorCode());
 }
 
 } // namespace
