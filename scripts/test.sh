@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup-deps.sh --with-server
 
-BUILD=build/test
+BUILD=${QUORVEL_BUILD_DIR:-build/test}
 if [[ ! -f $BUILD/build.ninja ]]; then
   cmake -S . -B $BUILD -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_WERROR=ON >/dev/null
 fi
@@ -16,6 +16,8 @@ cmake --build $BUILD -- --quiet
 PGBIN=/usr/lib/postgresql/15/bin
 PGBASE=$(mktemp -d /tmp/quorvel-pg.XXXXXX)
 PGPORT=${QUORVEL_TEST_PG_PORT:-55432}
+# Another server on the port (a second test run): take the next free one.
+while (exec 3<>/dev/tcp/127.0.0.1/$PGPORT) 2>/dev/null; do PGPORT=$((PGPORT + 1)); done
 chmod 755 "$PGBASE"
 as_postgres() {
   if [[ $(id -un) == postgres ]]; then "$@"; 
