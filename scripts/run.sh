@@ -12,6 +12,10 @@ if [[ ! -f $BUILD/build.ninja ]]; then
 fi
 cmake --build $BUILD -- --quiet
 
+# Qt wants a private runtime folder; root sessions often have none.
+if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
+  export XDG_RUNTIME_DIR=/tmp/runtime-$(id -u); mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+fi
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   echo "没有图形显示，程序在虚拟显示（xvfb-run）上运行。" >&2
   exec xvfb-run -a -s "-screen 0 1600x1000x24" $BUILD/bin/quorvel "$@"

@@ -36,6 +36,10 @@ as_postgres $PGBIN/pg_ctl -D "$PGBASE/data" -l "$PGBASE/server.log" -w -t 30 \
   start >/dev/null
 
 export QUORVEL_TEST_PG="127.0.0.1:$PGPORT"
+# Qt wants a private runtime folder; root sessions often have none.
+if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
+  export XDG_RUNTIME_DIR=/tmp/runtime-$(id -u); mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+fi
 export QT_QPA_PLATFORM=offscreen
 cd $BUILD
 ctest --output-on-failure -j2 "$@"
