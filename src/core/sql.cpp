@@ -24,15 +24,9 @@ QString driverText(const QSqlError& error) {
     throw DbError(QStringLiteral("数据库操作失败：%1").arg(driverText(error)), error.nativeErrorCode());
 }
 
-} // namespace
-
-SqlEngine engineOf(const QSqlDatabase& db) {
-    return db.driverName() == QLatin1String("QPSQL") ? SqlEngine::Postgres : SqlEngine::Sqlite;
-}
-
-QSqlQuery runSql(const QSqlDatabase& db, const QString& sql, const SqlParams& params) {
+QSqlQuery prepareAndRun(const QSqlDatabase& db, const QString& sql, const SqlParams& params, bool forwardOnly) {
     QSqlQuery query(db);
-    query.setForwardOnly(true);
+    query.setForwardOnly(forwardOnly);
     if (!query.prepare(sql))
         raise(query.lastError(), sql);
     for (auto it = params.cbegin(); it != params.cend(); ++it)
@@ -40,6 +34,20 @@ QSqlQuery runSql(const QSqlDatabase& db, const QString& sql, const SqlParams& pa
     if (!query.exec())
         raise(query.lastError(), sql);
     return query;
+}
+
+} // namespace
+
+SqlEngine engineOf(const QSqlDatabase& db) {
+    return db.driverName() == QLatin1String("QPSQL") ? SqlEngine::Postgres : SqlEngine::Sqlite;
+}
+
+QSqlQuery runSql(const QSqlDatabase& db, const QString& sql, const SqlParams& params) {
+    return prepareAndRun(db, sql, params, true);
+}
+
+QSqlQuery runScrollableSql(const QSqlDatabase& db, const QString& sql, const SqlParams& params) {
+    return prepareAndRun(db, sql, params, false);
 }
 
 QVariant sqlScalar(const QSqlDatabase& db, const QString& sql, const SqlParams& params) {

@@ -19,6 +19,10 @@ using SqlParams = QVariantMap;
 // first row.
 QSqlQuery runSql(const QSqlDatabase& db, const QString& sql, const SqlParams& params = {});
 
+// The same, but the query can move backwards: what a QSqlQueryModel needs,
+// which reads its rows lazily as a view scrolls.
+QSqlQuery runScrollableSql(const QSqlDatabase& db, const QString& sql, const SqlParams& params = {});
+
 // First column of the first row; an invalid QVariant when there is no row.
 QVariant sqlScalar(const QSqlDatabase& db, const QString& sql, const SqlParams& params = {});
 
