@@ -35,7 +35,8 @@ void registerSqliteFunctions(const QSqlDatabase& db) {
     sqlite3* raw = *static_cast<sqlite3* const*>(handle.constData());
     if (sqlite3_create_function_v2(raw, "money_round", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                    moneyRoundSqlite, nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw DbError(QStringLiteral("无法注册 SQL 函数 money_round：%1").arg(QString::fromUtf8(sqlite3_errmsg(raw))));
+        throw DbError(
+            QStringLiteral("无法注册 SQL 函数 money_round：%1").arg(QString::fromUtf8(sqlite3_errmsg(raw))));
 }
 
 QString openFailure(const DataLink& link, const QString& cause) {
@@ -73,8 +74,8 @@ void finishSqlite(const QSqlDatabase& db, const DataLink& link) {
     {
         QSqlQuery probe(db);
         if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
-            throw DbError(
-                openFailure(link, QStringLiteral("不是有效的数据库文件（%1）").arg(driverText(probe.lastError()))));
+            throw DbError(openFailure(
+                link, QStringLiteral("不是有效的数据库文件（%1）").arg(driverText(probe.lastError()))));
     }
     QSqlQuery wal(db);
     if (!wal.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
@@ -93,8 +94,9 @@ QSqlDatabase openConnection(const DataLink& link, const QString& connectionName)
     if (!QSqlDatabase::isDriverAvailable(driver))
         throw DbError(openFailure(link, QStringLiteral("缺少数据库驱动 %1").arg(driver)));
 
-    QSqlDatabase db = QSqlDatabase::contains(connectionName) ? QSqlDatabase::database(connectionName, false)
-                                                             : QSqlDatabase::addDatabase(driver, connectionName);
+    QSqlDatabase db = QSqlDatabase::contains(connectionName)
+                          ? QSqlDatabase::database(connectionName, false)
+                          : QSqlDatabase::addDatabase(driver, connectionName);
     if (db.driverName() != driver) {
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);

@@ -17,7 +17,8 @@ const QString kSqliteProvider = QStringLiteral("QSQLITE");
 const QString kPostgresProvider = QStringLiteral("QPSQL");
 
 [[noreturn]] void fail(const QString& linkFilePath, const QString& cause) {
-    throw DataLinkError(QStringLiteral("数据连接文件“%1”有误：%2").arg(QDir::toNativeSeparators(linkFilePath), cause));
+    throw DataLinkError(
+        QStringLiteral("数据连接文件“%1”有误：%2").arg(QDir::toNativeSeparators(linkFilePath), cause));
 }
 
 QString decode(const QByteArray& bytes) {
@@ -34,7 +35,8 @@ QString decode(const QByteArray& bytes) {
 void parseServerSource(const QString& source, DataLink& link) {
     const qsizetype slash = source.indexOf(u'/');
     if (slash <= 0 || slash == source.size() - 1)
-        fail(link.linkFilePath, QStringLiteral("服务器数据源应写成“主机:端口/数据库名”，现为“%1”").arg(source));
+        fail(link.linkFilePath,
+             QStringLiteral("服务器数据源应写成“主机:端口/数据库名”，现为“%1”").arg(source));
     const QString hostPort = source.left(slash);
     link.databaseName = source.mid(slash + 1);
     const qsizetype colon = hostPort.lastIndexOf(u':');
@@ -98,7 +100,8 @@ DataLink parseDataLink(const QString& initString, const QString& linkFilePath) {
         link.engine = DataLink::Engine::Postgres;
         parseServerSource(source, link);
     } else {
-        fail(linkFilePath, QStringLiteral("不支持的数据提供者“%1”（可用：QSQLITE 单机，QPSQL 网络服务器）").arg(provider));
+        fail(linkFilePath,
+             QStringLiteral("不支持的数据提供者“%1”（可用：QSQLITE 单机，QPSQL 网络服务器）").arg(provider));
     }
     return link;
 }

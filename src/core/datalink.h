@@ -12,9 +12,9 @@ struct DataLink {
     enum class Engine { Sqlite, Postgres };
 
     Engine engine = Engine::Sqlite;
-    QString linkFilePath;  // the file this was read from, for messages
-    QString databasePath;  // SQLite: absolute path of the database file
-    QString host;          // PostgreSQL
+    QString linkFilePath; // the file this was read from, for messages
+    QString databasePath; // SQLite: absolute path of the database file
+    QString host;         // PostgreSQL
     int port = 5432;
     QString databaseName;
     QString userName;

@@ -9,8 +9,9 @@ namespace qv {
 class LoginContext {
 public:
     // Throws std::logic_error when called a second time.
-    void SetLoginContext(const QString& operatorId, const QString& operatorName, const QString& inputMethodName,
-                         const QString& companyName, const QString& companyAddressTel, const QString& companyTaxNo,
+    void SetLoginContext(const QString& operatorId, const QString& operatorName,
+                         const QString& inputMethodName, const QString& companyName,
+                         const QString& companyAddressTel, const QString& companyTaxNo,
                          const QString& companyBankAccount);
 
     bool isSet() const { return set_; }

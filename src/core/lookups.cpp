@@ -68,8 +68,8 @@ void Lookups::load(LookupTable table, Cache& cache) {
 Lookups::Entry Lookups::fetchOne(LookupTable table, const QString& code) {
     const Source& s = sourceOf(table);
     QSqlQuery query = runSql(db(),
-                             "SELECT " + selectColumns(table) + " FROM " + QString::fromUtf8(s.table) + " WHERE " +
-                                 QString::fromUtf8(s.keyColumn) + " = :code",
+                             "SELECT " + selectColumns(table) + " FROM " + QString::fromUtf8(s.table) +
+                                 " WHERE " + QString::fromUtf8(s.keyColumn) + " = :code",
                              {{"code", code}});
     Entry e;
     if (query.next()) {

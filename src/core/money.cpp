@@ -111,6 +111,22 @@ bool isTradeBillType(const QString& typeCode) {
     return trade.contains(typeCode);
 }
 
+LineFigures lineFigures(const QString& typeCode, const QSqlRecord& line) {
+    const auto number = [&line](const char* column) {
+        return line.value(QString::fromLatin1(column)).toDouble();
+    };
+    if (typeCode == u"PD") {
+        const double difference = number("ShiJiQty") - number("ZhangMianQty");
+        return {difference, stockLineAmount(difference, number("AvgPrice"))};
+    }
+    const double qty = number("Qty");
+    if (isTradeBillType(typeCode)) {
+        const QVariant zheKou = line.value(QStringLiteral("ZheKou"));
+        return {qty, tradeLineAmount(qty, number("Price"), zheKou.isNull() ? 1.0 : zheKou.toDouble())};
+    }
+    return {qty, stockLineAmount(qty, number("AvgPrice"))};
+}
+
 double grossProfit(double lineAmount, double qty, double avgPrice) {
     return roundMoney(lineAmount - qty * avgPrice);
 }

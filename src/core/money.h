@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlRecord>
 #include <QString>
 
 namespace qv {
@@ -24,6 +25,16 @@ double stockLineAmount(double qty, double avgPrice);
 // True for the bill types whose lines are valued at the agreed price
 // (CG, CT, FH, XT); the others are valued at average cost.
 bool isTradeBillType(const QString& typeCode);
+
+// Quantity and amount of a goods-bill line as every window shows them: a
+// stock-taking line's quantity is the counted difference ShiJiQty − ZhangMianQty;
+// purchase and sales lines are valued at Price × ZheKou (an empty ZheKou
+// counts as its default 1), the others at AvgPrice.
+struct LineFigures {
+    double qty = 0;
+    double amount = 0;
+};
+LineFigures lineFigures(const QString& typeCode, const QSqlRecord& line);
 
 // Gross profit of a sales line: its amount less its cost, rounded.
 double grossProfit(double lineAmount, double qty, double avgPrice);

@@ -63,8 +63,9 @@ QString createIndex(const Index& ix, SqlEngine engine) {
         const bool expression = term.contains(u'(');
         terms << ((expression && engine == SqlEngine::Postgres) ? u'(' + term + u')' : term);
     }
-    QString sql = QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                      .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), ix.name, ix.table, terms.join(u','));
+    QString sql =
+        QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+            .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), ix.name, ix.table, terms.join(u','));
     if (!ix.where.isEmpty())
         sql += " WHERE " + ix.where;
     return sql;
@@ -92,9 +93,9 @@ void insertDeliveredRows(const QSqlDatabase& db) {
         params.insert(right.toLower(), true);
     }
     runSql(db, "INSERT INTO Users (" + columns.join(u',') + ") VALUES (" + values.join(u',') + u')', params);
-    runSql(db,
-           "INSERT INTO DanWei (单位编码, 单位名称, 地址电话, 税务登记号, 开户银行及帐号, FHPrintCount, CGPrintCount, "
-           "CKPrintCount) VALUES ('0001', '', '', '', '', 7, 7, 7)");
+    runSql(db, "INSERT INTO DanWei (单位编码, 单位名称, 地址电话, 税务登记号, 开户银行及帐号, FHPrintCount, "
+               "CGPrintCount, "
+               "CKPrintCount) VALUES ('0001', '', '', '', '', 7, 7, 7)");
 }
 
 // Numbered steps from one schema version to the next. A fresh database gets
@@ -109,19 +110,21 @@ const QList<Migration>& migrations() {
 constexpr int kBaseVersion = 1;
 
 bool isEmptyDatabase(const QSqlDatabase& db) {
-    const QString sql = engineOf(db) == SqlEngine::Sqlite
-                            ? QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name NOT LIKE 'sqlite_%'")
-                            : QStringLiteral("SELECT count(*) FROM information_schema.tables "
-                                             "WHERE table_schema = current_schema()");
+    const QString sql =
+        engineOf(db) == SqlEngine::Sqlite
+            ? QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name NOT LIKE 'sqlite_%'")
+            : QStringLiteral("SELECT count(*) FROM information_schema.tables "
+                             "WHERE table_schema = current_schema()");
     return sqlScalar(db, sql).toInt() == 0;
 }
 
 bool hasVersionTable(const QSqlDatabase& db) {
-    const QString sql = engineOf(db) == SqlEngine::Sqlite
-                            ? QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
-                                             "AND lower(name) = 'schemaversion'")
-                            : QStringLiteral("SELECT count(*) FROM information_schema.tables "
-                                             "WHERE table_schema = current_schema() AND table_name = 'schemaversion'");
+    const QString sql =
+        engineOf(db) == SqlEngine::Sqlite
+            ? QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
+                             "AND lower(name) = 'schemaversion'")
+            : QStringLiteral("SELECT count(*) FROM information_schema.tables "
+                             "WHERE table_schema = current_schema() AND table_name = 'schemaversion'");
     return sqlScalar(db, sql).toInt() > 0;
 }
 

@@ -14,8 +14,8 @@ enum class ColumnType { Text, Memo, Double, Money, Date, Bool, AutoNumber };
 struct Column {
     QString name;
     ColumnType type = ColumnType::Text;
-    int width = 20;         // Text only
-    QString defaultValue;   // an SQL literal, the same in both engines
+    int width = 20;       // Text only
+    QString defaultValue; // an SQL literal, the same in both engines
 };
 
 struct Table {
@@ -27,14 +27,14 @@ struct Table {
 struct Index {
     QString name;
     QString table;
-    QStringList terms;      // columns or expressions, e.g. "substr(BillNo,3,8)"
+    QStringList terms; // columns or expressions, e.g. "substr(BillNo,3,8)"
     bool unique = false;
-    QString where;          // partial index condition, empty for a full index
+    QString where; // partial index condition, empty for a full index
 };
 
 struct View {
     QString name;
-    QString select;         // portable SQL; money_round is ours in both engines
+    QString select; // portable SQL; money_round is ours in both engines
 };
 
 const QList<Table>& tables();

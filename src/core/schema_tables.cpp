@@ -11,18 +11,24 @@ constexpr int kBillNoWidth = 30;
 Column text(const char* name, int width = 20, const char* defaultValue = "") {
     return {QString::fromUtf8(name), ColumnType::Text, width, QString::fromUtf8(defaultValue)};
 }
-Column memo(const char* name) { return {QString::fromUtf8(name), ColumnType::Memo, 0, {}}; }
+Column memo(const char* name) {
+    return {QString::fromUtf8(name), ColumnType::Memo, 0, {}};
+}
 Column real(const char* name, const char* defaultValue = "") {
     return {QString::fromUtf8(name), ColumnType::Double, 0, QString::fromUtf8(defaultValue)};
 }
 Column money(const char* name, const char* defaultValue = "") {
     return {QString::fromUtf8(name), ColumnType::Money, 0, QString::fromUtf8(defaultValue)};
 }
-Column date(const char* name) { return {QString::fromUtf8(name), ColumnType::Date, 0, {}}; }
+Column date(const char* name) {
+    return {QString::fromUtf8(name), ColumnType::Date, 0, {}};
+}
 Column yesNo(const char* name, const char* defaultValue = "") {
     return {QString::fromUtf8(name), ColumnType::Bool, 0, QString::fromUtf8(defaultValue)};
 }
-Column autoNumber(const char* name) { return {QString::fromUtf8(name), ColumnType::AutoNumber, 0, {}}; }
+Column autoNumber(const char* name) {
+    return {QString::fromUtf8(name), ColumnType::AutoNumber, 0, {}};
+}
 
 QStringList key(std::initializer_list<const char*> names) {
     QStringList list;
@@ -51,16 +57,21 @@ QList<Column> partnerColumns(bool supplier) {
             real("QichuAmt")};
 }
 
-QList<Column> treeColumns() { return {text("Indirect_no"), text("Direct_no"), text("Self_no")}; }
+QList<Column> treeColumns() {
+    return {text("Indirect_no"), text("Direct_no"), text("Self_no")};
+}
 
 QList<Column> partnerLedgerColumns() {
-    return {autoNumber("自动编号"), text("PostDate", 8), text("BillNo", kBillNoWidth), text("Cust_No"),
-            real("期初余额"),        real("借方发生"),     real("贷方发生"),  real("期末余额")};
+    return {autoNumber("自动编号"), text("PostDate", 8), text("BillNo", kBillNoWidth),
+            text("Cust_No"),        real("期初余额"),    real("借方发生"),
+            real("贷方发生"),       real("期末余额")};
 }
 
 QList<Column> partnerLedgerScratchColumns() {
-    return {text("Cust_No"),  text("BillNo", kBillNoWidth),   text("PostDate", 8), money("期初余额"),
-            money("借方发生"), money("贷方发生"), money("期末余额")};
+    return {text("Cust_No"),     text("BillNo", kBillNoWidth),
+            text("PostDate", 8), money("期初余额"),
+            money("借方发生"),   money("贷方发生"),
+            money("期末余额")};
 }
 
 QList<Column> billTrailerColumns() {
@@ -78,22 +89,28 @@ QList<Column> usersColumns() {
 QList<Table> buildTables() {
     QList<Table> t;
     t << Table{"goods",
-               {text("Goods_no"), text("Goods_name", 100), text("UnitSpec"), text("Unit_name"), text("GoodsType_no"),
-                money("Price", "0"), real("StockMax", "0"), real("StockMin", "0"), real("StockSum", "0"),
-                real("AvgPrice", "0"), text("Remark", 50)},
+               {text("Goods_no"), text("Goods_name", 100), text("UnitSpec"), text("Unit_name"),
+                text("GoodsType_no"), money("Price", "0"), real("StockMax", "0"), real("StockMin", "0"),
+                real("StockSum", "0"), real("AvgPrice", "0"), text("Remark", 50)},
                key({"Goods_no"})};
-    t << Table{"GoodsType", {text("GoodsType_no", 8), text("GoodsType_name", 30), text("Remark", 50), text("Prevno")},
+    t << Table{"GoodsType",
+               {text("GoodsType_no", 8), text("GoodsType_name", 30), text("Remark", 50), text("Prevno")},
                key({"GoodsType_no"})};
     t << Table{"GoodsTypeTree", treeColumns(), {}};
-    t << Table{"unit", {autoNumber("编号"), text("Unit_no", 8), text("Unit_name", 50), text("Remark", 50)},
+    t << Table{"unit",
+               {autoNumber("编号"), text("Unit_no", 8), text("Unit_name", 50), text("Remark", 50)},
                key({"编号"})};
-    t << Table{"stockCode", {text("Stock_no", 8), text("Stock_name", 16), text("Remark", 50)}, key({"Stock_no"})};
-    t << Table{"Area", {text("Area_no"), text("Area_Name"), text("Remark"), text("Prevno")}, key({"Area_no"})};
+    t << Table{
+        "stockCode", {text("Stock_no", 8), text("Stock_name", 16), text("Remark", 50)}, key({"Stock_no"})};
+    t << Table{
+        "Area", {text("Area_no"), text("Area_Name"), text("Remark"), text("Prevno")}, key({"Area_no"})};
     t << Table{"AreaTree", treeColumns(), {}};
     t << Table{"Cust", partnerColumns(false), key({"Cust_No"})};
     t << Table{"GongYing", partnerColumns(true), key({"Cust_No"})};
-    t << Table{"YeWuYuan", {text("YeWuYuan_No"), text("YeWuYuan_Name"), text("Remark")}, key({"YeWuYuan_No"})};
-    t << Table{"YuanGong", {text("YuanGong_No"), text("YuanGong_Name"), text("Remark")}, key({"YuanGong_No"})};
+    t << Table{
+        "YeWuYuan", {text("YeWuYuan_No"), text("YeWuYuan_Name"), text("Remark")}, key({"YeWuYuan_No"})};
+    t << Table{
+        "YuanGong", {text("YuanGong_No"), text("YuanGong_Name"), text("Remark")}, key({"YuanGong_No"})};
     t << Table{"SFkCode", {text("ShouFu_No"), text("ShouFu_Name"), text("Remark")}, key({"ShouFu_No"})};
     t << Table{"结算方式", {text("ShouFu_No"), text("ShouFu_Name")}, key({"ShouFu_No"})};
     t << Table{"DanWei",
@@ -102,40 +119,44 @@ QList<Table> buildTables() {
                key({"单位编码"})};
     t << Table{"Users", usersColumns(), key({"UserId"})};
 
-    QList<Column> header = {text("BillNo", kBillNoWidth), text("Stock_no"), text("Cust_No"), text("YeWuYuan_No")};
+    QList<Column> header = {text("BillNo", kBillNoWidth), text("Stock_no"), text("Cust_No"),
+                            text("YeWuYuan_No")};
     header << billTrailerColumns();
     header << text("SHAddress", 100) << yesNo("XKFlag", "0");
     t << Table{"CRBillM", header, key({"BillNo"})};
     // Line_ID gives each line an identity of its own: one bill may hold the
     // same goods twice, and a line must be updatable and deletable alone.
     t << Table{"CRBillD",
-               {autoNumber("Line_ID"), text("BillNo", kBillNoWidth), text("Goods_no"), real("Qty"), real("Price"), real("AvgPrice"),
-                real("ZheKou", "1"), real("ZhangMianQty"), real("ShiJiQty"), text("Remark")},
+               {autoNumber("Line_ID"), text("BillNo", kBillNoWidth), text("Goods_no"), real("Qty"),
+                real("Price"), real("AvgPrice"), real("ZheKou", "1"), real("ZhangMianQty"), real("ShiJiQty"),
+                text("Remark")},
                key({"Line_ID"})};
 
-    QList<Column> money = {text("BillNo", kBillNoWidth), text("Cust_No"), text("ShouFu_No"), real("Amt"), text("原始单据")};
+    QList<Column> money = {text("BillNo", kBillNoWidth), text("Cust_No"), text("ShouFu_No"), real("Amt"),
+                           text("原始单据")};
     money << billTrailerColumns();
     t << Table{"ShouFuKBill", money, key({"BillNo"})};
 
     t << Table{"CKMXZ",
-               {autoNumber("自动编号"), date("PostDate"), text("BillNo", kBillNoWidth), text("Goods_no"), text("Stock_no", 8),
-                real("QiChuQty"), real("QiMoQty"), real("RuKuQty", "0"), real("ChuKuQty", "0"), real("Price")},
+               {autoNumber("自动编号"), date("PostDate"), text("BillNo", kBillNoWidth), text("Goods_no"),
+                text("Stock_no", 8), real("QiChuQty"), real("QiMoQty"), real("RuKuQty", "0"),
+                real("ChuKuQty", "0"), real("Price")},
                key({"自动编号"})};
     t << Table{"YingShouZKMXZ", partnerLedgerColumns(), key({"自动编号"})};
     t << Table{"YingFuZKMXZ", partnerLedgerColumns(), key({"自动编号"})};
 
     t << Table{"CKSYSTEM", {text("stock_no"), text("Cust_No"), text("YeWuYuan_No"), text("ShouFu_No")}, {}};
     t << Table{"ckmxztmp",
-               {text("Stock_no", 8), text("Goods_no"), date("PostDate"), text("BillNo", kBillNoWidth), real("QiChuQty"),
-                real("QiMoQty"), real("RuKuQty"), real("ChuKuQty")},
+               {text("Stock_no", 8), text("Goods_no"), date("PostDate"), text("BillNo", kBillNoWidth),
+                real("QiChuQty"), real("QiMoQty"), real("RuKuQty"), real("ChuKuQty")},
                {}};
     t << Table{"YingShouZKMXZTmp", partnerLedgerScratchColumns(), {}};
     t << Table{"YingFuZKMXZTmp", partnerLedgerScratchColumns(), {}};
     return t;
 }
 
-Index index(const char* name, const char* table, std::initializer_list<const char*> terms, bool unique = false,
-            const char* where = "") {
+Index index(const char* name, const char* table, std::initializer_list<const char*> terms,
+            bool unique = false, const char* where = "") {
     return {QString::fromUtf8(name), QString::fromUtf8(table), key(terms), unique, QString::fromUtf8(where)};
 }
 
@@ -182,12 +203,11 @@ QList<Index> buildIndexes() {
 
 const QStringList& rightsColumns() {
     static const QStringList columns = {
-        "N20",  "N27",  "N67",  "N21",  "N28",  "N50",    "N501", "TLBill", "N500", "N29",   "N53",
-        "JIzhang", "N81", "N3", "N4",  "N71",  "N72",    "N33",  "N5",     "N39",  "N42",   "N73",
-        "XSFHMX", "CGJHMX", "SKMX", "FKMX", "N13", "N14", "N9",  "N45",    "N46",  "N65",   "N10",
-        "N54",  "YuanGong", "N66", "N37", "N78", "N55",   "N19",  "N82",    "N12",  "N51",   "N69",
-        "N61",  "N62",  "N7",   "N63",  "N16",  "N23",    "N36",  "N58",    "N59",  "N70",   "N76",
-        "N79",  "N83"};
+        "N20",  "N27",  "N67", "N21", "N28", "N50", "N501", "TLBill", "N500", "N29", "N53",      "JIzhang",
+        "N81",  "N3",   "N4",  "N71", "N72", "N33", "N5",   "N39",    "N42",  "N73", "XSFHMX",   "CGJHMX",
+        "SKMX", "FKMX", "N13", "N14", "N9",  "N45", "N46",  "N65",    "N10",  "N54", "YuanGong", "N66",
+        "N37",  "N78",  "N55", "N19", "N82", "N12", "N51",  "N69",    "N61",  "N62", "N7",       "N63",
+        "N16",  "N23",  "N36", "N58", "N59", "N70", "N76",  "N79",    "N83"};
     return columns;
 }
 

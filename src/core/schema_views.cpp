@@ -21,11 +21,11 @@ QList<View> buildViews() {
               "SELECT GoodsType_no, Prevno FROM GoodsType "
               "UNION ALL SELECT Goods_no AS GoodsType_no, GoodsType_no AS Prevno FROM goods"};
     v << View{"AreaCustView", "SELECT Area_no FROM Area UNION ALL SELECT Cust_No AS Area_no FROM Cust"};
-    v << View{"AreaGongYingView", "SELECT Area_no FROM Area UNION ALL SELECT Cust_No AS Area_no FROM GongYing"};
-    v << View{"AreaCustGongYingView",
-              "SELECT Area_no AS Code, Prevno FROM Area "
-              "UNION ALL SELECT Cust_No AS Code, Area_no AS Prevno FROM Cust "
-              "UNION ALL SELECT Cust_No AS Code, Area_no AS Prevno FROM GongYing"};
+    v << View{"AreaGongYingView",
+              "SELECT Area_no FROM Area UNION ALL SELECT Cust_No AS Area_no FROM GongYing"};
+    v << View{"AreaCustGongYingView", "SELECT Area_no AS Code, Prevno FROM Area "
+                                      "UNION ALL SELECT Cust_No AS Code, Area_no AS Prevno FROM Cust "
+                                      "UNION ALL SELECT Cust_No AS Code, Area_no AS Prevno FROM GongYing"};
     v << View{"CKMXZView",
               "SELECT C.自动编号, C.PostDate, C.BillNo, C.Goods_no, C.Stock_no, C.QiChuQty, C.QiMoQty, "
               "C.RuKuQty, C.ChuKuQty, C.Price, G.AvgPrice, S.Stock_name "
@@ -35,12 +35,15 @@ QList<View> buildViews() {
     // difference the window shows.
     v << View{"ViewCKBillAmt",
               "SELECT M.BillNo, M.Stock_no, M.Cust_No, M.YeWuYuan_No, M.YYYYMMXX, M.PostFlag, D.Goods_no, "
-              "CASE WHEN " + kBillType + " = 'PD' THEN " + kStockTakingQty + " ELSE D.Qty END AS Qty, "
-              "D.Price, D.ZheKou, D.AvgPrice, "
-              "CASE WHEN " + kBillType + " IN ('CG','CT','FH','XT') THEN " + kTradeAmount +
-              " WHEN " + kBillType + " = 'PD' THEN " + kStockTakingAmount +
-              " ELSE " + kStockAmount + " END AS Amt "
-              "FROM CRBillM M JOIN CRBillD D ON D.BillNo = M.BillNo"};
+              "CASE WHEN " +
+                  kBillType + " = 'PD' THEN " + kStockTakingQty +
+                  " ELSE D.Qty END AS Qty, "
+                  "D.Price, D.ZheKou, D.AvgPrice, "
+                  "CASE WHEN " +
+                  kBillType + " IN ('CG','CT','FH','XT') THEN " + kTradeAmount + " WHEN " + kBillType +
+                  " = 'PD' THEN " + kStockTakingAmount + " ELSE " + kStockAmount +
+                  " END AS Amt "
+                  "FROM CRBillM M JOIN CRBillD D ON D.BillNo = M.BillNo"};
     // Posted sales deliveries and returns; returns count negative.
     const QString sign = "CASE WHEN " + kBillType + " = 'XT' THEN 0 - %1 ELSE %1 END";
     const QString profit = "money_round(" + kTradeAmount + " - " + kQty + " * COALESCE(D.AvgPrice,0))";
@@ -50,12 +53,12 @@ QList<View> buildViews() {
                   sign.arg(kTradeAmount) + " AS Amt, " + sign.arg(profit) +
                   " AS 毛利润 "
                   "FROM CRBillM M JOIN CRBillD D ON D.BillNo = M.BillNo "
-                  "WHERE " + kBillType + " IN ('FH','XT') AND M.PostFlag = '已记帐'"};
-    v << View{"库存报警",
-              "SELECT G.Goods_no, G.Goods_name, G.StockMax, G.StockMin, G.StockSum, "
-              "COALESCE((SELECT sum(C.QiMoQty) FROM CKMXZ C "
-              "WHERE C.Goods_no = G.Goods_no AND C.BillNo = '当前余额'), 0) AS QiMoQty之sum "
-              "FROM goods G"};
+                  "WHERE " +
+                  kBillType + " IN ('FH','XT') AND M.PostFlag = '已记帐'"};
+    v << View{"库存报警", "SELECT G.Goods_no, G.Goods_name, G.StockMax, G.StockMin, G.StockSum, "
+                          "COALESCE((SELECT sum(C.QiMoQty) FROM CKMXZ C "
+                          "WHERE C.Goods_no = G.Goods_no AND C.BillNo = '当前余额'), 0) AS QiMoQty之sum "
+                          "FROM goods G"};
     return v;
 }
 

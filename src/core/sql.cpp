@@ -24,7 +24,8 @@ QString driverText(const QSqlError& error) {
     throw DbError(QStringLiteral("数据库操作失败：%1").arg(driverText(error)), error.nativeErrorCode());
 }
 
-QSqlQuery prepareAndRun(const QSqlDatabase& db, const QString& sql, const SqlParams& params, bool forwardOnly) {
+QSqlQuery prepareAndRun(const QSqlDatabase& db, const QString& sql, const SqlParams& params,
+                        bool forwardOnly) {
     QSqlQuery query(db);
     query.setForwardOnly(forwardOnly);
     if (!query.prepare(sql))
@@ -62,7 +63,8 @@ void execDirect(const QSqlDatabase& db, const QString& sql) {
 }
 
 Transaction::Transaction(const QSqlDatabase& db) : db_(db) {
-    execDirect(db_, engineOf(db_) == SqlEngine::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    execDirect(db_, engineOf(db_) == SqlEngine::Sqlite ? QStringLiteral("BEGIN IMMEDIATE")
+                                                       : QStringLiteral("BEGIN"));
     open_ = true;
 }
 

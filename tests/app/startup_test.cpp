@@ -82,7 +82,8 @@ TEST(Startup, BrokenDataLinkOrDatabaseIsOneClearErrorAndNoMainWindow) {
         const char* expected;
     } cases[] = {
         {"[oledb]\nProvider=Microsoft.Jet.OLEDB.4.0;Data Source=ZoDAVAvo.MDb\n", {}, "不支持的数据提供者"},
-        {"[oledb]\nProvider=QSQLITE;Data Source=ZoDAVAvo.MDb\n", "纯文本，不是数据库\n", "不是有效的数据库文件"},
+        {"[oledb]\nProvider=QSQLITE;Data Source=ZoDAVAvo.MDb\n", "纯文本，不是数据库\n",
+         "不是有效的数据库文件"},
         {"[oledb]\nProvider=QSQLITE;Data Source=missing/ZoDAVAvo.MDb\n", {}, "文件夹不存在"},
         {"[oledb]\nProvider=QPSQL;Data Source=127.0.0.1:1/shop;User ID=x\n", {}, "127.0.0.1:1/shop"},
     };

@@ -57,8 +57,10 @@ TEST_P(ConnectionTest, ErrorsCarryTheDriverText) {
 }
 
 TEST_P(ConnectionTest, QuotesInValuesAreJustCharacters) {
-    runSql(db(), "INSERT INTO Cust (Cust_No, Cust_Name) VALUES (:no, :name)", {{"no", "O'K"}, {"name", "it's 100%"}});
-    EXPECT_EQ(sqlScalar(db(), "SELECT Cust_Name FROM Cust WHERE Cust_No = :no", {{"no", "O'K"}}).toString(), "it's 100%");
+    runSql(db(), "INSERT INTO Cust (Cust_No, Cust_Name) VALUES (:no, :name)",
+           {{"no", "O'K"}, {"name", "it's 100%"}});
+    EXPECT_EQ(sqlScalar(db(), "SELECT Cust_Name FROM Cust WHERE Cust_No = :no", {{"no", "O'K"}}).toString(),
+              "it's 100%");
 }
 
 QV_INSTANTIATE_FOR_ENGINES(ConnectionTest);

@@ -101,7 +101,8 @@ TEST_F(DataLinkFile, BadFilesGiveOneClearMessageNamingTheFile) {
         const char* content;
         const char* cause;
     } cases[] = {
-        {"[oledb]\nProvider=Microsoft.Jet.OLEDB.4.0;Data Source=ZoDAVAvo.MDb\n", "不支持的数据提供者“Microsoft.Jet.OLEDB.4.0”"},
+        {"[oledb]\nProvider=Microsoft.Jet.OLEDB.4.0;Data Source=ZoDAVAvo.MDb\n",
+         "不支持的数据提供者“Microsoft.Jet.OLEDB.4.0”"},
         {"[oledb]\nData Source=ZoDAVAvo.MDb\n", "没有指定数据提供者"},
         {"[oledb]\nProvider=QSQLITE\n", "没有指定数据源"},
         {"[oledb]\n; nothing else\n", "文件中没有连接串"},

@@ -21,7 +21,8 @@ protected:
             "INSERT INTO Cust (Cust_No, Cust_Name, Area_no) VALUES ('K001', '东方商行', '0001')",
             "INSERT INTO Area (Area_no, Area_Name, Prevno) VALUES ('0001', '华东', '0000')",
             "INSERT INTO GongYing (Cust_No, Cust_Name) VALUES ('S001', '北方供应')",
-            "INSERT INTO goods (Goods_no, Goods_name, Unit_name, UnitSpec) VALUES ('G001', '螺丝', '盒', 'M6')",
+            "INSERT INTO goods (Goods_no, Goods_name, Unit_name, UnitSpec) VALUES ('G001', '螺丝', '盒', "
+            "'M6')",
             "INSERT INTO GoodsType (GoodsType_no, GoodsType_name, Prevno) VALUES ('0001', '五金', '0000')",
             "INSERT INTO YuanGong (YuanGong_No, YuanGong_Name) VALUES ('0001', '李工')",
             "INSERT INTO SFkCode (ShouFu_No, ShouFu_Name) VALUES ('0001', '现金')",
@@ -98,8 +99,9 @@ TEST_P(LookupsTest, FillGoodsColumnsWritesOnlyKnownGoods) {
 }
 
 TEST_P(LookupsTest, CompanyInfo) {
-    runSql(db(), "UPDATE DanWei SET 单位名称 = '青禾贸易', 地址电话 = '杭州 0571-1234', 税务登记号 = '91330', "
-                 "开户银行及帐号 = '工行 6222'");
+    runSql(db(),
+           "UPDATE DanWei SET 单位名称 = '青禾贸易', 地址电话 = '杭州 0571-1234', 税务登记号 = '91330', "
+           "开户银行及帐号 = '工行 6222'");
     EXPECT_EQ(data().GetCompanyInfo("cDeptID"), "青禾贸易");
     EXPECT_EQ(data().GetCompanyInfo("cDeptName"), "杭州 0571-1234");
     EXPECT_EQ(data().GetCompanyInfo("cGroupID"), "91330");

@@ -61,7 +61,8 @@ TEST_P(SchemaTest, OpeningAgainChangesNothing) {
     auto again = database().open();
     EXPECT_EQ(sqlScalar(again->cntRemote(), "SELECT count(*) FROM Users").toInt(), 1);
     EXPECT_EQ(again->GetCompanyInfo("cDeptID"), "青禾贸易");
-    EXPECT_EQ(sqlScalar(again->cntRemote(), "SELECT Version FROM SchemaVersion").toInt(), schema::latestVersion());
+    EXPECT_EQ(sqlScalar(again->cntRemote(), "SELECT Version FROM SchemaVersion").toInt(),
+              schema::latestVersion());
 }
 
 TEST_P(SchemaTest, OneBalanceRowPerLedgerKey) {
@@ -72,7 +73,8 @@ TEST_P(SchemaTest, OneBalanceRowPerLedgerKey) {
     runSql(db(), insert, {{"bill", "CG2026121200010002"}});
     EXPECT_THROW(runSql(db(), insert, {{"bill", "当前余额"}}), DbError);
 
-    const QString partner = "INSERT INTO %1 (BillNo, Cust_No, 期初余额, 期末余额) VALUES ('当前余额', 'C1', 0, 0)";
+    const QString partner =
+        "INSERT INTO %1 (BillNo, Cust_No, 期初余额, 期末余额) VALUES ('当前余额', 'C1', 0, 0)";
     for (const char* ledger : {"YingShouZKMXZ", "YingFuZKMXZ"}) {
         runSql(db(), partner.arg(ledger));
         EXPECT_THROW(runSql(db(), partner.arg(ledger)), DbError) << ledger;
@@ -140,7 +142,8 @@ TEST(SqliteFile, FirstOpenCreatesTheFileInWalMode) {
 }
 
 TEST(ServerLink, UnreachableServerIsReportedWithItsAddress) {
-    DataLink link = parseDataLink("Provider=QPSQL;Data Source=127.0.0.1:1/nowhere;User ID=x", "/tmp/StockLINK.UDL");
+    DataLink link =
+        parseDataLink("Provider=QPSQL;Data Source=127.0.0.1:1/nowhere;User ID=x", "/tmp/StockLINK.UDL");
     try {
         DmData data(link, "unreachable");
         FAIL() << "connected to nothing";

@@ -15,22 +15,30 @@ struct Line {
 // Tie cases in binary (x.xx5 exactly representable) and the classic
 // non-ties that look like ties in decimal.
 const Line kTieLines[] = {
-    {1, 0.125, 1, 0.125},   {3, 0.125, 1, 0.125}, {1, 0.375, 1, 0.625}, {0.5, 0.25, 1, 0.25},
-    {1, 2.675, 1, 1.005},   {5, 0.025, 1, 0.005}, {2, 10.5625, 0.5, 3.0625}, {-3, 0.125, 1, 0.125},
-    {7, 1.0005, 0.9, 2.5},  {1, 1e6 + 0.125, 1, 0.375},
+    {1, 0.125, 1, 0.125},  {3, 0.125, 1, 0.125},       {1, 0.375, 1, 0.625},      {0.5, 0.25, 1, 0.25},
+    {1, 2.675, 1, 1.005},  {5, 0.025, 1, 0.005},       {2, 10.5625, 0.5, 3.0625}, {-3, 0.125, 1, 0.125},
+    {7, 1.0005, 0.9, 2.5}, {1, 1e6 + 0.125, 1, 0.375},
 };
 
 class ViewAmountsTest : public EngineTest {
 protected:
     void addBill(const QString& billNo, bool posted, const QList<Line>& lines) {
-        runSql(db(), "INSERT INTO CRBillM (BillNo, Stock_no, Cust_No, YYYYMMXX, PostFlag) "
-                     "VALUES (:no, '0001', 'K001', :period, :flag)",
+        runSql(db(),
+               "INSERT INTO CRBillM (BillNo, Stock_no, Cust_No, YYYYMMXX, PostFlag) "
+               "VALUES (:no, '0001', 'K001', :period, :flag)",
                {{"no", billNo}, {"period", billNo.mid(2, 6) + "BB"}, {"flag", posted ? "已记帐" : "未记帐"}});
         for (const Line& l : lines)
-            runSql(db(), "INSERT INTO CRBillD (BillNo, Goods_no, Qty, Price, ZheKou, AvgPrice, ZhangMianQty, ShiJiQty) "
-                         "VALUES (:no, 'G001', :qty, :price, :zk, :avg, :book, :counted)",
-                   {{"no", billNo}, {"qty", l.qty}, {"price", l.price}, {"zk", l.zheKou}, {"avg", l.avgPrice},
-                    {"book", 10.0}, {"counted", 10.0 + l.qty}});
+            runSql(db(),
+                   "INSERT INTO CRBillD (BillNo, Goods_no, Qty, Price, ZheKou, AvgPrice, ZhangMianQty, "
+                   "ShiJiQty) "
+                   "VALUES (:no, 'G001', :qty, :price, :zk, :avg, :book, :counted)",
+                   {{"no", billNo},
+                    {"qty", l.qty},
+                    {"price", l.price},
+                    {"zk", l.zheKou},
+                    {"avg", l.avgPrice},
+                    {"book", 10.0},
+                    {"counted", 10.0 + l.qty}});
     }
 
     static QList<Line> randomLines(int count) {
@@ -55,8 +63,9 @@ TEST_P(ViewAmountsTest, LineAmountsEqualTheWindowsToTheCent) {
         ++rows;
         const QString type = q.value(0).toString().left(2);
         const double qty = q.value(1).toDouble();
-        const double expected = isTradeBillType(type) ? tradeLineAmount(qty, q.value(2).toDouble(), q.value(3).toDouble())
-                                                      : stockLineAmount(qty, q.value(4).toDouble());
+        const double expected = isTradeBillType(type)
+                                    ? tradeLineAmount(qty, q.value(2).toDouble(), q.value(3).toDouble())
+                                    : stockLineAmount(qty, q.value(4).toDouble());
         ASSERT_EQ(q.value(5).toDouble(), expected)
             << type.toStdString() << " qty " << qty << " price " << q.value(2).toDouble() << " zk "
             << q.value(3).toDouble() << " avg " << q.value(4).toDouble();
@@ -79,8 +88,9 @@ TEST_P(ViewAmountsTest, SalesStatisticsHoldPostedSalesWithReturnsNegative) {
     addBill("FH2026121400010001", false, lines); // not posted: not a sale yet
     addBill("CG2026121200010001", true, lines);  // not a sale
 
-    QSqlQuery q = runSql(db(), "SELECT BillNo, Qty, Price, ZheKou, AvgPrice, Amt, 毛利润, YYYYMMDD, YYYYMMXX, YYYYMM "
-                               "FROM View销售统计 ORDER BY BillNo");
+    QSqlQuery q =
+        runSql(db(), "SELECT BillNo, Qty, Price, ZheKou, AvgPrice, Amt, 毛利润, YYYYMMDD, YYYYMMXX, YYYYMM "
+                     "FROM View销售统计 ORDER BY BillNo");
     int rows = 0;
     while (q.next()) {
         ++rows;
@@ -103,24 +113,30 @@ TEST_P(ViewAmountsTest, SalesStatisticsHoldPostedSalesWithReturnsNegative) {
 }
 
 TEST_P(ViewAmountsTest, StockAlarmSumsTheBalanceRows) {
-    runSql(db(), "INSERT INTO goods (Goods_no, Goods_name, StockSum, StockMax, StockMin) VALUES ('G001', 'A', 5, 10, 1)");
+    runSql(db(), "INSERT INTO goods (Goods_no, Goods_name, StockSum, StockMax, StockMin) VALUES ('G001', "
+                 "'A', 5, 10, 1)");
     runSql(db(), "INSERT INTO goods (Goods_no, Goods_name, StockSum) VALUES ('G002', 'B', 4)");
     for (const char* stock : {"0001", "0002"})
-        runSql(db(), "INSERT INTO CKMXZ (BillNo, Goods_no, Stock_no, QiChuQty, QiMoQty) VALUES ('当前余额', 'G001', :s, 2.5, 2.5)",
+        runSql(db(),
+               "INSERT INTO CKMXZ (BillNo, Goods_no, Stock_no, QiChuQty, QiMoQty) VALUES ('当前余额', "
+               "'G001', :s, 2.5, 2.5)",
                {{"s", stock}});
-    runSql(db(), "INSERT INTO CKMXZ (BillNo, Goods_no, Stock_no, RuKuQty) VALUES ('CG2026121200010001', 'G001', '0001', 9)");
+    runSql(db(), "INSERT INTO CKMXZ (BillNo, Goods_no, Stock_no, RuKuQty) VALUES ('CG2026121200010001', "
+                 "'G001', '0001', 9)");
 
     QSqlQuery q = runSql(db(), "SELECT Goods_no, StockSum, QiMoQty之sum FROM 库存报警 ORDER BY Goods_no");
     ASSERT_TRUE(q.next());
     EXPECT_DOUBLE_EQ(q.value(2).toDouble(), 5.0);
     ASSERT_TRUE(q.next());
     EXPECT_DOUBLE_EQ(q.value(2).toDouble(), 0.0); // never posted: listed as differing from StockSum 4
-    EXPECT_EQ(sqlScalar(db(), "SELECT count(*) FROM 库存报警 WHERE NOT (stocksum = QiMoQty之sum)").toInt(), 1);
+    EXPECT_EQ(sqlScalar(db(), "SELECT count(*) FROM 库存报警 WHERE NOT (stocksum = QiMoQty之sum)").toInt(),
+              1);
 }
 
 TEST_P(ViewAmountsTest, MoneyRoundMatchesOnBothEngines) {
     for (double value : {0.125, 0.375, -0.125, 2.675, 1.005, 123456.785, 0.0, -0.001})
-        EXPECT_EQ(sqlScalar(db(), "SELECT money_round(:v)", {{"v", value}}).toDouble(), roundMoney(value)) << value;
+        EXPECT_EQ(sqlScalar(db(), "SELECT money_round(:v)", {{"v", value}}).toDouble(), roundMoney(value))
+            << value;
     EXPECT_TRUE(sqlScalar(db(), "SELECT money_round(NULL)").isNull());
 }
 

@@ -19,8 +19,8 @@ QString serverUser() {
 }
 
 DataLink serverLink(const QString& database) {
-    return parseDataLink(QStringLiteral("Provider=QPSQL;Data Source=%1/%2;User ID=%3").arg(testServer(), database,
-                                                                                          serverUser()),
+    return parseDataLink(QStringLiteral("Provider=QPSQL;Data Source=%1/%2;User ID=%3")
+                             .arg(testServer(), database, serverUser()),
                          QStringLiteral("(test)"));
 }
 
@@ -59,7 +59,8 @@ TestDatabase::TestDatabase(Engine engine) : engine_(engine) {
                           .arg(QCoreApplication::applicationPid())
                           .arg(counter.fetchAndAddRelaxed(1) + 1);
     execDirect(adminConnection(), "DROP DATABASE IF EXISTS " + serverDatabase_ + " WITH (FORCE)");
-    execDirect(adminConnection(), "CREATE DATABASE " + serverDatabase_ + " TEMPLATE template0 ENCODING 'UTF8'");
+    execDirect(adminConnection(),
+               "CREATE DATABASE " + serverDatabase_ + " TEMPLATE template0 ENCODING 'UTF8'");
     writeLink(dir_.path(), QStringLiteral("Provider=QPSQL;Data Source=%1/%2;User ID=%3")
                                .arg(testServer(), serverDatabase_, serverUser()));
 }
@@ -80,7 +81,8 @@ DataLink TestDatabase::link() const {
 
 std::unique_ptr<DmData> TestDatabase::open() const {
     static QAtomicInt counter;
-    return std::make_unique<DmData>(link(), QStringLiteral("test-main-%1").arg(counter.fetchAndAddRelaxed(1) + 1));
+    return std::make_unique<DmData>(link(),
+                                    QStringLiteral("test-main-%1").arg(counter.fetchAndAddRelaxed(1) + 1));
 }
 
 void EngineTest::SetUp() {

@@ -60,9 +60,9 @@ std::string engineName(const ::testing::TestParamInfo<Engine>& info);
 
 } // namespace qv::test
 
-#define QV_INSTANTIATE_FOR_ENGINES(Suite)                                                                          \
-    INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::Values(::qv::test::Engine::Sqlite,                         \
-                                                               ::qv::test::Engine::Postgres),                      \
+#define QV_INSTANTIATE_FOR_ENGINES(Suite)                                                                    \
+    INSTANTIATE_TEST_SUITE_P(Engines, Suite,                                                                 \
+                             ::testing::Values(::qv::test::Engine::Sqlite, ::qv::test::Engine::Postgres),    \
                              ::qv::test::engineName)
 
 namespace qv::test {

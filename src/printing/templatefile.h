@@ -1,0 +1,29 @@
+#pragma once
+
+#include "printing/layouttemplate.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace qv::layout {
+
+// Report/*.rtm files: readable JSON,
+//   {"format": "quorvel-layout", "version": 1, "name": …, "page": {…},
+//    "masterSource": …, "detailSource": …, "bands": [{"kind": "pageHeader",
+//    "height": 35.8, "items": [{"type": "field", "x": …, "y": …, "width": …,
+//    "height": …, "source": "DBPipelineM", "field": "BillNo", "font": {…}, …}]}]}
+// Unknown keys are ignored; a file of a newer format version is refused,
+// never misread.
+
+// Throws qv::Error naming the file and the cause.
+LayoutTemplate loadTemplate(const QString& path);
+void saveTemplate(const LayoutTemplate& layout, const QString& path);
+
+// The same for bytes; `origin` names the source in messages.
+LayoutTemplate parseTemplate(const QByteArray& json, const QString& origin);
+QByteArray serializeTemplate(const LayoutTemplate& layout);
+
+// Path of a window's template in the program folder: Report/<name>.rtm.
+QString templatePath(const QString& templateName);
+
+} // namespace qv::layout

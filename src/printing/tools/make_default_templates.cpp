@@ -1,0 +1,22 @@
+// Writes the shipped layouts into a Report folder: make_default_templates <folder>
+#include "printing/billprint.h"
+#include "printing/billtemplates.h"
+#include "printing/templatefile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_default_templates <Report folder>\n");
+        return 2;
+    }
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    for (const QString& type : qv::layout::billTemplateTypes()) {
+        const QString path = folder.filePath(qv::layout::billTemplateName(type) + ".rtm");
+        qv::layout::saveTemplate(qv::layout::defaultBillTemplate(type), path);
+    }
+    return 0;
+}
