@@ -1,22 +1,18 @@
 #include "core/sqlcondition.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 namespace qv {
 
 namespace {
 
-QString freshName(const SqlParams& taken, const SqlParams& alsoTaken = {}) {
+QString freshName(const SqlParams& taken) {
     for (qsizetype n = taken.size() + 1;; ++n) {
         const QString name = QStringLiteral("c%1").arg(n);
-        if (!taken.contains(name) && !alsoTaken.contains(name))
+        if (!taken.contains(name))
             return name;
     }
-}
-
-// ":name" not followed by more of a name, so ":c1" leaves ":c10" alone.
-QRegularExpression placeholderPattern(const QString& name) {
-    return QRegularExpression(u':' + QRegularExpression::escape(name) + QStringLiteral("(?![A-Za-z0-9_])"));
 }
 
 } // namespace
@@ -39,22 +35,38 @@ SqlCondition& SqlCondition::append(const QString& fragment, const QVariantList& 
     return *this;
 }
 
-SqlCondition& SqlCondition::appendContains(const QString& prefix, const QString& column, const QString& text) {
+SqlCondition& SqlCondition::appendContains(const QString& prefix, const QString& column,
+                                           const QString& text) {
     return append(prefix + QStringLiteral("lower(") + column + QStringLiteral(") LIKE lower(%1) ESCAPE '\\'"),
                   {likeContainsPattern(text)});
 }
 
 SqlCondition& SqlCondition::append(const SqlCondition& other) {
-    QString piece = other.text;
-    for (auto it = other.params.cbegin(); it != other.params.cend(); ++it) {
-        QString name = it.key();
-        if (params.contains(name)) {
-            const QString renamed = freshName(params, other.params);
-            piece.replace(placeholderPattern(name), u':' + renamed);
-            name = renamed;
-        }
-        params.insert(name, it.value());
+    // Every value of other gets the next free name, in the order its
+    // placeholder first appears, so joined conditions read :c1, :c2, ...
+    // The text is rebuilt in one pass: a new name never meets an old one.
+    static const QRegularExpression placeholder(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
+    QHash<QString, QString> renamed;
+    auto rename = [&](const QString& name) {
+        auto it = renamed.constFind(name);
+        if (it != renamed.cend())
+            return *it;
+        const QString fresh = bind(other.params.value(name)).mid(1);
+        renamed.insert(name, fresh);
+        return fresh;
+    };
+    QString piece;
+    qsizetype done = 0;
+    for (const QRegularExpressionMatch& m : placeholder.globalMatch(other.text)) {
+        if (!other.params.contains(m.captured(1)))
+            continue; // not ours, e.g. the second colon of a cast
+        piece += QStringView(other.text).mid(done, m.capturedStart() - done);
+        piece += u':' + rename(m.captured(1));
+        done = m.capturedEnd();
     }
+    piece += QStringView(other.text).mid(done);
+    for (auto it = other.params.cbegin(); it != other.params.cend(); ++it)
+        rename(it.key()); // values the text does not name still travel
     text += piece;
     return *this;
 }

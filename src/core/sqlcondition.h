@@ -18,7 +18,7 @@ namespace qv {
 //     runSql(db, "SELECT * FROM CRBillM", condition, " ORDER BY BillNo")
 // Bill filters, list searches and the report windows build their conditions
 // this way; pieces built apart can be joined with append(), which renames
-// clashing parameter names.
+// their parameters so that no two clash.
 struct SqlCondition {
     QString text;
     SqlParams params;
@@ -35,8 +35,8 @@ struct SqlCondition {
     // original file database did; %, _ and \ in text match themselves.
     SqlCondition& appendContains(const QString& prefix, const QString& column, const QString& text);
 
-    // Appends another condition's text and values; its placeholders are
-    // renamed where they clash with ours.
+    // Appends another condition's text and values; its values take the next
+    // free names, so conditions built apart never clash.
     SqlCondition& append(const SqlCondition& other);
 
     // Binds a value under a name not used yet and returns its placeholder
