@@ -14,7 +14,7 @@ bool RecordExists(const QSqlDatabase& db, const QString& table, const QString& c
 
 // The same, but a database error is raised as DbError instead of answering
 // false, for checks where "not found" would let a wrong save or delete pass.
-bool recordExistsOrThrow(const QSqlDatabase& db, const QString& table, const QString& column, const QString& value,
-                         const QString& extraCondition = QStringLiteral("  "));
+bool recordExistsOrThrow(const QSqlDatabase& db, const QString& table, const QString& column,
+                         const QString& value, const QString& extraCondition = QStringLiteral("  "));
 
 } // namespace qv

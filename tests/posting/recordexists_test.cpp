@@ -9,7 +9,8 @@ namespace {
 using RecordExistsTest = EngineTest;
 
 TEST_P(RecordExistsTest, FindsRowsOfTablesAndViews) {
-    runSql(db(), "INSERT INTO GoodsType (GoodsType_no, GoodsType_name, Prevno) VALUES ('0001', '五金', '0000')");
+    runSql(db(),
+           "INSERT INTO GoodsType (GoodsType_no, GoodsType_name, Prevno) VALUES ('0001', '五金', '0000')");
     runSql(db(), "INSERT INTO goods (Goods_no, Goods_name, GoodsType_no) VALUES ('G''1', '螺丝', '0001')");
     EXPECT_TRUE(RecordExists(db(), "goods", "Goods_no", "G'1"));
     EXPECT_FALSE(RecordExists(db(), "goods", "Goods_no", "G1"));

@@ -1,0 +1,283 @@
+#include "posting/goodsbillposting.h"
+
+#include "core/money.h"
+#include "posting/goodsbillrules.h"
+#include "posting/partnerledger.h"
+#include "posting/postingerror.h"
+#include "posting/preparedstatements.h"
+#include "posting/stockbook.h"
+
+#include <QList>
+#include <optional>
+
+namespace qv {
+
+namespace {
+
+const QString kPosted = QStringLiteral("已记帐");
+const QString kNotPosted = QStringLiteral("未记帐");
+
+struct BillHeader {
+    QString type;
+    QString stockNo;
+    QString custNo;
+    QString postFlag;
+    bool cashSale = false;
+    int lineCount = 0;
+    bool inLedger = false;
+};
+
+struct BillLine {
+    QString goodsNo;
+    double qty = 0;
+    double price = 0;
+    double avgPrice = 0;
+    double zheKou = 1;
+    double counted = 0;
+    double booked = 0;
+};
+
+// The header, locked so that two windows posting the same bill take turns,
+// with its line count and whether the stock ledger holds rows of it.
+std::optional<BillHeader> readHeader(PreparedStatements& sql, const QString& billNo) {
+    QSqlQuery& q =
+        sql.run("SELECT m.Stock_no, m.Cust_No, m.PostFlag, m.XKFlag,"
+                " (SELECT count(*) FROM CRBillD d WHERE d.BillNo = m.BillNo) AS LineCount,"
+                " CASE WHEN EXISTS (SELECT 1 FROM CKMXZ c WHERE c.BillNo = m.BillNo) THEN 1 ELSE 0 END"
+                " AS InLedger FROM CRBillM m WHERE m.BillNo = :billNo" +
+                    sql.forUpdate(),
+                {{"billNo", billNo}});
+    std::optional<BillHeader> header;
+    if (q.next()) {
+        header = BillHeader{billNo.left(2),         q.value(0).toString(), q.value(1).toString(),
+                            q.value(2).toString(),  q.value(3).toBool(),   q.value(4).toInt(),
+                            q.value(5).toInt() != 0};
+    }
+    q.finish();
+    return header;
+}
+
+// The lines in goods-code order with their goods rows, which are locked here
+// in that order: every bill locks goods before anything else, in one order.
+QList<BillLine> readLines(PreparedStatements& sql, StockBook& book, const QString& billNo, int lineCount) {
+    QSqlQuery& q =
+        sql.run("SELECT d.Goods_no, d.Qty, d.Price, d.AvgPrice, d.ZheKou, d.ShiJiQty, d.ZhangMianQty,"
+                " g.StockSum, g.AvgPrice AS GoodsAvgPrice FROM CRBillD d"
+                " JOIN goods g ON g.Goods_no = d.Goods_no WHERE d.BillNo = :billNo"
+                " ORDER BY d.Goods_no, d.Line_ID" +
+                    sql.forUpdate("g"),
+                {{"billNo", billNo}});
+    QList<BillLine> lines;
+    lines.reserve(lineCount);
+    while (q.next()) {
+        BillLine line{q.value(0).toString(),
+                      q.value(1).toDouble(),
+                      q.value(2).toDouble(),
+                      q.value(3).toDouble(),
+                      q.value(4).isNull() ? 1.0 : q.value(4).toDouble(),
+                      q.value(5).toDouble(),
+                      q.value(6).toDouble()};
+        book.addGoods(line.goodsNo, q.value(7).toDouble(), q.value(8).toDouble());
+        lines.append(line);
+    }
+    q.finish();
+    if (lines.size() < lineCount) {
+        QSqlQuery& missing =
+            sql.run("SELECT d.Goods_no FROM CRBillD d WHERE d.BillNo = :billNo AND NOT EXISTS"
+                    " (SELECT 1 FROM goods g WHERE g.Goods_no = d.Goods_no)"
+                    " ORDER BY d.Goods_no",
+                    {{"billNo", billNo}});
+        const QString code = missing.next() ? missing.value(0).toString() : QString();
+        missing.finish();
+        throw PostingError(postingtext::missingGoods(code));
+    }
+    return lines;
+}
+
+// The balance rows of every pair the bill touches, in one query.
+void lockBalances(PreparedStatements& sql, StockBook& book, const QString& billNo,
+                  const QList<BillLine>& lines, const QStringList& stocks) {
+    QSqlQuery& q =
+        sql.run("SELECT 自动编号, Goods_no, Stock_no, PostDate, QiChuQty, QiMoQty, Price FROM CKMXZ"
+                " WHERE BillNo = '当前余额' AND Stock_no IN (:stock1, :stock2)"
+                " AND Goods_no IN (SELECT Goods_no FROM CRBillD WHERE BillNo = :billNo)"
+                " ORDER BY Goods_no, Stock_no" +
+                    sql.forUpdate(),
+                {{"stock1", stocks.first()}, {"stock2", stocks.last()}, {"billNo", billNo}});
+    while (q.next())
+        book.addBalance(q.value(1).toString(), q.value(2).toString(), q.value(0).toLongLong(), q.value(3),
+                        q.value(4).toDouble(), q.value(5).toDouble(), q.value(6));
+    q.finish();
+    QStringList goods;
+    for (const BillLine& line : lines)
+        goods << line.goodsNo;
+    book.markBalancesKnown(goods, stocks);
+}
+
+QStringList warehouses(const GoodsBillPosting& rule, const BillHeader& header) {
+    QStringList stocks = {header.stockNo};
+    if (rule.intoDestination != StockOperation::None)
+        stocks << header.custNo;
+    return stocks;
+}
+
+void requireParties(const GoodsBillPosting& rule, const BillHeader& header) {
+    if (rule.stock != StockOperation::SetAvgPrice && header.stockNo.trimmed().isEmpty())
+        throw PostingError(QStringLiteral("仓库不能为空！"));
+    if (rule.intoDestination != StockOperation::None && header.custNo.trimmed().isEmpty())
+        throw PostingError(QStringLiteral("调入仓库不能为空！"));
+    if (rule.partner != PartnerOperation::None && header.custNo.trimmed().isEmpty()) {
+        const bool receivable = rule.partner == PartnerOperation::ReceivableDebit ||
+                                rule.partner == PartnerOperation::ReceivableCredit;
+        throw PostingError(receivable ? QStringLiteral("客户不能为空！")
+                                      : QStringLiteral("供应商不能为空！"));
+    }
+}
+
+double lineQuantity(const GoodsBillPosting& rule, const BillLine& line) {
+    return rule.quantity == LineQuantity::CountedMinusBooked ? line.counted - line.booked : line.qty;
+}
+
+void postLine(StockBook& book, StockOperation op, const QString& stockNo, const QString& billNo,
+              const BillLine& line, double qty, double price) {
+    switch (op) {
+    case StockOperation::None:
+        break;
+    case StockOperation::Out:
+        book.postStockOut(line.goodsNo, stockNo, billNo, qty, price);
+        break;
+    case StockOperation::In:
+        book.postStockIn(line.goodsNo, stockNo, billNo, qty, price);
+        break;
+    case StockOperation::InAvg:
+        book.postStockInAvg(line.goodsNo, stockNo, billNo, qty, price);
+        break;
+    case StockOperation::SetAvgPrice:
+        book.setGoodsAvgPrice(line.goodsNo, line.qty);
+        break;
+    }
+}
+
+void unpostLine(StockBook& book, StockOperation op, const QString& stockNo, const QString& billNo,
+                const BillLine& line, double qty, double price) {
+    switch (op) {
+    case StockOperation::None:
+    case StockOperation::SetAvgPrice:
+        break;
+    case StockOperation::Out:
+        book.unpostStockOut(line.goodsNo, stockNo, billNo, qty);
+        break;
+    case StockOperation::In:
+        book.unpostStockIn(line.goodsNo, stockNo, billNo, qty);
+        break;
+    case StockOperation::InAvg:
+        book.unpostStockInAvg(line.goodsNo, stockNo, billNo, qty, price);
+        break;
+    }
+}
+
+// The bill total of the partner ledger: the rounded line amounts, summed and
+// rounded (SumAmt).
+double billAmount(const QList<BillLine>& lines) {
+    double sum = 0;
+    for (const BillLine& line : lines)
+        sum += tradeLineAmount(line.qty, line.price, line.zheKou);
+    return roundMoney(sum);
+}
+
+PartnerLedger ledgerOf(PartnerOperation op) {
+    return (op == PartnerOperation::ReceivableDebit || op == PartnerOperation::ReceivableCredit)
+               ? PartnerLedger::Receivable
+               : PartnerLedger::Payable;
+}
+
+bool isDebit(PartnerOperation op) {
+    return op == PartnerOperation::ReceivableDebit || op == PartnerOperation::PayableDebit;
+}
+
+struct PreparedBill {
+    BillHeader header;
+    const GoodsBillPosting* rule = nullptr;
+};
+
+PreparedBill openBill(PreparedStatements& sql, const QString& billNo) {
+    std::optional<BillHeader> header = readHeader(sql, billNo);
+    if (!header)
+        throw PostingError(postingtext::billNotFound(billNo));
+    const GoodsBillPosting* rule = goodsBillPosting(header->type);
+    if (!rule)
+        throw PostingError(postingtext::unknownBillType(billNo));
+    return {*header, rule};
+}
+
+bool touchesPartner(const GoodsBillPosting& rule, const BillHeader& header) {
+    return rule.partner != PartnerOperation::None && !(rule.cashSaleSkipsPartner && header.cashSale);
+}
+
+} // namespace
+
+void markBillHeader(PreparedStatements& sql, const QString& table, const QString& billNo, bool posted,
+                    const QString& operatorName, const QDate& today) {
+    sql.runWrite("UPDATE " + table +
+                     " SET PostFlag = :postFlag, PostDate = :postDate, PostMan = :postMan"
+                     " WHERE BillNo = :billNo",
+                 {{"postFlag", posted ? kPosted : kNotPosted},
+                  {"postDate", today},
+                  {"postMan", operatorName},
+                  {"billNo", billNo}});
+}
+
+void postGoodsBillWith(PreparedStatements& sql, const QString& billNo, const QString& operatorName,
+                       const QDate& today) {
+    const auto [header, rule] = openBill(sql, billNo);
+    if (header.postFlag == kPosted)
+        throw PostingError(postingtext::alreadyPosted());
+    if (rule->checksLedgerBeforePosting && header.inLedger)
+        throw PostingError(postingtext::partlyPosted(billNo));
+    requireParties(*rule, header);
+
+    StockBook book(sql, today);
+    const QList<BillLine> lines = readLines(sql, book, billNo, header.lineCount);
+    if (rule->stock != StockOperation::SetAvgPrice)
+        lockBalances(sql, book, billNo, lines, warehouses(*rule, header));
+    for (const BillLine& line : lines) {
+        const double qty = lineQuantity(*rule, line);
+        const double price = rule->priceIsAvgPrice ? line.avgPrice : line.price;
+        postLine(book, rule->stock, header.stockNo, billNo, line, qty, price);
+        postLine(book, rule->intoDestination, header.custNo, billNo, line, qty, price);
+    }
+    book.flush();
+
+    if (touchesPartner(*rule, header))
+        partnerbook::post(sql, ledgerOf(rule->partner), header.custNo, billNo, billAmount(lines),
+                          isDebit(rule->partner), today);
+    markBillHeader(sql, QStringLiteral("CRBillM"), billNo, true, operatorName, today);
+}
+
+void unpostGoodsBillWith(PreparedStatements& sql, const QString& billNo, const QString& operatorName,
+                         const QDate& today) {
+    const auto [header, rule] = openBill(sql, billNo);
+    if (!rule->canUnpost)
+        throw PostingError(postingtext::cannotUnpost());
+    if (header.postFlag == kNotPosted)
+        throw PostingError(postingtext::notPosted());
+
+    StockBook book(sql, today);
+    const QList<BillLine> lines = readLines(sql, book, billNo, header.lineCount);
+    lockBalances(sql, book, billNo, lines, warehouses(*rule, header));
+    for (const BillLine& line : lines) {
+        const double qty = lineQuantity(*rule, line);
+        const double price = rule->priceIsAvgPrice ? line.avgPrice : line.price;
+        unpostLine(book, rule->stock, header.stockNo, billNo, line, qty, price);
+        unpostLine(book, rule->intoDestination, header.custNo, billNo, line, qty, price);
+    }
+    book.flush();
+
+    // Only debits can be unposted; the partner operations of the other types
+    // stay (those types cannot be unposted).
+    if (touchesPartner(*rule, header) && isDebit(rule->partner))
+        partnerbook::unpostDebit(sql, ledgerOf(rule->partner), header.custNo, billNo, billAmount(lines));
+    markBillHeader(sql, QStringLiteral("CRBillM"), billNo, false, operatorName, today);
+}
+
+} // namespace qv

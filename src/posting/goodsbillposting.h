@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+namespace qv {
+
+class PreparedStatements;
+
+// The work of PostingService::postGoodsBill and unpostGoodsBill inside the
+// transaction the service opened.
+void postGoodsBillWith(PreparedStatements& sql, const QString& billNo, const QString& operatorName,
+                       const QDate& today);
+void unpostGoodsBillWith(PreparedStatements& sql, const QString& billNo, const QString& operatorName,
+                         const QDate& today);
+
+// Marks a bill header (CRBillM or ShouFuKBill) posted or not posted.
+void markBillHeader(PreparedStatements& sql, const QString& table, const QString& billNo, bool posted,
+                    const QString& operatorName, const QDate& today);
+
+} // namespace qv

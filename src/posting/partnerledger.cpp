@@ -1,0 +1,146 @@
+#include "posting/partnerledger.h"
+
+#include "core/money.h"
+#include "posting/preparedstatements.h"
+
+namespace qv {
+
+namespace {
+
+QString table(PartnerLedger ledger) {
+    return ledger == PartnerLedger::Receivable ? QStringLiteral("YingShouZKMXZ")
+                                               : QStringLiteral("YingFuZKMXZ");
+}
+
+struct PartnerBalance {
+    bool exists = false;
+    qint64 id = 0;
+    double opening = 0; // 期初余额
+    double closing = 0; // 期末余额
+};
+
+PartnerBalance readBalance(PreparedStatements& sql, PartnerLedger ledger, const QString& partnerNo) {
+    QSqlQuery& q = sql.run("SELECT 自动编号, 期初余额, 期末余额 FROM " + table(ledger) +
+                               " WHERE Cust_No = :partnerNo AND BillNo = '当前余额'" + sql.forUpdate(),
+                           {{"partnerNo", partnerNo}});
+    PartnerBalance b;
+    if (q.next()) {
+        b.exists = true;
+        b.id = q.value(0).toLongLong();
+        b.opening = q.value(1).toDouble();
+        b.closing = q.value(2).toDouble();
+    }
+    q.finish();
+    return b;
+}
+
+void insertBalance(PreparedStatements& sql, PartnerLedger ledger, const QString& partnerNo,
+                   const QString& postDate, double balance) {
+    sql.runWrite(
+        "INSERT INTO " + table(ledger) +
+            " (PostDate, BillNo, Cust_No, 期初余额, 借方发生, 贷方发生, 期末余额)"
+            " VALUES (:postDate, '当前余额', :partnerNo, :opening, 0, 0, :closing)",
+        {{"postDate", postDate}, {"partnerNo", partnerNo}, {"opening", balance}, {"closing", balance}});
+}
+
+void insertMovement(PreparedStatements& sql, PartnerLedger ledger, const QString& partnerNo,
+                    const QString& billNo, const QString& postDate, double before, double debit,
+                    double credit, double after) {
+    sql.runWrite("INSERT INTO " + table(ledger) +
+                     " (PostDate, BillNo, Cust_No, 期初余额, 借方发生, 贷方发生, 期末余额)"
+                     " VALUES (:postDate, :billNo, :partnerNo, :before, :debit, :credit, :after)",
+                 {{"postDate", postDate},
+                  {"billNo", billNo},
+                  {"partnerNo", partnerNo},
+                  {"before", before},
+                  {"debit", debit},
+                  {"credit", credit},
+                  {"after", after}});
+}
+
+QString dayText(const QDate& day) {
+    return day.toString(QStringLiteral("yyyyMMdd"));
+}
+
+} // namespace
+
+namespace partnerbook {
+
+void post(PreparedStatements& sql, PartnerLedger ledger, const QString& partnerNo, const QString& billNo,
+          double amount, bool debit, const QDate& today) {
+    const double a = roundMoney(amount);
+    const double delta = debit ? a : 0.0 - a;
+    const double debitAmount = debit ? a : 0.0;
+    const double creditAmount = debit ? 0.0 : a;
+    const PartnerBalance b = readBalance(sql, ledger, partnerNo);
+    if (!b.exists) {
+        const QString day = dayText(today);
+        const double balance = roundMoney(delta);
+        insertBalance(sql, ledger, partnerNo, day, balance);
+        insertMovement(sql, ledger, partnerNo, billNo, day, 0.0, debitAmount, creditAmount, balance);
+        return;
+    }
+    const QString billDay = billNo.mid(2, 8);
+    const double closing = roundMoney(b.closing + delta);
+    sql.runWrite(
+        "UPDATE " + table(ledger) +
+            " SET PostDate = :postDate, 期初余额 = :opening, 期末余额 = :closing WHERE 自动编号 = :id",
+        {{"postDate", billDay},
+         {"opening", roundMoney(b.opening + delta)},
+         {"closing", closing},
+         {"id", b.id}});
+    insertMovement(sql, ledger, partnerNo, billNo, billDay, b.opening, debitAmount, creditAmount, closing);
+}
+
+void unpostDebit(PreparedStatements& sql, PartnerLedger ledger, const QString& partnerNo,
+                 const QString& billNo, double amount) {
+    const PartnerBalance b = readBalance(sql, ledger, partnerNo);
+    if (b.exists) {
+        const double a = roundMoney(amount);
+        sql.runWrite(
+            "UPDATE " + table(ledger) + " SET 期初余额 = :opening, 期末余额 = :closing WHERE 自动编号 = :id",
+            {{"opening", roundMoney(b.opening - a)}, {"closing", roundMoney(b.closing - a)}, {"id", b.id}});
+    }
+    // Without a balance row only the bill's own rows, if any, can go.
+    sql.runWrite("DELETE FROM " + table(ledger) + " WHERE Cust_No = :partnerNo AND BillNo = :billNo",
+                 {{"partnerNo", partnerNo}, {"billNo", billNo}});
+}
+
+bool initBalance(PreparedStatements& sql, PartnerLedger ledger, const QString& partnerNo,
+                 const QString& billNo, double amount, const QDate& today) {
+    if (readBalance(sql, ledger, partnerNo).exists)
+        return false;
+    const double a = roundMoney(amount);
+    const QString day = dayText(today);
+    insertBalance(sql, ledger, partnerNo, day, a);
+    insertMovement(sql, ledger, partnerNo, billNo, day, 0.0, a, 0.0, a);
+    return true;
+}
+
+} // namespace partnerbook
+
+void postPartnerDebit(const QSqlDatabase& db, PartnerLedger ledger, const QString& partnerNo,
+                      const QString& billNo, double amount, const QDate& today) {
+    PreparedStatements sql(db);
+    partnerbook::post(sql, ledger, partnerNo, billNo, amount, true, today);
+}
+
+void postPartnerCredit(const QSqlDatabase& db, PartnerLedger ledger, const QString& partnerNo,
+                       const QString& billNo, double amount, const QDate& today) {
+    PreparedStatements sql(db);
+    partnerbook::post(sql, ledger, partnerNo, billNo, amount, false, today);
+}
+
+void unpostPartnerDebit(const QSqlDatabase& db, PartnerLedger ledger, const QString& partnerNo,
+                        const QString& billNo, double amount) {
+    PreparedStatements sql(db);
+    partnerbook::unpostDebit(sql, ledger, partnerNo, billNo, amount);
+}
+
+bool initPartnerBalance(const QSqlDatabase& db, PartnerLedger ledger, const QString& partnerNo,
+                        const QString& billNo, double amount, const QDate& today) {
+    PreparedStatements sql(db);
+    return partnerbook::initBalance(sql, ledger, partnerNo, billNo, amount, today);
+}
+
+} // namespace qv

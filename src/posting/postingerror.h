@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/errors.h"
+
+namespace qv {
+
+// The posting engine refused a bill (already posted, not posted, partly in the
+// ledger, a goods code that no longer exists, ...). Nothing was written; the
+// message is the text for the operator.
+class PostingError : public Error {
+public:
+    using Error::Error;
+};
+
+namespace postingtext {
+
+inline QString billNotFound(const QString& billNo) {
+    return QStringLiteral("单据“%1”不存在！").arg(billNo);
+}
+inline QString alreadyPosted() {
+    return QStringLiteral("此单据已经记帐!");
+}
+inline QString notPosted() {
+    return QStringLiteral("此单据还未记帐，不能取消记帐!");
+}
+inline QString cannotUnpost() {
+    return QStringLiteral("此类单据记帐后不能取消记帐！");
+}
+inline QString partlyPosted(const QString& billNo) {
+    return QStringLiteral("该") + billNo +
+           QStringLiteral("单据上次记帐失败，有部分品种已经记帐，请重新核对本单据的所有品种的明细帐！");
+}
+inline QString missingGoods(const QString& goodsNo) {
+    return QStringLiteral("该") + goodsNo + QStringLiteral("编码不存在，请重新修改单据！");
+}
+inline QString unknownBillType(const QString& billNo) {
+    return QStringLiteral("单据号“%1”不是可以记帐的单据类型！").arg(billNo);
+}
+
+} // namespace postingtext
+
+} // namespace qv

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/clock.h"
+#include "posting/partnerledger.h"
+#include "posting/postingerror.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace qv {
+
+class PreparedStatements;
+
+// Posting ("记帐") and unposting ("取消记帐") of whole bills, as the bill
+// windows call them after their own checks and questions. Each call is one
+// transaction on the connection given (the main connection cntRemote in the
+// program): the stock lines, the partner ledger and the header mark commit
+// together or not at all. Rows are read for update, so postings from several
+// workstations on the same goods or partner add up; a PostgreSQL
+// serialization failure, deadlock, or a race for the first balance row of a
+// key runs the whole transaction again.
+//
+// Inside the transaction each call checks again what would make the posting
+// wrong (bill missing, already posted or not posted, partly in the ledger, a
+// goods code that no longer exists, no warehouse or partner) and refuses with
+// PostingError carrying the text for the operator; nothing is written then.
+// Database errors raise DbError after the rollback.
+//
+// operatorName is written into PostMan; today is the posting day (PostDate of
+// the header and of the stock rows, and the partner ledger's dates).
+class PostingService {
+public:
+    explicit PostingService(QSqlDatabase db);
+    ~PostingService();
+    PostingService(const PostingService&) = delete;
+    PostingService& operator=(const PostingService&) = delete;
+
+    // Goods bills of the ten types (CG CT FH XT LL TL RK DB PD TJ): every line
+    // in goods-code order through its type's stock operation, then the partner
+    // ledger with the bill total (a cash-sale delivery books none), then the
+    // header "已记帐".
+    void postGoodsBill(const QString& billNo, const QString& operatorName,
+                       const QDate& today = currentDate());
+    // CG FH LL TL RK DB: the reverse operations, then the header "未记帐".
+    void unpostGoodsBill(const QString& billNo, const QString& operatorName,
+                         const QDate& today = currentDate());
+
+    // Receipt (SK, receivable credit) or payment (FK, payable credit) of Amt.
+    void postMoneyBill(const QString& billNo, const QString& operatorName,
+                       const QDate& today = currentDate());
+
+    // Opening balance of one partner, booked only when the partner has no
+    // balance row yet; returns whether it booked.
+    bool bookOpeningBalance(PartnerLedger ledger, const QString& partnerNo, double amount,
+                            const QDate& today = currentDate());
+    // Every customer (Receivable) or supplier (Payable) whose QichuAmt is not
+    // 0, in code order, in one transaction; partners that already have a
+    // balance row are skipped. Returns how many were booked.
+    int bookOpeningBalances(PartnerLedger ledger, const QDate& today = currentDate());
+
+    // Transactions the last call needed (1 unless it met a conflict).
+    int lastAttempts() const { return lastAttempts_; }
+
+private:
+    void inTransaction(const std::function<void()>& work);
+
+    QSqlDatabase db_;
+    std::unique_ptr<PreparedStatements> sql_;
+    int lastAttempts_ = 0;
+};
+
+// Bill number of opening balances booked on a day: "CS" + YYYYMMDD + "0001".
+QString openingBalanceBillNo(const QDate& day);
+
+} // namespace qv
