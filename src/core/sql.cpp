@@ -27,7 +27,12 @@ QString driverText(const QSqlError& error) {
 QSqlQuery prepareAndRun(const QSqlDatabase& db, const QString& sql, const SqlParams& params,
                         bool forwardOnly) {
     QSqlQuery query(db);
-    query.setForwardOnly(forwardOnly);
+    // PostgreSQL hands forward-only results over row by row, and a second
+    // query on the same connection while the first is still being read
+    // silently drops the rest of the first ("Query results lost"). Callers
+    // walk a result and look things up on the same connection all the time,
+    // so there each result is fetched whole.
+    query.setForwardOnly(forwardOnly && engineOf(db) == SqlEngine::Sqlite);
     if (!query.prepare(sql))
         raise(query.lastError(), sql);
     for (auto it = params.cbegin(); it != params.cend(); ++it)

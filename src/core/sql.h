@@ -15,8 +15,8 @@ SqlEngine engineOf(const QSqlDatabase& db);
 using SqlParams = QVariantMap;
 
 // Prepares and runs a statement with bound values. Throws DbError with the
-// driver's text. The returned query is forward-only, positioned before the
-// first row.
+// driver's text. The returned query is positioned before the first row; other
+// statements may run on the same connection while it is being read.
 QSqlQuery runSql(const QSqlDatabase& db, const QString& sql, const SqlParams& params = {});
 
 // The same, but the query can move backwards: what a QSqlQueryModel needs,

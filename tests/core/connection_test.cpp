@@ -63,6 +63,18 @@ TEST_P(ConnectionTest, QuotesInValuesAreJustCharacters) {
               "it's 100%");
 }
 
+TEST_P(ConnectionTest, OtherStatementsMayRunWhileAResultIsRead) {
+    for (const char* code : {"0001", "0002", "0003"})
+        runSql(db(), "INSERT INTO stockCode (Stock_no, Stock_name) VALUES (:c, 'A')", {{"c", code}});
+    QSqlQuery outer = runSql(db(), "SELECT Stock_no FROM stockCode ORDER BY Stock_no");
+    int rows = 0;
+    while (outer.next()) {
+        ++rows;
+        EXPECT_EQ(sqlScalar(db(), "SELECT count(*) FROM stockCode").toInt(), 3);
+    }
+    EXPECT_EQ(rows, 3);
+}
+
 QV_INSTANTIATE_FOR_ENGINES(ConnectionTest);
 
 } // namespace

@@ -49,16 +49,17 @@ protected:
             "VALUES (:no, '0001', :partner, :made, '张会计', '滨江区 1 号', :cash, '急件')",
             {{"no", billNo}, {"partner", partner}, {"made", QDate(2026, 12, 12)}, {"cash", cashSale}});
     }
-    void addLine(const QString& billNo, const QString& goods, const SqlParams& values) {
-        SqlParams params = values;
-        params.insert("no", billNo);
-        params.insert("goods", goods);
-        for (const char* column : {"qty", "price", "zk", "avg", "book", "counted"})
-            if (!params.contains(column))
-                params.insert(column, QVariant());
-        runSql(db(),
-               "INSERT INTO CRBillD (BillNo, Goods_no, Qty, Price, ZheKou, AvgPrice, ZhangMianQty, ShiJiQty) "
-               "VALUES (:no, :goods, :qty, :price, COALESCE(:zk, 1), :avg, :book, :counted)",
+    // Writes only the columns given, so the others keep their defaults (ZheKou 1).
+    void addLine(const QString& billNo, const QString& goods, const QList<QPair<QString, QVariant>>& values) {
+        QStringList columns = {"BillNo", "Goods_no"};
+        QStringList holders = {":no", ":goods"};
+        SqlParams params = {{"no", billNo}, {"goods", goods}};
+        for (const auto& [column, value] : values) {
+            columns << column;
+            holders << ":" + column.toLower();
+            params.insert(column.toLower(), value);
+        }
+        runSql(db(), "INSERT INTO CRBillD (" + columns.join(',') + ") VALUES (" + holders.join(',') + ")",
                params);
     }
 
@@ -87,8 +88,9 @@ protected:
 
 TEST_P(BillPrintTest, DeliveryPrintDataAndLabels) {
     addBill("FH2026121200010001", "K001", true);
-    addLine("FH2026121200010001", "G002", {{"qty", 3}, {"price", 0.125}, {"avg", 0.1}});
-    addLine("FH2026121200010001", "G001", {{"qty", 1000}, {"price", 12.5}, {"zk", 0.9}, {"avg", 10.0}});
+    addLine("FH2026121200010001", "G002", {{"Qty", 3}, {"Price", 0.125}, {"AvgPrice", 0.1}});
+    addLine("FH2026121200010001", "G001",
+            {{"Qty", 1000}, {"Price", 12.5}, {"ZheKou", 0.9}, {"AvgPrice", 10.0}});
 
     const ReportData data = goodsBillPrintData(db(), lookups(), login, "FH2026121200010001", 7);
     const DataSource& header = data.sources["DBPipelineM"];
@@ -113,7 +115,7 @@ TEST_P(BillPrintTest, DeliveryPrintDataAndLabels) {
 
 TEST_P(BillPrintTest, StockTakingPrintsTheDifferenceAndPriceAdjustmentHasNoCapitals) {
     addBill("PD2026121200010001", "0001");
-    addLine("PD2026121200010001", "G001", {{"book", 10}, {"counted", 7}, {"avg", 3.0}});
+    addLine("PD2026121200010001", "G001", {{"ZhangMianQty", 10}, {"ShiJiQty", 7}, {"AvgPrice", 3.0}});
     ReportData data = goodsBillPrintData(db(), lookups(), login, "PD2026121200010001", 7);
     EXPECT_DOUBLE_EQ(data.sources["DBPipelineD"].value(0, "Qty").toDouble(), -3);
     EXPECT_DOUBLE_EQ(data.sources["DBPipelineD"].value(0, "Amt").toDouble(), -9);
@@ -121,7 +123,7 @@ TEST_P(BillPrintTest, StockTakingPrintsTheDifferenceAndPriceAdjustmentHasNoCapit
     EXPECT_EQ(data.sources["DBPipelineM"].value(0, "Cust_Name").toString(), "李工");
 
     addBill("TJ2026121200010001", "0001");
-    addLine("TJ2026121200010001", "G001", {{"qty", 8.5}, {"avg", 7.2}});
+    addLine("TJ2026121200010001", "G001", {{"Qty", 8.5}, {"AvgPrice", 7.2}});
     data = goodsBillPrintData(db(), lookups(), login, "TJ2026121200010001", 7);
     EXPECT_EQ(data.labels["Label30"], "");
 }
@@ -140,7 +142,8 @@ TEST_P(BillPrintTest, PdfOfADeliveryAndAReceiptCanBeReadAsText) {
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     addBill("FH2026121200010001", "K001");
     for (int i = 1; i <= 9; ++i)
-        addLine("FH2026121200010001", i % 2 ? "G001" : "G002", {{"qty", i}, {"price", 12.5}, {"avg", 10.0}});
+        addLine("FH2026121200010001", i % 2 ? "G001" : "G002",
+                {{"Qty", i}, {"Price", 12.5}, {"AvgPrice", 10.0}});
     const QString deliveryPdf = QDir(database().folder()).filePath("delivery.pdf");
     const LayoutTemplate delivery = defaultBillTemplate("FH");
     writePdf(deliveryPdf, delivery,
