@@ -1,38 +1,35 @@
 #include "app/startup.h"
-#include "core/sql.h"
+#include "app/windows.h"
 #include "core/ui/messagebox_dialogs.h"
 #include "core/ui/quorvel_application.h"
-
-#include <QLabel>
-#include <QMainWindow>
-#include <QStatusBar>
-
-namespace {
-
-// Until the login window exists the program works as the built-in operator.
-std::optional<qv::LoginResult> builtInOperator(qv::DmData& data, qv::Dialogs&) {
-    QSqlQuery row = qv::runSql(data.cntRemote(), "SELECT UserId, User_name FROM Users WHERE UserId = '0001'");
-    if (!row.next())
-        return std::nullopt;
-    return qv::LoginResult{row.value(0).toString(), row.value(1).toString(), QStringLiteral("系统默认")};
-}
-
-std::unique_ptr<QWidget> plainMainWindow(qv::AppContext& context) {
-    auto window = std::make_unique<QMainWindow>();
-    window->setWindowTitle(QStringLiteral("Quorvel进销存"));
-    auto* company = new QLabel(context.login.CompanyName().isEmpty() ? QStringLiteral("（未设置单位名称）")
-                                                                     : context.login.CompanyName());
-    company->setAlignment(Qt::AlignCenter);
-    window->setCentralWidget(company);
-    window->statusBar()->showMessage(QStringLiteral("操作员：") + context.login.OperatorName());
-    return window;
-}
-
-} // namespace
+#include "mainwindow/ui/entermovesfocus.h"
+#include "mainwindow/ui/mainwindow.h"
+#include "security/lastloginuser.h"
+#include "security/securitycomponent.h"
+#include "security/ui/securitywindows.h"
 
 int main(int argc, char** argv) {
     qv::QuorvelApplication app(argc, argv);
     app.applyLookAndFeel();
+    // Enter moves the focus on in every window.
+    app.installEventFilter(new qv::EnterMovesFocus(&app));
     qv::MessageBoxDialogs dialogs;
-    return qv::runStartup(app, dialogs, builtInOperator, plainMainWindow);
+    qv::registerAllWindows();
+
+    // Lives as long as the process: the password change window needs the
+    // operator's password after the login window has gone.
+    qv::SecurityComponent security;
+    security.setProgName(QStringLiteral("仓库管理系统"));
+    qv::LastLoginUser lastUser;
+
+    auto login = [&](qv::DmData& data, qv::Dialogs& loginDialogs) -> std::optional<qv::LoginResult> {
+        security.setDatabaseConnection(data.connectionName());
+        if (!qv::Login(security, loginDialogs, lastUser))
+            return std::nullopt;
+        return qv::LoginResult{security.UserID(), security.UserName(), security.LoginDeptID()};
+    };
+    auto mainWindow = [&](qv::AppContext& context) -> std::unique_ptr<QWidget> {
+        return std::make_unique<qv::MainWindow>(context, security);
+    };
+    return qv::runStartup(app, dialogs, login, mainWindow);
 }

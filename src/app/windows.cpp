@@ -1,0 +1,12 @@
+#include "app/windows.h"
+
+namespace qv {
+
+// One line per subsystem that builds windows: its own function registers its
+// windows under their keys, e.g.
+//     registerGoodsBillWindows(); // goodsbills/ui/goodsbillwindows.h
+// Keys nobody registers stay in the menus and tell the operator that the
+// function is not there yet.
+void registerAllWindows() {}
+
+} // namespace qv

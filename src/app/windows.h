@@ -1,0 +1,8 @@
+#pragma once
+
+namespace qv {
+
+// Registers every window the main window can open (mainwindow/ui/windowregistry.h).
+void registerAllWindows();
+
+} // namespace qv

@@ -1,0 +1,46 @@
+#include "mainwindow/ui/windowregistry.h"
+
+#include <QHash>
+
+namespace qv {
+
+namespace {
+
+QHash<QString, WindowFactory>& factories() {
+    static QHash<QString, WindowFactory> all;
+    return all;
+}
+
+} // namespace
+
+void registerWindow(const QString& key, WindowFactory factory) {
+    factories().insert(key, std::move(factory));
+}
+
+void unregisterWindow(const QString& key) {
+    factories().remove(key);
+}
+
+bool isWindowRegistered(const QString& key) {
+    return factories().contains(key);
+}
+
+QWidget* openWindow(const QString& key, const WindowHost& host) {
+    const auto found = factories().constFind(key);
+    if (found == factories().constEnd())
+        return nullptr;
+    QWidget* window = (*found)(host);
+    if (!window)
+        return nullptr;
+    // A window of its own, kept in front of the main window by being its child.
+    if (window->parentWidget() != host.parent || !window->isWindow())
+        window->setParent(host.parent, window->windowFlags() | Qt::Window);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowModality(Qt::NonModal);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+} // namespace qv
