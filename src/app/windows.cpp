@@ -1,5 +1,7 @@
 #include "app/windows.h"
 
+#include "moneybills/ui/moneybillwindows.h"
+
 namespace qv {
 
 // One line per subsystem that builds windows: its own function registers its
@@ -7,6 +9,8 @@ namespace qv {
 //     registerGoodsBillWindows(); // goodsbills/ui/goodsbillwindows.h
 // Keys nobody registers stay in the menus and tell the operator that the
 // function is not there yet.
-void registerAllWindows() {}
+void registerAllWindows() {
+    registerMoneyBillWindows();
+}
 
 } // namespace qv
