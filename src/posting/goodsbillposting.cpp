@@ -39,13 +39,16 @@ struct BillLine {
 
 // The header, locked so that two windows posting the same bill take turns,
 // with its line count and whether the stock ledger holds rows of it.
-std::optional<BillHeader> readHeader(PreparedStatements& sql, const QString& billNo) {
+std::optional<BillHeader> readHeader(PreparedStatements& sql, const QString& billNo, bool posting) {
+    // The ledger test matters only before posting.
+    const QString inLedger = posting
+                                 ? QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM CKMXZ c WHERE c.BillNo ="
+                                                  " m.BillNo) THEN 1 ELSE 0 END")
+                                 : QStringLiteral("0");
     QSqlQuery& q =
         sql.run("SELECT m.Stock_no, m.Cust_No, m.PostFlag, m.XKFlag,"
-                " (SELECT count(*) FROM CRBillD d WHERE d.BillNo = m.BillNo) AS LineCount,"
-                " CASE WHEN EXISTS (SELECT 1 FROM CKMXZ c WHERE c.BillNo = m.BillNo) THEN 1 ELSE 0 END"
-                " AS InLedger FROM CRBillM m WHERE m.BillNo = :billNo" +
-                    sql.forUpdate(),
+                " (SELECT count(*) FROM CRBillD d WHERE d.BillNo = m.BillNo) AS LineCount, " +
+                    inLedger + " AS InLedger FROM CRBillM m WHERE m.BillNo = :billNo" + sql.forUpdate(),
                 {{"billNo", billNo}});
     std::optional<BillHeader> header;
     if (q.next()) {
@@ -94,15 +97,18 @@ QList<BillLine> readLines(PreparedStatements& sql, StockBook& book, const QStrin
     return lines;
 }
 
-// The balance rows of every pair the bill touches, in one query.
+// The balance rows of every pair the bill touches, in one query, looked up
+// pair by pair in the one-balance-row index. CROSS JOIN keeps SQLite from
+// walking the bill-number index over every balance row instead (it joins in
+// the order written); PostgreSQL plans it like any inner join.
 void lockBalances(PreparedStatements& sql, StockBook& book, const QString& billNo,
                   const QList<BillLine>& lines, const QStringList& stocks) {
     QSqlQuery& q =
-        sql.run("SELECT 自动编号, Goods_no, Stock_no, PostDate, QiChuQty, QiMoQty, Price FROM CKMXZ"
-                " WHERE BillNo = '当前余额' AND Stock_no IN (:stock1, :stock2)"
-                " AND Goods_no IN (SELECT Goods_no FROM CRBillD WHERE BillNo = :billNo)"
-                " ORDER BY Goods_no, Stock_no" +
-                    sql.forUpdate(),
+        sql.run("SELECT c.自动编号, c.Goods_no, c.Stock_no, c.PostDate, c.QiChuQty, c.QiMoQty, c.Price"
+                " FROM CRBillD d CROSS JOIN CKMXZ c WHERE d.BillNo = :billNo"
+                " AND c.Goods_no = d.Goods_no AND c.Stock_no IN (:stock1, :stock2)"
+                " AND c.BillNo = '当前余额'" +
+                    sql.forUpdate("c"),
                 {{"stock1", stocks.first()}, {"stock2", stocks.last()}, {"billNo", billNo}});
     while (q.next())
         book.addBalance(q.value(1).toString(), q.value(2).toString(), q.value(0).toLongLong(), q.value(3),
@@ -200,8 +206,8 @@ struct PreparedBill {
     const GoodsBillPosting* rule = nullptr;
 };
 
-PreparedBill openBill(PreparedStatements& sql, const QString& billNo) {
-    std::optional<BillHeader> header = readHeader(sql, billNo);
+PreparedBill openBill(PreparedStatements& sql, const QString& billNo, bool posting) {
+    std::optional<BillHeader> header = readHeader(sql, billNo, posting);
     if (!header)
         throw PostingError(postingtext::billNotFound(billNo));
     const GoodsBillPosting* rule = goodsBillPosting(header->type);
@@ -229,7 +235,7 @@ void markBillHeader(PreparedStatements& sql, const QString& table, const QString
 
 void postGoodsBillWith(PreparedStatements& sql, const QString& billNo, const QString& operatorName,
                        const QDate& today) {
-    const auto [header, rule] = openBill(sql, billNo);
+    const auto [header, rule] = openBill(sql, billNo, true);
     if (header.postFlag == kPosted)
         throw PostingError(postingtext::alreadyPosted());
     if (rule->checksLedgerBeforePosting && header.inLedger)
@@ -256,7 +262,7 @@ void postGoodsBillWith(PreparedStatements& sql, const QString& billNo, const QSt
 
 void unpostGoodsBillWith(PreparedStatements& sql, const QString& billNo, const QString& operatorName,
                          const QDate& today) {
-    const auto [header, rule] = openBill(sql, billNo);
+    const auto [header, rule] = openBill(sql, billNo, false);
     if (!rule->canUnpost)
         throw PostingError(postingtext::cannotUnpost());
     if (header.postFlag == kNotPosted)

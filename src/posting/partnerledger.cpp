@@ -94,16 +94,18 @@ void post(PreparedStatements& sql, PartnerLedger ledger, const QString& partnerN
 
 void unpostDebit(PreparedStatements& sql, PartnerLedger ledger, const QString& partnerNo,
                  const QString& billNo, double amount) {
-    const PartnerBalance b = readBalance(sql, ledger, partnerNo);
-    if (b.exists) {
-        const double a = roundMoney(amount);
-        sql.runWrite(
-            "UPDATE " + table(ledger) + " SET 期初余额 = :opening, 期末余额 = :closing WHERE 自动编号 = :id",
-            {{"opening", roundMoney(b.opening - a)}, {"closing", roundMoney(b.closing - a)}, {"id", b.id}});
-    }
-    // Without a balance row only the bill's own rows, if any, can go.
-    sql.runWrite("DELETE FROM " + table(ledger) + " WHERE Cust_No = :partnerNo AND BillNo = :billNo",
-                 {{"partnerNo", partnerNo}, {"billNo", billNo}});
+    // The balance row moves back where it stands (money_round is roundMoney
+    // in SQL); a partner without one has nothing to move back.
+    const double a = roundMoney(amount);
+    sql.runWrite(
+        "UPDATE " + table(ledger) +
+            " SET 期初余额 = money_round(期初余额 - :amount), 期末余额 = money_round(期末余额 - :amount2)"
+            " WHERE Cust_No = :partnerNo AND BillNo = '当前余额'",
+        {{"amount", a}, {"amount2", a}, {"partnerNo", partnerNo}});
+    // The bill's rows are found through the bill-number index: "Cust_No ||
+    // ''" keeps both engines from walking the partner's whole history.
+    sql.runWrite("DELETE FROM " + table(ledger) + " WHERE BillNo = :billNo AND Cust_No || '' = :partnerNo",
+                 {{"billNo", billNo}, {"partnerNo", partnerNo}});
 }
 
 bool initBalance(PreparedStatements& sql, PartnerLedger ledger, const QString& partnerNo,

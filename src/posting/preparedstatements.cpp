@@ -87,4 +87,15 @@ int PreparedStatements::runWrite(const QString& sql, std::initializer_list<Bindi
     return rows;
 }
 
+int PreparedStatements::runWrite(const QString& sql, const QVariantList& values) {
+    QSqlQuery& query = prepared(sql);
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query.bindValue(static_cast<int>(i), values.at(i));
+    if (!query.exec())
+        raise(query.lastError(), sql);
+    const int rows = query.numRowsAffected();
+    query.finish();
+    return rows;
+}
+
 } // namespace qv

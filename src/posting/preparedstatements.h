@@ -39,6 +39,9 @@ public:
     QSqlQuery& run(const QString& sql, std::initializer_list<Binding> bindings = {});
     // Rows a write statement changed.
     int runWrite(const QString& sql, std::initializer_list<Binding> bindings = {});
+    // The same with values bound in order to "?" placeholders, for statements
+    // whose length depends on the data (several rows in one INSERT).
+    int runWrite(const QString& sql, const QVariantList& values);
 
 private:
     QSqlQuery& prepared(const QString& sql);

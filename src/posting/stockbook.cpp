@@ -82,7 +82,7 @@ void StockBook::post(const PairKey& pair, const QString& billNo, double qty, boo
         row.qiChu = 0.0 + delta;
         row.qiMo = 0.0 + delta;
         row.price = in ? QVariant(price) : nullDouble();
-        writes_.append(Write{WriteKind::InsertBalance, pair, {}, 0, 0, {}});
+        createdBalances_.append(pair);
     } else {
         row.qiChu += delta;
         row.qiMo += delta;
@@ -91,7 +91,8 @@ void StockBook::post(const PairKey& pair, const QString& billNo, double qty, boo
         row.dirty = true;
     }
     row.postDate = postDate_;
-    writes_.append(Write{WriteKind::InsertMovement, pair, billNo, in ? qty : 0.0, in ? 0.0 : qty, price});
+    row.dated = true;
+    movements_.append(Movement{pair, billNo, in ? qty : 0.0, in ? 0.0 : qty, price});
 }
 
 void StockBook::postStockOut(const QString& goodsNo, const QString& stockNo, const QString& billNo,
@@ -130,28 +131,16 @@ void StockBook::postIn(const QString& goodsNo, const QString& stockNo, const QSt
     g.dirty = true;
 }
 
-void StockBook::loadBillRows(const QString& billNo) {
-    if (billRowsLoaded_.contains(billNo))
-        return;
-    QSqlQuery& q = sql_.run("SELECT DISTINCT Goods_no, Stock_no FROM CKMXZ WHERE BillNo = :billNo",
-                            {{"billNo", billNo}});
-    while (q.next())
-        pendingBillRows_[PairKey{q.value(0).toString(), q.value(1).toString()}].insert(billNo);
-    q.finish();
-    billRowsLoaded_.insert(billNo);
-}
-
-// A pair "has rows" when it has its balance row, rows of the bill, or rows of
-// other bills; the last is asked only in the rare case of a pair without a
-// balance row, through the index of the pair.
-bool StockBook::pairHasRows(const PairKey& pair, const BalanceRow& row, const QString& billNo) {
-    if (row.exists)
-        return true;
-    auto pending = pendingBillRows_.find(pair);
-    if (pending != pendingBillRows_.end() && pending->second.contains(billNo))
-        return true;
-    QSqlQuery& q = sql_.run("SELECT 1 FROM CKMXZ WHERE Goods_no = :goodsNo AND Stock_no = :stockNo LIMIT 1",
-                            {{"goodsNo", pair.first}, {"stockNo", pair.second}});
+// Whether the pair holds movement rows of the bill (of other bills when
+// others is true). Asked only for a pair without a balance row, which the
+// engine never leaves behind; older data and repairs may.
+bool StockBook::pairHoldsRows(const PairKey& pair, const QString& billNo, bool others) {
+    QSqlQuery& q =
+        sql_.run(others ? QStringLiteral("SELECT 1 FROM CKMXZ WHERE Goods_no = :goodsNo AND Stock_no = "
+                                         ":stockNo AND BillNo <> :billNo LIMIT 1")
+                        : QStringLiteral("SELECT 1 FROM CKMXZ WHERE Goods_no = :goodsNo AND Stock_no = "
+                                         ":stockNo AND BillNo = :billNo LIMIT 1"),
+                 {{"goodsNo", pair.first}, {"stockNo", pair.second}, {"billNo", billNo}});
     const bool any = q.next();
     q.finish();
     return any;
@@ -175,21 +164,23 @@ void StockBook::unpostStockInAvg(const QString& goodsNo, const QString& stockNo,
 void StockBook::unpost(const QString& goodsNo, const QString& stockNo, const QString& billNo, double qty,
                        double price, UnpostKind kind) {
     const PairKey pair{goodsNo, stockNo};
-    loadBillRows(billNo);
+    GoodsRow& g = goods(goodsNo); // goods before balance rows, as everywhere
     BalanceRow& row = balance(pair);
-    if (!pairHasRows(pair, row, billNo))
+    // The first unposting of the pair deletes the bill's rows in it (at
+    // flush); a pair without any rows is left alone, goods row included.
+    QList<PairKey>& unposted = unpostedPairs_[billNo];
+    const bool first = !unposted.contains(pair);
+    if (!row.exists && !(first && pairHoldsRows(pair, billNo, false)) && !pairHoldsRows(pair, billNo, true))
         return;
+    if (first)
+        unposted.append(pair);
     const double delta = kind == UnpostKind::Out ? qty : 0.0 - qty;
     if (row.exists) {
         row.qiChu += delta;
         row.qiMo += delta;
         row.dirty = true;
     }
-    auto pending = pendingBillRows_.find(pair);
-    if (pending != pendingBillRows_.end() && pending->second.remove(billNo))
-        writes_.append(Write{WriteKind::DeleteBillRows, pair, billNo, 0, 0, {}});
 
-    GoodsRow& g = goods(goodsNo);
     const double s = g.stockSum;
     g.stockSum = s + delta;
     // Division by zero cannot happen: qty differs from s.
@@ -204,65 +195,128 @@ void StockBook::setGoodsAvgPrice(const QString& goodsNo, double newPrice) {
     g.dirty = true;
 }
 
+namespace {
+
+// How many rows one statement writes. SQLite runs statements in process,
+// where a plain one-row statement is the cheapest; PostgreSQL pays a round
+// trip to the server per statement, so there rows go in chunks.
+constexpr int kRowsPerServerStatement = 16;
+
+// "(a, b), (a, b)": rows copies of one row of placeholders.
+QString rowsOf(int rows, const QString& row) {
+    QStringList all;
+    for (int i = 0; i < rows; ++i)
+        all << row;
+    return all.join(QStringLiteral(", "));
+}
+
+const QString kNumber = QStringLiteral("CAST(? AS DOUBLE PRECISION)");
+const QString kBalanceInsert =
+    QStringLiteral("INSERT INTO CKMXZ (PostDate, Goods_no, Stock_no, QiChuQty, QiMoQty, "
+                   "Price, BillNo, RuKuQty, ChuKuQty) VALUES ");
+const QString kBalanceInsertRow = QStringLiteral("(?, ?, ?, ?, ?, ?, '当前余额', 0, 0)");
+const QString kMovementInsert = QStringLiteral(
+    "INSERT INTO CKMXZ (PostDate, BillNo, Goods_no, Stock_no, RuKuQty, ChuKuQty, Price) VALUES ");
+const QString kMovementInsertRow = QStringLiteral("(?, ?, ?, ?, ?, ?, ?)");
+// The bill's rows of some pairs, found through the bill-number index
+// whatever the pairs' history ("|| ''" keeps the engines off the pair index).
+const QString kDeleteOne =
+    QStringLiteral("DELETE FROM CKMXZ WHERE BillNo = ? AND Goods_no || '' = ? AND Stock_no || '' = ?");
+const QString kDeleteMany =
+    QStringLiteral("DELETE FROM CKMXZ WHERE BillNo = ? AND (Goods_no || '', Stock_no || '') IN (VALUES ");
+const QString kDatedBalanceOne =
+    QStringLiteral("UPDATE CKMXZ SET PostDate = ?, QiChuQty = ?, QiMoQty = ?, Price = ? WHERE 自动编号 = ?");
+const QString kDatedBalanceMany = QStringLiteral("UPDATE CKMXZ SET PostDate = ?, QiChuQty = v.column1, "
+                                                 "QiMoQty = v.column2, Price = v.column3 FROM (VALUES ");
+const QString kBalanceOne =
+    QStringLiteral("UPDATE CKMXZ SET QiChuQty = ?, QiMoQty = ?, Price = ? WHERE 自动编号 = ?");
+const QString kBalanceMany = QStringLiteral(
+    "UPDATE CKMXZ SET QiChuQty = v.column1, QiMoQty = v.column2, Price = v.column3 FROM (VALUES ");
+const QString kBalanceRow = "(" + kNumber + ", " + kNumber + ", " + kNumber + ", CAST(? AS INTEGER))";
+const QString kBalanceWhere = QStringLiteral(") AS v WHERE CKMXZ.自动编号 = v.column4");
+const QString kGoodsOne = QStringLiteral("UPDATE goods SET StockSum = ?, AvgPrice = ? WHERE Goods_no = ?");
+const QString kGoodsMany =
+    QStringLiteral("UPDATE goods SET StockSum = v.column1, AvgPrice = v.column2 FROM (VALUES ");
+const QString kGoodsRow = "(" + kNumber + ", " + kNumber + ", ?)";
+const QString kGoodsWhere = QStringLiteral(") AS v WHERE goods.Goods_no = v.column3");
+
+// Writes the items: one statement per row (one) or per chunk of rows
+// (many: head + rows of row + tail); bind appends an item's values after the
+// leading ones, in the order of the placeholders.
+struct RowStatement {
+    const QString& one;
+    const QString& head;
+    const QString& row;
+    const QString& tail;
+    bool chunkAlways = false; // one statement beats several on both engines
+};
+
+template <typename Item, typename Bind>
+void writeRows(PreparedStatements& sql, const QList<Item>& items, const QVariantList& leading,
+               const RowStatement& statement, Bind bind) {
+    const int perStatement = (sql.isPostgres() || statement.chunkAlways) ? kRowsPerServerStatement : 1;
+    for (qsizetype start = 0; start < items.size(); start += perStatement) {
+        const int rows = static_cast<int>(qMin<qsizetype>(perStatement, items.size() - start));
+        QVariantList values = leading;
+        for (int i = 0; i < rows; ++i)
+            bind(items.at(start + i), values);
+        sql.runWrite(rows == 1 && !statement.one.isEmpty()
+                         ? statement.one
+                         : statement.head + rowsOf(rows, statement.row) + statement.tail,
+                     values);
+    }
+}
+
+const QString kNone;
+const QString kCloseParen = QStringLiteral(")");
+
+} // namespace
+
 void StockBook::flush() {
-    const QDate& today = postDate_;
-    for (const Write& w : std::as_const(writes_)) {
-        switch (w.kind) {
-        case WriteKind::InsertBalance: {
-            const BalanceRow& row = balances_.at(w.pair);
-            sql_.runWrite(
-                "INSERT INTO CKMXZ (PostDate, BillNo, Goods_no, Stock_no, QiChuQty, QiMoQty, RuKuQty,"
-                " ChuKuQty, Price) VALUES (:postDate, '当前余额', :goodsNo, :stockNo, :qiChu, :qiMo, 0, 0,"
-                " :price)",
-                {{"postDate", row.postDate},
-                 {"goodsNo", w.pair.first},
-                 {"stockNo", w.pair.second},
-                 {"qiChu", row.qiChu},
-                 {"qiMo", row.qiMo},
-                 {"price", row.price}});
-            break;
-        }
-        case WriteKind::InsertMovement:
-            sql_.runWrite("INSERT INTO CKMXZ (PostDate, BillNo, Goods_no, Stock_no, RuKuQty, ChuKuQty, Price)"
-                          " VALUES (:postDate, :billNo, :goodsNo, :stockNo, :ruKu, :chuKu, :price)",
-                          {{"postDate", today},
-                           {"billNo", w.billNo},
-                           {"goodsNo", w.pair.first},
-                           {"stockNo", w.pair.second},
-                           {"ruKu", w.ruKu},
-                           {"chuKu", w.chuKu},
-                           {"price", w.price}});
-            break;
-        case WriteKind::DeleteBillRows:
-            sql_.runWrite(
-                "DELETE FROM CKMXZ WHERE BillNo = :billNo AND Goods_no = :goodsNo AND Stock_no = :stockNo",
-                {{"billNo", w.billNo}, {"goodsNo", w.pair.first}, {"stockNo", w.pair.second}});
-            break;
-        }
-    }
-    for (auto& [pair, row] : balances_) {
-        if (!row.dirty || row.created)
-            continue;
-        sql_.runWrite(
-            "UPDATE CKMXZ SET PostDate = :postDate, QiChuQty = :qiChu, QiMoQty = :qiMo, Price = :price"
-            " WHERE 自动编号 = :id",
-            {{"postDate", row.postDate},
-             {"qiChu", row.qiChu},
-             {"qiMo", row.qiMo},
-             {"price", row.price.isNull() ? nullDouble() : row.price},
-             {"id", row.id}});
+    for (const auto& [billNo, pairs] : unpostedPairs_)
+        writeRows(sql_, pairs, {billNo},
+                  {kDeleteOne, kDeleteMany, QStringLiteral("(?, ?)"), kCloseParen, true},
+                  [](const PairKey& pair, QVariantList& values) { values << pair.first << pair.second; });
+
+    writeRows(sql_, createdBalances_, {}, {kNone, kBalanceInsert, kBalanceInsertRow, kNone},
+              [&](const PairKey& pair, QVariantList& values) {
+                  const BalanceRow& row = balances_.at(pair);
+                  values << row.postDate << pair.first << pair.second << row.qiChu << row.qiMo << row.price;
+              });
+    writeRows(sql_, movements_, {}, {kNone, kMovementInsert, kMovementInsertRow, kNone},
+              [&](const Movement& m, QVariantList& values) {
+                  values << postDate_ << m.billNo << m.pair.first << m.pair.second << m.ruKu << m.chuKu
+                         << m.price;
+              });
+
+    // Changed balance rows: those a posting touched take the posting day.
+    QList<const BalanceRow*> dated, undated;
+    for (const auto& [pair, row] : balances_)
+        if (row.dirty && !row.created)
+            (row.dated ? dated : undated).append(&row);
+    const auto bindBalance = [](const BalanceRow* row, QVariantList& values) {
+        values << row->qiChu << row->qiMo << (row->price.isNull() ? nullDouble() : row->price) << row->id;
+    };
+    writeRows(sql_, dated, {postDate_}, {kDatedBalanceOne, kDatedBalanceMany, kBalanceRow, kBalanceWhere},
+              bindBalance);
+    writeRows(sql_, undated, {}, {kBalanceOne, kBalanceMany, kBalanceRow, kBalanceWhere}, bindBalance);
+
+    QList<std::pair<QString, const GoodsRow*>> changedGoods;
+    for (const auto& [goodsNo, row] : goods_)
+        if (row.dirty)
+            changedGoods.append({goodsNo, &row});
+    writeRows(sql_, changedGoods, {}, {kGoodsOne, kGoodsMany, kGoodsRow, kGoodsWhere},
+              [](const std::pair<QString, const GoodsRow*>& g, QVariantList& values) {
+                  values << g.second->stockSum << g.second->avgPrice << g.first;
+              });
+
+    for (auto& [goodsNo, row] : goods_)
         row.dirty = false;
-    }
-    for (auto& [goodsNo, row] : goods_) {
-        if (!row.dirty)
-            continue;
-        sql_.runWrite("UPDATE goods SET StockSum = :stockSum, AvgPrice = :avgPrice WHERE Goods_no = :goodsNo",
-                      {{"stockSum", row.stockSum}, {"avgPrice", row.avgPrice}, {"goodsNo", goodsNo}});
-        row.dirty = false;
-    }
-    writes_.clear();
     for (auto& [pair, row] : balances_)
-        row.created = false;
+        row.created = row.dirty = row.dated = false;
+    createdBalances_.clear();
+    movements_.clear();
+    unpostedPairs_.clear();
 }
 
 } // namespace qv

@@ -5,7 +5,6 @@
 #include <QDate>
 #include <QHash>
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <map>
@@ -15,9 +14,11 @@ namespace qv {
 
 // The stock ledger as one transaction sees it: goods rows and balance rows
 // are read (and on PostgreSQL locked) once, every operation of the bill works
-// on them in memory in line order, and flush() writes the result: new balance
-// rows and movement rows in the order the operations made them, then each
-// changed balance row and goods row once with its final values. The arithmetic
+// on them in memory in line order, and flush() writes the result: the
+// movement rows that unposting removes, new balance rows and then movement
+// rows in the order the operations made them (several rows per statement),
+// then each changed balance row and goods row once with its final values. A
+// book either posts or unposts. The arithmetic
 // is that of the single operations applied one after the other, so the rows
 // end exactly as if each line had read and written them itself.
 //
@@ -66,20 +67,19 @@ private:
         bool exists = false;
         bool created = false; // inserted by this book
         bool dirty = false;
+        bool dated = false; // a posting set its PostDate
         qint64 id = 0;
         QVariant postDate;
         double qiChu = 0;
         double qiMo = 0;
         QVariant price;
     };
-    enum class WriteKind { InsertBalance, InsertMovement, DeleteBillRows };
-    struct Write {
-        WriteKind kind;
+    struct Movement {
         PairKey pair;
         QString billNo;
         double ruKu = 0;
         double chuKu = 0;
-        QVariant price;
+        double price = 0;
     };
     enum class InKind { Plain, MovingAverage };
     enum class UnpostKind { Out, In, InAvg };
@@ -91,18 +91,18 @@ private:
                 double price, InKind kind);
     void unpost(const QString& goodsNo, const QString& stockNo, const QString& billNo, double qty,
                 double price, UnpostKind kind);
-    bool pairHasRows(const PairKey& pair, const BalanceRow& row, const QString& billNo);
-    void loadBillRows(const QString& billNo);
+    bool pairHoldsRows(const PairKey& pair, const QString& billNo, bool others);
 
     PreparedStatements& sql_;
     QDate postDate_;
     std::map<QString, GoodsRow> goods_;
     std::map<PairKey, BalanceRow> balances_;
-    QList<Write> writes_;
-    // Bills whose movement rows were looked up, and the pairs in which rows
-    // of them are still to be deleted.
-    QSet<QString> billRowsLoaded_;
-    std::map<PairKey, QSet<QString>> pendingBillRows_;
+    // What flush() writes besides the changed rows: new balance rows in the
+    // order they were made, movement rows in line order, and per bill the
+    // pairs whose movement rows of the bill unposting deletes.
+    QList<PairKey> createdBalances_;
+    QList<Movement> movements_;
+    std::map<QString, QList<PairKey>> unpostedPairs_;
 };
 
 } // namespace qv
