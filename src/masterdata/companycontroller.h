@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/dialogs.h"
+#include "core/dmdata.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+namespace qv {
+
+// One box of the company window.
+struct CompanyField {
+    QString column;
+    QString label;
+    bool lineCount = false; // printed lines per page: a whole number from 1 to 99
+};
+
+// "系统选项设置": the company's own record (DanWei), read whole, the first row
+// edited. 编辑 makes every box but the code editable, 保存 writes the row;
+// there is no cancel, closing the window discards the edit. The rest of the
+// program reads the record at its next start.
+class CompanyController : public QObject {
+    Q_OBJECT
+public:
+    CompanyController(DmData& data, Dialogs& dialogs);
+
+    static const QList<CompanyField>& fields();
+    static constexpr int kMaxPrintLines = 99;
+
+    void open();
+    bool hasRecord() const { return stored_; }
+    QString text(const QString& column) const { return values_.value(column); }
+    // A box was typed into; ignored while browsing and for the code.
+    void setText(const QString& column, const QString& text);
+
+    // With no record yet, 编辑 starts the record "0001".
+    void edit();
+    bool save();
+    bool isEditing() const { return editing_; }
+
+Q_SIGNALS:
+    void valuesChanged();
+    void stateChanged();
+
+private:
+    bool check();
+
+    DmData& data_;
+    Dialogs& dialogs_;
+    QHash<QString, QString> values_; // by column as fields() names it
+    QString storedCode_;
+    bool stored_ = false;
+    bool editing_ = false;
+};
+
+} // namespace qv
