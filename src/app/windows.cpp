@@ -1,5 +1,6 @@
 #include "app/windows.h"
 
+#include "goodsbills/ui/goodsbillwindows.h"
 #include "moneybills/ui/moneybillwindows.h"
 
 namespace qv {
@@ -10,6 +11,7 @@ namespace qv {
 // Keys nobody registers stay in the menus and tell the operator that the
 // function is not there yet.
 void registerAllWindows() {
+    registerGoodsBillWindows();
     registerMoneyBillWindows();
 }
 

@@ -1,0 +1,129 @@
+#include "goodsbills/billstore.h"
+
+#include "core/sql.h"
+
+#include <QMetaType>
+
+namespace qv::billstore {
+
+namespace {
+
+QSqlRecord columnsOf(const QSqlDatabase& db, const QString& table) {
+    QSqlQuery query = runSql(db, "SELECT * FROM " + table + " WHERE 1 = 0");
+    QSqlRecord record = query.record();
+    record.clearValues();
+    return record;
+}
+
+// An empty text is stored as NULL, as a field never filled would be.
+QVariant textValue(const QSqlRecord& record, const QString& column) {
+    const QString text = record.value(column).toString();
+    return text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
+}
+
+QVariant numberValue(const QSqlRecord& record, const QString& column) {
+    const QVariant value = record.value(column);
+    return value.isNull() ? QVariant(QMetaType::fromType<double>()) : QVariant(value.toDouble());
+}
+
+SqlParams lineParams(const QSqlRecord& line) {
+    return {{"billNo", line.value("BillNo").toString()},
+            {"goodsNo", textValue(line, "Goods_no")},
+            {"qty", numberValue(line, "Qty")},
+            {"price", numberValue(line, "Price")},
+            {"avgPrice", numberValue(line, "AvgPrice")},
+            {"zheKou", numberValue(line, "ZheKou")},
+            {"booked", numberValue(line, "ZhangMianQty")},
+            {"counted", numberValue(line, "ShiJiQty")},
+            {"remark", textValue(line, "Remark")}};
+}
+
+} // namespace
+
+QSqlRecord emptyHeader(const QSqlDatabase& db) {
+    return columnsOf(db, QStringLiteral("CRBillM"));
+}
+
+QSqlRecord emptyLine(const QSqlDatabase& db) {
+    return columnsOf(db, QStringLiteral("CRBillD"));
+}
+
+std::optional<QSqlRecord> readHeader(const QSqlDatabase& db, const QString& billNo) {
+    QSqlQuery query = runSql(db, "SELECT * FROM CRBillM WHERE BillNo = :billNo", {{"billNo", billNo}});
+    if (!query.next())
+        return std::nullopt;
+    return query.record();
+}
+
+QList<QSqlRecord> readLines(const QSqlDatabase& db, const QString& billNo) {
+    QSqlQuery query = runSql(db, "SELECT * FROM CRBillD WHERE BillNo = :billNo ORDER BY Goods_no, Line_ID",
+                             {{"billNo", billNo}});
+    QList<QSqlRecord> lines;
+    while (query.next())
+        lines << query.record();
+    return lines;
+}
+
+const QStringList& editableHeaderColumns() {
+    static const QStringList columns = {"Stock_no",  "Cust_No", "YeWuYuan_No",
+                                        "SHAddress", "XKFlag",  "Remark"};
+    return columns;
+}
+
+void updateHeader(const QSqlDatabase& db, const QSqlRecord& header) {
+    runSql(db,
+           "UPDATE CRBillM SET Stock_no = :stockNo, Cust_No = :custNo, YeWuYuan_No = :salesmanNo,"
+           " SHAddress = :address, XKFlag = :cashSale, Remark = :remark WHERE BillNo = :billNo",
+           {{"stockNo", textValue(header, "Stock_no")},
+            {"custNo", textValue(header, "Cust_No")},
+            {"salesmanNo", textValue(header, "YeWuYuan_No")},
+            {"address", textValue(header, "SHAddress")},
+            {"cashSale", header.value("XKFlag").toBool()},
+            {"remark", textValue(header, "Remark")},
+            {"billNo", header.value("BillNo").toString()}});
+}
+
+qlonglong insertLine(const QSqlDatabase& db, const QSqlRecord& line) {
+    QSqlQuery query =
+        runSql(db,
+               "INSERT INTO CRBillD (BillNo, Goods_no, Qty, Price, AvgPrice, ZheKou, ZhangMianQty,"
+               " ShiJiQty, Remark) VALUES (:billNo, :goodsNo, :qty, :price, :avgPrice, :zheKou,"
+               " :booked, :counted, :remark) RETURNING Line_ID",
+               lineParams(line));
+    return query.next() ? query.value(0).toLongLong() : 0;
+}
+
+void updateLine(const QSqlDatabase& db, const QSqlRecord& line) {
+    SqlParams params = lineParams(line);
+    params.insert("lineId", line.value("Line_ID").toLongLong());
+    runSql(db,
+           "UPDATE CRBillD SET BillNo = :billNo, Goods_no = :goodsNo, Qty = :qty, Price = :price,"
+           " AvgPrice = :avgPrice, ZheKou = :zheKou, ZhangMianQty = :booked, ShiJiQty = :counted,"
+           " Remark = :remark WHERE Line_ID = :lineId",
+           params);
+}
+
+void deleteLine(const QSqlDatabase& db, qlonglong lineId) {
+    runSql(db, "DELETE FROM CRBillD WHERE Line_ID = :lineId", {{"lineId", lineId}});
+}
+
+bool deleteUnpostedBill(const QSqlDatabase& db, const QString& billNo) {
+    Transaction transaction(db);
+    // The header first: it locks the bill against a posting that starts now,
+    // and a bill posted meanwhile is left alone with its lines.
+    QSqlQuery header =
+        runSql(db, "DELETE FROM CRBillM WHERE BillNo = :billNo AND COALESCE(PostFlag, '') <> :posted",
+               {{"billNo", billNo}, {"posted", kPosted}});
+    if (header.numRowsAffected() < 1)
+        return false;
+    runSql(db, "DELETE FROM CRBillD WHERE BillNo = :billNo", {{"billNo", billNo}});
+    transaction.commit();
+    return true;
+}
+
+QString postFlag(const QSqlDatabase& db, const QString& billNo) {
+    return sqlScalar(db, "SELECT PostFlag FROM CRBillM WHERE BillNo = :billNo", {{"billNo", billNo}})
+        .toString();
+}
+
+} // namespace qv::billstore

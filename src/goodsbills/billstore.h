@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlRecord>
+#include <QString>
+#include <optional>
+
+namespace qv::billstore {
+
+// Reading and writing the rows of one goods bill (CRBillM and its lines in
+// CRBillD) on a bill window's own connection. Every write is a statement of
+// its own; deleting a bill takes its lines along in one transaction.
+
+inline const QString kPosted = QStringLiteral("已记帐");
+inline const QString kNotPosted = QStringLiteral("未记帐");
+
+// Records with the columns of the two tables and no values, for a new bill
+// and a new line.
+QSqlRecord emptyHeader(const QSqlDatabase& db);
+QSqlRecord emptyLine(const QSqlDatabase& db);
+
+std::optional<QSqlRecord> readHeader(const QSqlDatabase& db, const QString& billNo);
+// In goods-code order; lines of one goods item in the order they were entered.
+QList<QSqlRecord> readLines(const QSqlDatabase& db, const QString& billNo);
+
+// The header columns the window edits: Stock_no, Cust_No, YeWuYuan_No,
+// SHAddress, XKFlag, Remark.
+const QStringList& editableHeaderColumns();
+void updateHeader(const QSqlDatabase& db, const QSqlRecord& header);
+
+// Inserts the line and returns its Line_ID.
+qlonglong insertLine(const QSqlDatabase& db, const QSqlRecord& line);
+void updateLine(const QSqlDatabase& db, const QSqlRecord& line);
+void deleteLine(const QSqlDatabase& db, qlonglong lineId);
+
+// Deletes an unposted bill with its lines; false (and nothing deleted) when
+// the bill is posted meanwhile or gone.
+bool deleteUnpostedBill(const QSqlDatabase& db, const QString& billNo);
+
+// The stored PostFlag; empty when the bill does not exist.
+QString postFlag(const QSqlDatabase& db, const QString& billNo);
+
+} // namespace qv::billstore

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "core/sqlcondition.h"
+#include "mainwindow/mainvalues.h"
+
+#include <QList>
+#include <QString>
+
+namespace qv {
+
+class Lookups;
+class SearchFilters;
+struct GoodsBillPosting;
+
+// What a line column shows and how its cells are written.
+enum class LineColumnKind {
+    GoodsCode, // Goods_no, typed or picked
+    GoodsName, // computed from the goods item
+    UnitSpec,
+    UnitName,
+    Quantity,   // a stored number shown as typed (Qty, ShiJiQty, ZhangMianQty; TJ's new price)
+    Price,      // a stored price, at least two decimals (Price, AvgPrice)
+    Discount,   // ZheKou
+    Difference, // stock-taking: ShiJiQty - ZhangMianQty, computed
+    Amount,     // Amt, computed, two decimals with separators
+    Remark,
+};
+
+struct LineColumn {
+    QString caption;
+    QString field; // CRBillD column; for computed kinds the name the footer and print use
+    int widthChars = 10;
+    bool editable = false;
+    LineColumnKind kind = LineColumnKind::Remark;
+
+    bool isNumber() const {
+        return kind == LineColumnKind::Quantity || kind == LineColumnKind::Price ||
+               kind == LineColumnKind::Discount;
+    }
+};
+
+// The partner of a bill header (Cust_No) and the pick that chooses it.
+enum class PartnerPick { None, Supplier, Customer, Employee, Warehouse };
+
+// How a line gets its figures when its goods code is set: from the goods
+// table, or (stock-taking) from the balance row of the counted warehouse.
+enum class LineFiller { GoodsPrices, StockQtyAndAvgPrice };
+
+// What a barcode of goods already on the bill does.
+enum class RepeatScan { AddOneToQty, AddOneToCounted, SelectLine };
+
+// Which printed-lines-per-page value of the company record the type prints with.
+enum class PrintCount { Delivery, Purchase, Warehouse };
+
+// One goods bill type: everything in which the ten bill windows differ.
+struct BillType {
+    QString prefix;         // "FH"
+    QString windowKey;      // "TFrmXSFHBill"
+    QString queryWindowKey; // "TFrmXSFHBillCX"; empty where there is no query window
+    QString title;          // window and printed title, blanks included
+    QString warehouseLabel; // empty: the type has no warehouse
+    QString partnerLabel;   // empty: the type has no partner
+    PartnerPick partnerPick = PartnerPick::None;
+    QString partnerMissingText; // 保存 with an empty partner
+    bool hasSalesman = false;
+    bool hasDeliveryFields = false; // SHAddress, the cash-sale tick and XSFHLX
+    QList<LineColumn> columns;
+    LineFiller filler = LineFiller::GoodsPrices;
+    RepeatScan repeatScan = RepeatScan::AddOneToQty;
+    bool showsAmountInWords = true;
+    PrintCount printCount = PrintCount::Warehouse;
+    // 查找: the type's bill filter.
+    SqlCondition (*search)(SearchFilters& filters) = nullptr;
+
+    bool hasWarehouse() const { return !warehouseLabel.isEmpty(); }
+    bool hasPartner() const { return partnerPick != PartnerPick::None; }
+    bool hasQueryWindow() const { return !queryWindowKey.isEmpty(); }
+    // Posting rules are the posting engine's; the window asks them whether
+    // the type checks the ledger before posting and whether it can be unposted.
+    const GoodsBillPosting& posting() const;
+    bool canUnpost() const;
+    bool checksLedgerBeforePosting() const;
+    QString templateName() const;
+    int linesPerPage(const MainValues& values) const;
+    // Name of the partner code in the table the type's Cust_No refers to.
+    QString partnerName(Lookups& lookups, const QString& code) const;
+    // Index of the column of a field, -1 if the grid does not show it.
+    int columnOf(const QString& field) const;
+};
+
+// The ten types, in menu order: CG CT FH XT LL TL RK DB PD TJ.
+const QList<BillType>& billTypes();
+// nullptr for an unknown prefix or key.
+const BillType* billTypeByPrefix(const QString& prefix);
+// A bill window key ("TFrmXSFHBill") or a query window key ("TFrmXSFHBillCX").
+const BillType* billTypeByWindowKey(const QString& key);
+
+} // namespace qv

@@ -1,0 +1,462 @@
+#include "goodsbills/goodsbillcontroller.h"
+
+#include "core/clock.h"
+#include "core/sql.h"
+#include "goodsbills/billstore.h"
+#include "goodsbills/billtargets.h"
+#include "picks/picks.h"
+#include "picks/searchfilters.h"
+#include "posting/billnumbers.h"
+#include "posting/postingservice.h"
+#include "posting/recordexists.h"
+
+namespace qv {
+
+namespace {
+
+const QString kDiscardQuestion = QStringLiteral("是否放弃未保存的修改？");
+
+} // namespace
+
+GoodsBillController::GoodsBillController(const BillType& type, AppContext& context, Dialogs& dialogs,
+                                         QSqlDatabase ownDb, Picks* picks, Rights rights, Mode mode)
+    : type_(type), context_(context), dialogs_(dialogs), db_(std::move(ownDb)), picks_(picks),
+      rights_(rights), mode_(mode), headerTarget_(std::make_unique<HeaderTarget>(*this)),
+      lineTarget_(std::make_unique<LineTarget>(*this)) {
+    header_ = billstore::emptyHeader(db_);
+}
+
+GoodsBillController::~GoodsBillController() = default;
+
+QSqlDatabase GoodsBillController::mainDb() const {
+    return context_.data.cntRemote();
+}
+
+Lookups& GoodsBillController::lookups() const {
+    return context_.data.lookups();
+}
+
+// --- the list ---
+
+void GoodsBillController::open() {
+    editing_ = false;
+    firstLinePending_ = false;
+    listDate_ = currentDate();
+    loadDay();
+    Q_EMIT stateChanged();
+}
+
+void GoodsBillController::loadList(const SqlCondition& condition) {
+    list_.load(db_, condition);
+    billIndex_ = list_.isEmpty() ? -1 : 0;
+    showCurrent();
+}
+
+void GoodsBillController::loadDay() {
+    loadList(BillList::dayCondition(type_.prefix, listDate_.toString(QStringLiteral("yyyyMMdd"))));
+}
+
+bool GoodsBillController::setListDate(const QDate& date) {
+    if (editing_) {
+        if (hasUnsavedInput() && !dialogs_.AskYesNo(kDiscardQuestion, kAppTitle))
+            return false;
+        endEditing();
+    }
+    listDate_ = date;
+    loadDay();
+    return true;
+}
+
+void GoodsBillController::search() {
+    if (editing_ || !picks_ || !type_.search)
+        return;
+    SearchFilters filters(*picks_);
+    const SqlCondition condition = type_.search(filters);
+    loadList(condition);
+}
+
+void GoodsBillController::showBill(const QString& billNo) {
+    if (editing_)
+        return;
+    loadList(BillList::billCondition(billNo));
+}
+
+void GoodsBillController::moveTo(int index) {
+    if (editing_ || list_.isEmpty())
+        return;
+    index = std::clamp(index, 0, list_.count() - 1);
+    if (index == billIndex_)
+        return;
+    billIndex_ = index;
+    showCurrent();
+}
+
+void GoodsBillController::showCurrent() {
+    clearLineEdit();
+    header_ = billIndex_ >= 0 ? list_.header(billIndex_) : billstore::emptyHeader(db_);
+    headerStored_ = billIndex_ >= 0;
+    headerDirty_ = false;
+    lines_ = billIndex_ >= 0 ? billstore::readLines(db_, billNo()) : QList<QSqlRecord>();
+    currentLine_ = lines_.isEmpty() ? -1 : 0;
+    Q_EMIT billChanged();
+}
+
+// After a save, a posting or a deletion: the list read again, the bill found
+// in it. A bill the list does not hold (a search that no longer matches it)
+// is shown among the bills of its day.
+void GoodsBillController::refreshAfterChange(const QString& billNo) {
+    list_.reload();
+    int index = billNo.isEmpty() ? -1 : list_.indexOf(billNo);
+    if (index < 0 && !billNo.isEmpty() && billstore::readHeader(db_, billNo)) {
+        listDate_ = QDate::fromString(billNo.mid(2, 8), QStringLiteral("yyyyMMdd"));
+        list_.load(db_, BillList::dayCondition(type_.prefix, billNo.mid(2, 8)));
+        index = list_.indexOf(billNo);
+    }
+    if (index < 0)
+        index = std::min(billIndex_, list_.count() - 1);
+    billIndex_ = index;
+    showCurrent();
+}
+
+// --- the header ---
+
+bool GoodsBillController::isPosted() const {
+    return header_.value("PostFlag").toString() == billstore::kPosted;
+}
+
+QString GoodsBillController::stockName() const {
+    return lookups().GetStockName(header_.value("Stock_no").toString());
+}
+
+QString GoodsBillController::partnerName() const {
+    return type_.partnerName(lookups(), header_.value("Cust_No").toString());
+}
+
+QString GoodsBillController::salesmanName() const {
+    return lookups().GetSalesmanName(header_.value("YeWuYuan_No").toString());
+}
+
+QString GoodsBillController::saleKindText() const {
+    if (!hasBill())
+        return {};
+    return header_.value("XKFlag").toBool() ? QStringLiteral("现款销售") : QStringLiteral("非现款销售");
+}
+
+void GoodsBillController::setRemark(const QString& text) {
+    if (editing_ && header_.value("Remark").toString() != text) {
+        header_.setValue("Remark", text);
+        headerDirty_ = true;
+    }
+}
+
+void GoodsBillController::setAddress(const QString& text) {
+    if (editing_ && type_.hasDeliveryFields && header_.value("SHAddress").toString() != text) {
+        header_.setValue("SHAddress", text);
+        headerDirty_ = true;
+    }
+}
+
+void GoodsBillController::setCashSale(bool cashSale) {
+    if (editing_ && type_.hasDeliveryFields && header_.value("XKFlag").toBool() != cashSale) {
+        header_.setValue("XKFlag", cashSale);
+        headerDirty_ = true;
+        Q_EMIT headerChanged();
+    }
+}
+
+bool GoodsBillController::pickHeader(bool (Picks::*pick)(PickTarget&, const QString&),
+                                     const QString& column) {
+    if (!editing_ || !picks_)
+        return false;
+    headerBeforePick_ = header_;
+    const bool picked = (picks_->*pick)(*headerTarget_, column);
+    Q_EMIT headerChanged();
+    return picked;
+}
+
+void GoodsBillController::pickWarehouse() {
+    if (type_.hasWarehouse())
+        pickHeader(&Picks::PickStock, QStringLiteral("Stock_no"));
+}
+
+void GoodsBillController::pickPartner() {
+    const QString column = QStringLiteral("Cust_No");
+    switch (type_.partnerPick) {
+    case PartnerPick::None:
+        return;
+    case PartnerPick::Supplier:
+        pickHeader(&Picks::PickSupplier, column);
+        return;
+    case PartnerPick::Customer:
+        pickHeader(&Picks::PickCust, column);
+        return;
+    case PartnerPick::Employee:
+        pickHeader(&Picks::PickEmployee, column);
+        return;
+    case PartnerPick::Warehouse:
+        pickHeader(&Picks::PickStock, column);
+        return;
+    }
+}
+
+void GoodsBillController::pickSalesman() {
+    if (type_.hasSalesman)
+        pickHeader(&Picks::PickSalesman, QStringLiteral("YeWuYuan_No"));
+}
+
+// --- the commands ---
+
+void GoodsBillController::addBill() {
+    if (mode_ != Mode::Editor || editing_)
+        return;
+    const QDate today = currentDate();
+    // The new bill carries today's date: the list shows today's bills, so
+    // that the bill stays in it after 保存.
+    if (listDate_ != today) {
+        listDate_ = today;
+        list_.load(db_, BillList::dayCondition(type_.prefix, today.toString(QStringLiteral("yyyyMMdd"))));
+    }
+    const QString number =
+        MakeBillNo(mainDb(), QStringLiteral("CRBillM"), type_.prefix, context_.login.OperatorId());
+    if (number.isEmpty()) {
+        dialogs_.ShowWarning(
+            QStringLiteral("无法生成新的单据号：当天该类单据的编号已用完，或数据库无法读取。"));
+        return;
+    }
+    clearLineEdit();
+    header_ = billstore::emptyHeader(db_);
+    header_.setValue("BillNo", number);
+    header_.setValue("YYYYMMXX", BillPeriod(number));
+    header_.setValue("MakeDate", today);
+    header_.setValue("MakeBill", context_.login.OperatorName());
+    header_.setValue("XKFlag", false);
+    headerStored_ = false;
+    headerDirty_ = false;
+    lines_.clear();
+    currentLine_ = -1;
+    editing_ = true;
+    firstLinePending_ = true;
+    Q_EMIT billChanged();
+    Q_EMIT stateChanged();
+}
+
+// The header as stored now; a bill gone meanwhile is reported and the list
+// read again.
+std::optional<QSqlRecord> GoodsBillController::rereadHeader() {
+    const QString number = billNo();
+    std::optional<QSqlRecord> stored = billstore::readHeader(db_, number);
+    if (!stored) {
+        dialogs_.ShowWarning(QStringLiteral("单据“%1”不存在！").arg(number));
+        refreshAfterChange(QString());
+        return std::nullopt;
+    }
+    header_ = *stored;
+    Q_EMIT headerChanged();
+    return stored;
+}
+
+bool GoodsBillController::listedBillCheck(const QString& emptyText) {
+    if (billIndex_ < 0 || list_.isEmpty()) {
+        dialogs_.ShowWarning(emptyText);
+        return false;
+    }
+    return rereadHeader().has_value();
+}
+
+void GoodsBillController::editBill() {
+    if (mode_ != Mode::Editor || editing_)
+        return;
+    if (!listedBillCheck(QStringLiteral("没有单据可以修改！")))
+        return;
+    if (isPosted()) {
+        dialogs_.ShowWarning(QStringLiteral("该单据已记帐，不能修改！"));
+        return;
+    }
+    headerStored_ = true;
+    headerDirty_ = false;
+    editing_ = true;
+    firstLinePending_ = false;
+    Q_EMIT stateChanged();
+}
+
+void GoodsBillController::deleteBill() {
+    if (mode_ != Mode::Editor || editing_)
+        return;
+    if (!listedBillCheck(QStringLiteral("没有单据可以删除！")))
+        return;
+    const QString posted = QStringLiteral("该单据已记帐，不得删除！");
+    if (isPosted()) {
+        dialogs_.ShowWarning(posted);
+        return;
+    }
+    const QString number = billNo();
+    if (!dialogs_.AskYesNo(QStringLiteral("是否删除单据号为") + number + QStringLiteral("的单据"), kAppTitle))
+        return;
+    if (!billstore::deleteUnpostedBill(db_, number))
+        dialogs_.ShowWarning(posted);
+    refreshAfterChange(QString());
+    Q_EMIT stateChanged();
+}
+
+bool GoodsBillController::checkHeaderForSave() {
+    if (type_.hasWarehouse() && stockName().isEmpty()) {
+        dialogs_.ShowWarning(QStringLiteral("仓库不能为空！"));
+        return false;
+    }
+    if (type_.hasPartner() && partnerName().isEmpty()) {
+        dialogs_.ShowWarning(type_.partnerMissingText);
+        return false;
+    }
+    if (type_.partnerPick == PartnerPick::Warehouse &&
+        header_.value("Cust_No").toString() == header_.value("Stock_no").toString()) {
+        dialogs_.ShowWarning(QStringLiteral("调出仓库与调入仓库不能相同！"));
+        return false;
+    }
+    return true;
+}
+
+void GoodsBillController::saveBill() {
+    if (!editing_)
+        return;
+    finishLine();
+    if (lines_.isEmpty()) {
+        if (!dialogs_.AskYesNo(QStringLiteral("单据从表不可以为空!,删除此单据吗？"), kAppTitle))
+            return;
+        if (headerStored_)
+            billstore::deleteUnpostedBill(db_, billNo());
+        endEditing();
+        refreshAfterChange(QString());
+        return;
+    }
+    if (!checkHeaderForSave())
+        return;
+    if (!headerStored_)
+        storeNewHeader();
+    billstore::updateHeader(db_, header_);
+    const QString number = billNo();
+    endEditing();
+    refreshAfterChange(number);
+}
+
+void GoodsBillController::endEditing() {
+    clearLineEdit();
+    editing_ = false;
+    firstLinePending_ = false;
+    headerDirty_ = false;
+    Q_EMIT stateChanged();
+}
+
+bool GoodsBillController::hasUnsavedInput() const {
+    if (!editing_)
+        return false;
+    if (headerDirty_)
+        return true;
+    return editLine_ && (lineAppended_ ? !lines_.at(*editLine_).value("Goods_no").toString().isEmpty()
+                                       : lines_.at(*editLine_) != lineSnapshot_);
+}
+
+bool GoodsBillController::canClose() {
+    if (!editing_)
+        return true;
+    if (hasUnsavedInput() && !dialogs_.AskYesNo(kDiscardQuestion, kAppTitle))
+        return false;
+    endEditing();
+    return true;
+}
+
+bool GoodsBillController::checkPrintable() {
+    if (billIndex_ < 0) {
+        dialogs_.ShowWarning(QStringLiteral("没有单据可以打印！"));
+        return false;
+    }
+    return true;
+}
+
+// The first line (in the order shown) whose goods item no longer exists.
+int GoodsBillController::firstMissingGoodsLine() {
+    for (int row = 0; row < lineCount(); ++row) {
+        const QString code = lines_.at(row).value("Goods_no").toString();
+        if (!recordExistsOrThrow(mainDb(), QStringLiteral("Goods"), QStringLiteral("Goods_no"), code))
+            return row;
+    }
+    return -1;
+}
+
+bool GoodsBillController::runPosting(bool post) {
+    PostingService service(mainDb());
+    try {
+        if (post)
+            service.postGoodsBill(billNo(), context_.login.OperatorName());
+        else
+            service.unpostGoodsBill(billNo(), context_.login.OperatorName());
+    } catch (const PostingError& refused) {
+        dialogs_.ShowWarning(refused.message());
+        refreshAfterChange(billNo());
+        return false;
+    }
+    refreshAfterChange(billNo());
+    return true;
+}
+
+void GoodsBillController::postBill() {
+    if (mode_ != Mode::Editor || editing_ || !rights_.post)
+        return;
+    if (!listedBillCheck(QStringLiteral("没有单据可以记帐！")))
+        return;
+    if (isPosted()) {
+        dialogs_.ShowWarning(postingtext::alreadyPosted());
+        return;
+    }
+    const QString number = billNo();
+    if (type_.checksLedgerBeforePosting() &&
+        recordExistsOrThrow(mainDb(), QStringLiteral("CKMXZ"), QStringLiteral("BillNo"), number)) {
+        dialogs_.ShowWarning(postingtext::partlyPosted(number));
+        return;
+    }
+    const int missing = firstMissingGoodsLine();
+    if (missing >= 0) {
+        currentLine_ = missing;
+        Q_EMIT currentLineChanged(missing);
+        dialogs_.ShowWarning(postingtext::missingGoods(lines_.at(missing).value("Goods_no").toString()));
+        return;
+    }
+    if (!dialogs_.AskYesNo(QStringLiteral("单据记帐后不能修改了!,现在把此单据记帐吗？"), kAppTitle))
+        return;
+    if (runPosting(true))
+        dialogs_.ShowWarning(QStringLiteral("记帐完毕!"));
+}
+
+void GoodsBillController::unpostBill() {
+    if (mode_ != Mode::Editor || editing_ || !rights_.unpost || !type_.canUnpost())
+        return;
+    if (!listedBillCheck(QStringLiteral("没有单据可以记帐！")))
+        return;
+    if (header_.value("PostFlag").toString() == billstore::kNotPosted) {
+        dialogs_.ShowWarning(postingtext::notPosted());
+        return;
+    }
+    if (!dialogs_.AskYesNo(QStringLiteral("现在把此单据取消记帐吗？"), kAppTitle))
+        return;
+    if (runPosting(false))
+        dialogs_.ShowWarning(QStringLiteral("取消记帐完毕!"));
+}
+
+BillControlStates GoodsBillController::controlStates() const {
+    BillControlStates s;
+    s.close = !editing_;
+    s.print = !editing_;
+    s.navigator = !editing_;
+    s.listDate = true;
+    if (mode_ == Mode::Query)
+        return s;
+    s.add = s.edit = s.remove = !editing_;
+    s.search = s.printFormat = !editing_;
+    s.save = editing_;
+    s.post = !editing_ && rights_.post;
+    s.unpost = !editing_ && rights_.unpost && type_.canUnpost();
+    s.headerFields = editing_;
+    s.gridEditable = editing_;
+    return s;
+}
+
+} // namespace qv

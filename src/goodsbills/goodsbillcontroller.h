@@ -1,0 +1,216 @@
+#pragma once
+
+#include "core/appcontext.h"
+#include "core/lookups.h"
+#include "core/money.h"
+#include "goodsbills/billlist.h"
+#include "goodsbills/billtype.h"
+#include "picks/picktarget.h"
+
+#include <QDate>
+#include <QList>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlRecord>
+#include <optional>
+
+namespace qv {
+
+class Picks;
+
+// Which controls of a bill window are enabled.
+struct BillControlStates {
+    bool close = false, add = false, edit = false, remove = false, save = false;
+    bool post = false, unpost = false, print = false, search = false, printFormat = false;
+    bool navigator = false;
+    bool headerFields = false; // warehouse, partner, salesman, remark, own fields, barcode, 删除一行
+    bool gridEditable = false;
+    bool listDate = false;
+};
+
+// The bill total of the lines shown: SumAmt (rounded) and SumQty (not).
+struct BillTotals {
+    double amount = 0;
+    double qty = 0;
+};
+
+// State and rules of a goods bill window, for every bill type: the list of
+// bills and the navigator, the header of the bill shown and its lines, the
+// editing states, and 新增 编辑 删除 保存 记帐 取消记帐 查找 with their
+// checks and questions. A window only binds controls to it.
+//
+// Bills live in CRBillM and CRBillD and are read and written on the window's
+// own connection (ownDb); picks, line fillers, the goods checks and posting
+// work on the main connection.
+//
+// While a bill is edited its lines are written as each line is finished (the
+// grid leaves it, a barcode or a pick adds it), the header of a new bill when
+// its first line is started, the header's fields at 保存.
+class GoodsBillController : public QObject {
+    Q_OBJECT
+public:
+    enum class Mode { Editor, Query };
+    struct Rights {
+        bool post = false;
+        bool unpost = false;
+    };
+
+    // picks may be nullptr in query mode.
+    GoodsBillController(const BillType& type, AppContext& context, Dialogs& dialogs, QSqlDatabase ownDb,
+                        Picks* picks, Rights rights, Mode mode = Mode::Editor);
+    ~GoodsBillController() override;
+
+    const BillType& type() const { return type_; }
+    Mode mode() const { return mode_; }
+    QSqlDatabase database() const { return db_; }
+
+    // --- the list and the navigator ---
+    // Lists today's bills and shows the first.
+    void open();
+    QDate listDate() const { return listDate_; }
+    // Lists the bills of the day. While editing, unsaved input is only
+    // discarded after "是否放弃未保存的修改？"; false when the operator keeps
+    // editing (the date stays).
+    bool setListDate(const QDate& date);
+    void search();
+    // Lists exactly this bill (query windows); an unknown number lists nothing.
+    void showBill(const QString& billNo);
+    int billCount() const { return list_.count(); }
+    int billIndex() const { return billIndex_; }
+    void moveTo(int index);
+    void moveFirst() { moveTo(0); }
+    void movePrior() { moveTo(billIndex_ - 1); }
+    void moveNext() { moveTo(billIndex_ + 1); }
+    void moveLast() { moveTo(list_.count() - 1); }
+
+    // --- the header ---
+    // A bill is shown: one of the list, or a new one being entered.
+    bool hasBill() const { return billIndex_ >= 0 || editing_; }
+    const QSqlRecord& header() const { return header_; }
+    QString billNo() const { return header_.value("BillNo").toString(); }
+    bool isPosted() const;
+    QString stockName() const;
+    QString partnerName() const;
+    QString salesmanName() const;
+    // XSFHLX of the sales delivery: "现款销售" or "非现款销售".
+    QString saleKindText() const;
+    void setRemark(const QString& text);
+    void setAddress(const QString& text);
+    void setCashSale(bool cashSale);
+    void pickWarehouse();
+    void pickPartner();
+    void pickSalesman();
+
+    // --- the lines ---
+    int lineCount() const { return static_cast<int>(lines_.size()); }
+    const QSqlRecord& line(int row) const { return lines_.at(row); }
+    LineFigures figures(int row) const;
+    GoodsColumns goodsOf(int row) const;
+    int currentLine() const { return currentLine_; }
+    // The grid moved to another line: the line being edited is finished first.
+    void setCurrentLine(int row);
+    bool isLineEditing(int row) const { return editLine_ && *editLine_ == row; }
+    // A cell typed into the grid. Goods codes are checked, numbers parsed;
+    // false (after a message) when the input is refused.
+    bool setLineText(int row, const QString& field, const QString& text);
+    // The cursor left the goods column: refill the line's figures.
+    void leaveGoodsColumn();
+    // A double click on the grid (row -1: below the lines).
+    void doubleClickLine(int row, bool onGoodsColumn);
+    // Appends an empty line and makes it current; -1 when not editing.
+    int appendLine();
+    // Writes the line being edited; false when it was discarded.
+    bool finishLine();
+    // The line being edited goes back to what it was (a new one disappears).
+    void cancelLine();
+    // 删除一行: the current line, without a question.
+    void deleteLine();
+    // The barcode entry lost the focus with this text; true when the text was
+    // used (the window empties the box), false when it stays.
+    bool scanBarcode(const QString& text);
+    BillTotals totals() const;
+    QString qtyTotalText() const;
+    QString amountTotalText() const;
+    QString amountInWordsText() const;
+
+    // --- the commands ---
+    void addBill();
+    void editBill();
+    void deleteBill();
+    void saveBill();
+    void postBill();
+    void unpostBill();
+    // 打印 and 打印格式 need a bill; false after "没有单据可以打印！".
+    bool checkPrintable();
+    // The window may close: not editing, or unsaved input given up.
+    bool canClose();
+
+    bool isEditing() const { return editing_; }
+    bool isFirstLinePending() const { return firstLinePending_; }
+    bool hasUnsavedInput() const;
+    BillControlStates controlStates() const;
+
+Q_SIGNALS:
+    void billChanged();        // another bill (or none) is shown: header, lines, totals
+    void headerChanged();      // header fields of the bill shown
+    void linesReset();         // lines added, removed or reordered
+    void lineChanged(int row); // values of one line
+    void currentLineChanged(int row);
+    void stateChanged(); // editing started or ended: enabling
+
+private:
+    class HeaderTarget;
+    class LineTarget;
+    friend class HeaderTarget;
+    friend class LineTarget;
+
+    QSqlDatabase mainDb() const;
+    Lookups& lookups() const;
+    void loadList(const SqlCondition& condition);
+    void loadDay();
+    void showCurrent();
+    void refreshAfterChange(const QString& billNo);
+    bool listedBillCheck(const QString& emptyText);
+    std::optional<QSqlRecord> rereadHeader();
+    void endEditing();
+    void storeNewHeader();
+    void beginLineEdit(int row);
+    void writeLineValue(int row, const QString& column, const QVariant& value);
+    bool fillLine(int row);
+    void clearLineEdit();
+    bool checkHeaderForSave();
+    int firstMissingGoodsLine();
+    bool runPosting(bool post);
+    bool pickHeader(bool (Picks::*pick)(PickTarget&, const QString&), const QString& column);
+
+    const BillType& type_;
+    AppContext& context_;
+    Dialogs& dialogs_;
+    QSqlDatabase db_;
+    Picks* picks_;
+    Rights rights_;
+    Mode mode_;
+
+    BillList list_;
+    QDate listDate_;
+    int billIndex_ = -1;
+
+    QSqlRecord header_;
+    QSqlRecord headerBeforePick_;
+    bool headerStored_ = false;
+    bool headerDirty_ = false;
+    bool editing_ = false;
+    bool firstLinePending_ = false;
+
+    QList<QSqlRecord> lines_;
+    int currentLine_ = -1;
+    std::optional<int> editLine_;
+    QSqlRecord lineSnapshot_;
+    bool lineAppended_ = false;
+    QString filledFor_; // the goods code whose figures the edited line holds
+
+    std::unique_ptr<HeaderTarget> headerTarget_;
+    std::unique_ptr<LineTarget> lineTarget_;
+};
+
+} // namespace qv

@@ -1,0 +1,386 @@
+// The lines of the bill shown: typing, picking and scanning goods into them,
+// and writing each line when it is finished.
+
+#include "core/sql.h"
+#include "goodsbills/billstore.h"
+#include "goodsbills/billtargets.h"
+#include "goodsbills/goodsbillcontroller.h"
+#include "picks/linefillers.h"
+#include "picks/picks.h"
+#include "posting/billnumbers.h"
+#include "posting/recordexists.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace qv {
+
+namespace {
+
+const QString kGoodsNo = QStringLiteral("Goods_no");
+const QString kUnknownGoods = QStringLiteral("该货品编码不存在！");
+
+// A number as a clerk types it: full-width digits and the ideographic full
+// stop of a Chinese input method count, thousands separators are ignored. An
+// empty cell is no number (NULL); nullopt when the text is not a number.
+std::optional<QVariant> parseNumber(const QString& text) {
+    QString plain = text.normalized(QString::NormalizationForm_KC).trimmed();
+    plain.replace(QChar(0x3002), u'.');
+    plain.remove(u',');
+    if (plain.isEmpty())
+        return QVariant(QMetaType::fromType<double>());
+    bool ok = false;
+    const double value = QLocale::c().toDouble(plain, &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return QVariant(value);
+}
+
+} // namespace
+
+LineFigures GoodsBillController::figures(int row) const {
+    return lineFigures(type_.prefix, lines_.at(row));
+}
+
+GoodsColumns GoodsBillController::goodsOf(int row) const {
+    return lookups().goodsColumns(lines_.at(row).value(kGoodsNo).toString()).value_or(GoodsColumns{});
+}
+
+void GoodsBillController::setCurrentLine(int row) {
+    if (row == currentLine_)
+        return;
+    if (editLine_ && *editLine_ != row)
+        finishLine();
+    currentLine_ = (row >= 0 && row < lineCount()) ? row : (lineCount() > 0 ? lineCount() - 1 : -1);
+}
+
+void GoodsBillController::beginLineEdit(int row) {
+    if (editLine_ && *editLine_ == row)
+        return;
+    if (editLine_)
+        finishLine();
+    if (row < 0 || row >= lineCount())
+        return;
+    editLine_ = row;
+    lineSnapshot_ = lines_.at(row);
+    lineAppended_ = false;
+    filledFor_ = lines_.at(row).value(kGoodsNo).toString();
+}
+
+void GoodsBillController::writeLineValue(int row, const QString& column, const QVariant& value) {
+    if (row < 0 || row >= lineCount())
+        return;
+    beginLineEdit(row);
+    if (!editLine_ || *editLine_ != row)
+        return;
+    lines_[row].setValue(column, value);
+    Q_EMIT lineChanged(row);
+}
+
+void GoodsBillController::clearLineEdit() {
+    editLine_.reset();
+    lineSnapshot_ = QSqlRecord();
+    lineAppended_ = false;
+    filledFor_.clear();
+}
+
+bool GoodsBillController::setLineText(int row, const QString& field, const QString& text) {
+    if (!editing_ || row < 0 || row >= lineCount())
+        return false;
+    const int index = type_.columnOf(field);
+    if (index < 0 || !type_.columns.at(index).editable)
+        return false;
+    const LineColumn& column = type_.columns.at(index);
+    if (column.kind == LineColumnKind::GoodsCode) {
+        const QString code = text.trimmed();
+        if (code == lines_.at(row).value(kGoodsNo).toString())
+            return true;
+        beginLineEdit(row);
+        if (!recordExistsOrThrow(mainDb(), QStringLiteral("Goods"), kGoodsNo, code)) {
+            dialogs_.ShowWarning(kUnknownGoods);
+            cancelLine();
+            return false;
+        }
+        writeLineValue(row, kGoodsNo, code);
+        return true;
+    }
+    if (column.isNumber()) {
+        const std::optional<QVariant> number = parseNumber(text);
+        if (!number) {
+            dialogs_.ShowWarning(
+                QStringLiteral("“%1”只能输入数字，“%2”不是数字！").arg(column.caption, text.trimmed()));
+            return false;
+        }
+        if (lines_.at(row).value(column.field) != *number)
+            writeLineValue(row, column.field, *number);
+        return true;
+    }
+    if (lines_.at(row).value(column.field).toString() != text)
+        writeLineValue(row, column.field, text);
+    return true;
+}
+
+void GoodsBillController::leaveGoodsColumn() {
+    if (!editLine_ || *editLine_ != currentLine_)
+        return;
+    if (!lines_.at(currentLine_).value(kGoodsNo).toString().isEmpty())
+        fillLine(currentLine_);
+}
+
+// The line's figures for its goods code: price and cost from the goods table,
+// or book quantity and cost from the counted warehouse. False when the line
+// was taken back because they could not be found.
+bool GoodsBillController::fillLine(int row) {
+    const QString code = lines_.at(row).value(kGoodsNo).toString();
+    currentLine_ = row; // the fillers write into the current line
+    if (type_.filler == LineFiller::GoodsPrices) {
+        if (!FillGoodsPrices(mainDb(), *lineTarget_, code, QStringLiteral("Price"),
+                             QStringLiteral("AvgPrice")))
+            return false;
+    } else {
+        if (stockName().isEmpty()) {
+            dialogs_.ShowWarning(QStringLiteral("仓库不能为空！"));
+            cancelLine();
+            return false;
+        }
+        const QString stock = stockName();
+        if (!FillStockQtyAndAvgPrice(mainDb(), *lineTarget_, code, header_.value("Stock_no").toString(),
+                                     QStringLiteral("AvgPrice"), QStringLiteral("ZhangMianQty"))) {
+            dialogs_.ShowWarning(
+                QStringLiteral("货品“%1”在仓库“%2”中没有帐面记录，不能盘点！").arg(code, stock));
+            return false;
+        }
+    }
+    filledFor_ = code;
+    return true;
+}
+
+void GoodsBillController::doubleClickLine(int row, bool onGoodsColumn) {
+    if (!editing_ || mode_ != Mode::Editor)
+        return;
+    if (firstLinePending_ || row < 0 || lines_.isEmpty()) {
+        appendLine();
+    } else {
+        setCurrentLine(row);
+        beginLineEdit(currentLine_);
+        Q_EMIT currentLineChanged(currentLine_);
+    }
+    if (!onGoodsColumn || !editLine_ || !picks_)
+        return;
+    const bool picked = picks_->PickGoodsWithPrice(*lineTarget_, kGoodsNo, QStringLiteral("Price"),
+                                                   QStringLiteral("AvgPrice"));
+    if (picked && editLine_ && *editLine_ == currentLine_) {
+        if (type_.filler == LineFiller::GoodsPrices)
+            filledFor_ = lines_.at(currentLine_).value(kGoodsNo).toString();
+        else
+            fillLine(currentLine_);
+    }
+    Q_EMIT linesReset();
+    Q_EMIT currentLineChanged(currentLine_);
+}
+
+void GoodsBillController::storeNewHeader() {
+    SqlParams columns;
+    for (const QString& column : billstore::editableHeaderColumns()) {
+        if (column == u"XKFlag") {
+            columns.insert(column, header_.value(column).toBool());
+            continue;
+        }
+        const QString text = header_.value(column).toString();
+        columns.insert(column, text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text));
+    }
+    const QString number =
+        insertBillHeaderWithFreshNumber(db_, QStringLiteral("CRBillM"), type_.prefix,
+                                        context_.login.OperatorId(), context_.login.OperatorName(), columns);
+    if (std::optional<QSqlRecord> stored = billstore::readHeader(db_, number))
+        header_ = *stored;
+    headerStored_ = true;
+    headerDirty_ = false;
+    for (QSqlRecord& line : lines_)
+        line.setValue("BillNo", number);
+    Q_EMIT headerChanged();
+}
+
+int GoodsBillController::appendLine() {
+    if (!editing_ || mode_ != Mode::Editor)
+        return -1;
+    if (editLine_ && lineAppended_ && lines_.at(*editLine_).value(kGoodsNo).toString().isEmpty())
+        return *editLine_; // the new line is still empty: keep it
+    if (editLine_)
+        finishLine();
+    if (!headerStored_)
+        storeNewHeader();
+    firstLinePending_ = false;
+    QSqlRecord line = billstore::emptyLine(db_);
+    line.setValue("BillNo", billNo());
+    line.setValue("ZheKou", 1.0);
+    lines_.append(line);
+    const int row = lineCount() - 1;
+    editLine_ = row;
+    lineSnapshot_ = line;
+    lineAppended_ = true;
+    filledFor_.clear();
+    currentLine_ = row;
+    Q_EMIT linesReset();
+    Q_EMIT currentLineChanged(row);
+    return row;
+}
+
+bool GoodsBillController::finishLine() {
+    if (!editLine_)
+        return true;
+    const int row = *editLine_;
+    const QString code = lines_.at(row).value(kGoodsNo).toString();
+    if (code.isEmpty()) {
+        // A new line left without goods: it never was a line.
+        cancelLine();
+        return false;
+    }
+    if (!lineAppended_ && lines_.at(row) == lineSnapshot_) {
+        clearLineEdit();
+        return true;
+    }
+    const bool filledNow = filledFor_ != code;
+    if (filledNow && !fillLine(row))
+        return false;
+    if (!headerStored_)
+        storeNewHeader();
+    QSqlRecord& line = lines_[row];
+    line.setValue("BillNo", billNo());
+    if (line.value("Line_ID").isNull() || line.value("Line_ID").toLongLong() == 0)
+        line.setValue("Line_ID", billstore::insertLine(db_, line));
+    else
+        billstore::updateLine(db_, line);
+    clearLineEdit();
+    if (type_.filler == LineFiller::StockQtyAndAvgPrice && !filledNow) {
+        // Every stored stock-taking line takes the book figures the ledger
+        // holds now; without a balance row it keeps what it has.
+        const QSqlRecord before = lines_.at(row);
+        currentLine_ = row;
+        FillStockQtyAndAvgPrice(mainDb(), *lineTarget_, code, header_.value("Stock_no").toString(),
+                                QStringLiteral("AvgPrice"), QStringLiteral("ZhangMianQty"));
+        if (editLine_ && lines_.at(row) != before)
+            billstore::updateLine(db_, lines_.at(row));
+        clearLineEdit();
+    }
+    Q_EMIT lineChanged(row);
+    return true;
+}
+
+void GoodsBillController::cancelLine() {
+    if (!editLine_)
+        return;
+    const int row = *editLine_;
+    if (lineAppended_) {
+        lines_.removeAt(row);
+        clearLineEdit();
+        if (currentLine_ >= lineCount())
+            currentLine_ = lineCount() - 1;
+        Q_EMIT linesReset();
+        Q_EMIT currentLineChanged(currentLine_);
+        return;
+    }
+    lines_[row] = lineSnapshot_;
+    clearLineEdit();
+    Q_EMIT lineChanged(row);
+}
+
+void GoodsBillController::deleteLine() {
+    if (!editing_ || currentLine_ < 0 || currentLine_ >= lineCount())
+        return;
+    const int row = currentLine_;
+    if (editLine_ && *editLine_ != row)
+        finishLine();
+    if (row >= lineCount())
+        return;
+    if (editLine_ && *editLine_ == row) {
+        if (lineAppended_) {
+            cancelLine();
+            return;
+        }
+        clearLineEdit();
+    }
+    const qlonglong id = lines_.at(row).value("Line_ID").toLongLong();
+    if (id != 0)
+        billstore::deleteLine(db_, id);
+    lines_.removeAt(row);
+    currentLine_ = std::min(row, lineCount() - 1);
+    Q_EMIT linesReset();
+    Q_EMIT currentLineChanged(currentLine_);
+}
+
+bool GoodsBillController::scanBarcode(const QString& text) {
+    if (!editing_ || mode_ != Mode::Editor)
+        return false;
+    if (type_.hasWarehouse() && stockName().isEmpty()) {
+        dialogs_.ShowWarning(QStringLiteral("仓库不能为空！"));
+        return false;
+    }
+    const QString code = text.trimmed();
+    if (code.isEmpty())
+        return true;
+    finishLine();
+    const QString quantity =
+        type_.repeatScan == RepeatScan::AddOneToCounted ? QStringLiteral("ShiJiQty") : QStringLiteral("Qty");
+    int row = -1;
+    for (int i = 0; i < lineCount() && row < 0; ++i)
+        if (lines_.at(i).value(kGoodsNo).toString() == code)
+            row = i;
+    if (row >= 0 && type_.repeatScan == RepeatScan::SelectLine) {
+        currentLine_ = row;
+        Q_EMIT currentLineChanged(row);
+        return true;
+    }
+    if (row >= 0) {
+        currentLine_ = row;
+        writeLineValue(row, quantity, lines_.at(row).value(quantity).toDouble() + 1);
+        finishLine();
+    } else {
+        if (!recordExistsOrThrow(mainDb(), QStringLiteral("Goods"), kGoodsNo, code)) {
+            dialogs_.ShowWarning(kUnknownGoods);
+            return false;
+        }
+        row = appendLine();
+        writeLineValue(row, kGoodsNo, code);
+        // A scan is one piece; the new price of a price adjustment is typed.
+        if (type_.repeatScan != RepeatScan::SelectLine)
+            writeLineValue(row, quantity, 1.0);
+        if (!fillLine(row))
+            return false;
+        finishLine();
+    }
+    lines_ = billstore::readLines(db_, billNo());
+    currentLine_ = -1;
+    for (int i = 0; i < lineCount() && currentLine_ < 0; ++i)
+        if (lines_.at(i).value(kGoodsNo).toString() == code)
+            currentLine_ = i;
+    Q_EMIT linesReset();
+    Q_EMIT currentLineChanged(currentLine_);
+    return true;
+}
+
+BillTotals GoodsBillController::totals() const {
+    BillTotals sums;
+    double amount = 0;
+    for (int row = 0; row < lineCount(); ++row) {
+        const LineFigures line = figures(row);
+        amount += line.amount;
+        sums.qty += line.qty;
+    }
+    sums.amount = roundMoney(amount);
+    return sums;
+}
+
+QString GoodsBillController::qtyTotalText() const {
+    return formatMoney(totals().qty, mode_ == Mode::Query ? 4 : 2);
+}
+
+QString GoodsBillController::amountTotalText() const {
+    return formatMoney(totals().amount);
+}
+
+QString GoodsBillController::amountInWordsText() const {
+    return type_.showsAmountInWords ? AmountInWords(totals().amount) : QString();
+}
+
+} // namespace qv

@@ -1,0 +1,23 @@
+#include "goodsbills/ui/goodsbillwindows.h"
+
+#include "goodsbills/billtype.h"
+#include "goodsbills/ui/goodsbillwindow.h"
+#include "mainwindow/ui/windowregistry.h"
+
+namespace qv {
+
+void registerGoodsBillWindows() {
+    for (const BillType& type : billTypes()) {
+        registerWindow(type.windowKey, [&type](const WindowHost& host) -> QWidget* {
+            return new GoodsBillWindow(host.context, host.values, type, GoodsBillWindow::Mode::Editor,
+                                       host.parent);
+        });
+        if (type.hasQueryWindow())
+            registerWindow(type.queryWindowKey, [&type](const WindowHost& host) -> QWidget* {
+                return new GoodsBillWindow(host.context, host.values, type, GoodsBillWindow::Mode::Query,
+                                           host.parent);
+            });
+    }
+}
+
+} // namespace qv
