@@ -2,6 +2,8 @@
 
 #include "core/sql.h"
 
+#include <algorithm>
+
 namespace qv {
 
 void BillList::load(const QSqlDatabase& db, const SqlCondition& condition) {
@@ -58,16 +60,25 @@ void BillList::clear() {
 }
 
 void BillList::readPage(int page) {
-    // The offset is a number of ours, never input.
-    QSqlQuery query = runSql(db_,
-                             condition_.sql("SELECT * FROM CRBillM", " ORDER BY BillNo") +
-                                 QStringLiteral(" LIMIT %1 OFFSET %2").arg(kPageSize).arg(page * kPageSize),
-                             condition_.params);
+    // Pages in the second half are read from the end, so that the last bills
+    // of a long list do not wait for the engine to skip all the others.
+    const int first = page * kPageSize;
+    const int size = std::min(kPageSize, count_ - first);
+    const bool fromEnd = first > count_ / 2;
+    const int offset = fromEnd ? count_ - first - size : first;
+    // Limit and offset are numbers of ours, never input.
+    QSqlQuery query = runSql(
+        db_,
+        condition_.sql("SELECT * FROM CRBillM", fromEnd ? " ORDER BY BillNo DESC" : " ORDER BY BillNo") +
+            QStringLiteral(" LIMIT %1 OFFSET %2").arg(std::max(size, 1)).arg(offset),
+        condition_.params);
     QList<QSqlRecord> rows;
-    rows.reserve(kPageSize);
+    rows.reserve(size);
     while (query.next())
         rows << query.record();
     query.finish();
+    if (fromEnd)
+        std::reverse(rows.begin(), rows.end());
     pages_.insert(page, rows);
     ++pagesRead_;
 }

@@ -52,6 +52,7 @@ void GoodsBillController::setCurrentLine(int row) {
     if (editLine_ && *editLine_ != row)
         finishLine();
     currentLine_ = (row >= 0 && row < lineCount()) ? row : (lineCount() > 0 ? lineCount() - 1 : -1);
+    Q_EMIT currentLineChanged(currentLine_);
 }
 
 void GoodsBillController::beginLineEdit(int row) {

@@ -122,6 +122,14 @@ void BillGrid::keyPressEvent(QKeyEvent* event) {
             event->accept();
             return;
         }
+        // Typing into a grid without lines starts the first one.
+        if (!at.isValid() && !event->text().trimmed().isEmpty() && event->text().at(0).isPrint()) {
+            const QModelIndex target = newLineIndex();
+            if (target.isValid())
+                setCurrentIndex(target);
+            QTableView::keyPressEvent(event);
+            return;
+        }
         if (event->key() == Qt::Key_Escape) {
             controller_.cancelLine();
             event->accept();
