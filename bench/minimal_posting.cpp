@@ -53,10 +53,11 @@ MinimalPosting::MinimalPosting(const QSqlDatabase& db) : db_(db) {
                                      " (PostDate, BillNo, Cust_No, 期初余额, 借方发生, 贷方发生, 期末余额)"
                                      " VALUES (:d, :b, :c, :o, :debit, 0, :e)")
                                         .toUtf8());
-        unpostPartner_[i] = prepare(("UPDATE " + t +
-                                     " SET 期初余额 = 期初余额 - :a, 期末余额 = 期末余额 - :a2"
-                                     " WHERE Cust_No = :c AND BillNo = '当前余额'")
-                                        .toUtf8());
+        unpostPartner_[i] =
+            prepare(("UPDATE " + t +
+                     " SET 期初余额 = money_round(期初余额 - :a), 期末余额 = money_round(期末余额 - :a2)"
+                     " WHERE Cust_No = :c AND BillNo = '当前余额'")
+                        .toUtf8());
         unpostPartnerRows_[i] = prepare(("DELETE FROM " + t + " WHERE BillNo = :b").toUtf8());
     }
     header_ = prepare("UPDATE CRBillM SET PostFlag = :f, PostDate = :d, PostMan = 'bench' WHERE BillNo = :b");

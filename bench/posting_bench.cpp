@@ -179,43 +179,54 @@ QString ledgerDigest(const QSqlDatabase& db) {
     return parts.join(u'\n');
 }
 
-// Unposting one bill whose pair already holds `earlier` movement rows of
-// other bills: microseconds per unposting, averaged over repeated post and
-// unpost of the same bill.
-double unpostMicroseconds(const QSqlDatabase& db, PostingService& service, const QString& goodsNo,
-                          int earlier, int repeat) {
+// A goods item whose pair (goods, W01) holds `earlier` movement rows of other
+// bills, and a one-line requisition of it; returns the bill number.
+QString prepareHistory(const QSqlDatabase& db, const QString& goodsNo, int earlier) {
     const QString billNo = "LL20260315" + QStringLiteral("0001") + goodsNo.right(4);
-    {
-        Transaction tx(db);
-        runSql(db, "INSERT INTO goods (Goods_no, Goods_name, StockSum, AvgPrice) VALUES (:g, 'h', :s, 1)",
-               {{"g", goodsNo}, {"s", double(earlier)}});
-        runSql(
-            db,
-            "INSERT INTO CKMXZ (PostDate, BillNo, Goods_no, Stock_no, QiChuQty, QiMoQty, RuKuQty, ChuKuQty) "
-            "VALUES (:d, '当前余额', :g, 'W01', :q, :q2, 0, 0)",
-            {{"d", kToday}, {"g", goodsNo}, {"q", double(earlier)}, {"q2", double(earlier)}});
-        runSql(db,
-               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < :count) "
-               "INSERT INTO CKMXZ (PostDate, BillNo, Goods_no, Stock_no, RuKuQty, ChuKuQty, Price) "
-               "SELECT :d, 'HX' || i, :g, 'W01', 1, 0, 1 FROM n",
-               {{"count", earlier}, {"d", kToday}, {"g", goodsNo}});
-        runSql(db, "INSERT INTO CRBillM (BillNo, Stock_no, Cust_No) VALUES (:b, 'W01', 'E001')",
-               {{"b", billNo}});
-        runSql(db, "INSERT INTO CRBillD (BillNo, Goods_no, Qty, AvgPrice) VALUES (:b, :g, 1, 1)",
-               {{"b", billNo}, {"g", goodsNo}});
-        tx.commit();
-    }
+    Transaction tx(db);
+    runSql(db, "INSERT INTO goods (Goods_no, Goods_name, StockSum, AvgPrice) VALUES (:g, 'h', :s, 1)",
+           {{"g", goodsNo}, {"s", double(earlier)}});
+    runSql(db,
+           "INSERT INTO CKMXZ (PostDate, BillNo, Goods_no, Stock_no, QiChuQty, QiMoQty, RuKuQty, ChuKuQty) "
+           "VALUES (:d, '当前余额', :g, 'W01', :q, :q2, 0, 0)",
+           {{"d", kToday}, {"g", goodsNo}, {"q", double(earlier)}, {"q2", double(earlier)}});
+    runSql(db,
+           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < :count) "
+           "INSERT INTO CKMXZ (PostDate, BillNo, Goods_no, Stock_no, RuKuQty, ChuKuQty, Price) "
+           "SELECT :d, 'HX' || i, :g, 'W01', 1, 0, 1 FROM n",
+           {{"count", earlier}, {"d", kToday}, {"g", goodsNo}});
+    runSql(db, "INSERT INTO CRBillM (BillNo, Stock_no, Cust_No) VALUES (:b, 'W01', 'E001')", {{"b", billNo}});
+    runSql(db, "INSERT INTO CRBillD (BillNo, Goods_no, Qty, AvgPrice) VALUES (:b, :g, 1, 1)",
+           {{"b", billNo}, {"g", goodsNo}});
+    tx.commit();
+    return billNo;
+}
+
+// Unposting a one-line bill whose pair holds 10 earlier movements and one
+// whose pair holds many, in the same ledger, taking turns: microseconds per
+// unposting, wall and this thread's CPU, for each.
+struct HistoryTiming {
+    double wall[2] = {0, 0};
+    double cpu[2] = {0, 0};
+};
+
+HistoryTiming unpostByHistory(const QSqlDatabase& db, PostingService& service, int many, int repeat) {
+    const QString bills[2] = {prepareHistory(db, "H0001", 10), prepareHistory(db, "H0002", many)};
     if (engineOf(db) == SqlEngine::Postgres)
         execDirect(db, "ANALYZE CKMXZ"); // as autovacuum would after such a load
-    qint64 total = 0;
+    HistoryTiming timing;
     QElapsedTimer t;
     for (int i = 0; i < repeat; ++i) {
-        service.postGoodsBill(billNo, "bench", kToday);
-        t.start();
-        service.unpostGoodsBill(billNo, "bench", kToday);
-        total += t.nsecsElapsed();
+        for (int k = 0; k < 2; ++k) {
+            service.postGoodsBill(bills[k], "bench", kToday);
+            const qint64 cpu = threadCpuNs();
+            t.start();
+            service.unpostGoodsBill(bills[k], "bench", kToday);
+            timing.wall[k] += t.nsecsElapsed() / 1e3 / repeat;
+            timing.cpu[k] += (threadCpuNs() - cpu) / 1e3 / repeat;
+        }
     }
-    return total / 1e3 / repeat;
+    return timing;
 }
 
 int run(const Options& o) {
@@ -263,18 +274,31 @@ int run(const Options& o) {
                [&](int i) { minimal.unpost(bills[i], kToday); }),
            inProcess);
     const bool agree = ledgerDigest(a) == ledgerDigest(b);
+    if (!agree) {
+        const QStringList da = ledgerDigest(a).split('\n'), db = ledgerDigest(b).split('\n');
+        for (int i = 0, shown = 0; i < qMin(da.size(), db.size()) && shown < 10; ++i)
+            if (da[i] != db[i]) {
+                say("  service: " + da[i] + "\n  minimum: " + db[i]);
+                ++shown;
+            }
+    }
     say(QStringLiteral("ledgers written by the service and by the minimum agree: %1")
             .arg(agree ? "yes" : "NO"));
 
-    const double few = unpostMicroseconds(a, service, "H0001", 10, o.repeat);
-    const double many = unpostMicroseconds(a, service, "H0002", o.history, o.repeat);
-    say(QStringLiteral(
-            "unposting a one-line bill: %1 us with 10 earlier movements in its pair, %2 us with %3 "
-            "(ratio %4)")
-            .arg(few, 0, 'f', 0)
-            .arg(many, 0, 'f', 0)
+    const HistoryTiming h = unpostByHistory(a, service, o.history, o.repeat);
+    QString line =
+        QStringLiteral("unposting a one-line bill: %1 us with 10 earlier movements in its pair, %2 us "
+                       "with %3 (ratio %4)")
+            .arg(h.wall[0], 0, 'f', 0)
+            .arg(h.wall[1], 0, 'f', 0)
             .arg(o.history)
-            .arg(many / few, 0, 'f', 2));
+            .arg(h.wall[1] / h.wall[0], 0, 'f', 2);
+    if (inProcess)
+        line += QStringLiteral("; CPU %1 us and %2 us (ratio %3)")
+                    .arg(h.cpu[0], 0, 'f', 0)
+                    .arg(h.cpu[1], 0, 'f', 0)
+                    .arg(h.cpu[1] / h.cpu[0], 0, 'f', 2);
+    say(line);
     return agree ? 0 : 1;
 }
 

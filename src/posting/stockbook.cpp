@@ -218,12 +218,10 @@ const QString kBalanceInsertRow = QStringLiteral("(?, ?, ?, ?, ?, ?, '当前余�
 const QString kMovementInsert = QStringLiteral(
     "INSERT INTO CKMXZ (PostDate, BillNo, Goods_no, Stock_no, RuKuQty, ChuKuQty, Price) VALUES ");
 const QString kMovementInsertRow = QStringLiteral("(?, ?, ?, ?, ?, ?, ?)");
-// The bill's rows of some pairs, found through the bill-number index
-// whatever the pairs' history ("|| ''" keeps the engines off the pair index).
+// The bill's rows of one pair, found through the bill-number index whatever
+// the pair's history ("|| ''" keeps the engines off the pair index).
 const QString kDeleteOne =
     QStringLiteral("DELETE FROM CKMXZ WHERE BillNo = ? AND Goods_no || '' = ? AND Stock_no || '' = ?");
-const QString kDeleteMany =
-    QStringLiteral("DELETE FROM CKMXZ WHERE BillNo = ? AND (Goods_no || '', Stock_no || '') IN (VALUES ");
 const QString kDatedBalanceOne =
     QStringLiteral("UPDATE CKMXZ SET PostDate = ?, QiChuQty = ?, QiMoQty = ?, Price = ? WHERE 自动编号 = ?");
 const QString kDatedBalanceMany = QStringLiteral("UPDATE CKMXZ SET PostDate = ?, QiChuQty = v.column1, "
@@ -248,13 +246,12 @@ struct RowStatement {
     const QString& head;
     const QString& row;
     const QString& tail;
-    bool chunkAlways = false; // one statement beats several on both engines
 };
 
 template <typename Item, typename Bind>
 void writeRows(PreparedStatements& sql, const QList<Item>& items, const QVariantList& leading,
                const RowStatement& statement, Bind bind) {
-    const int perStatement = (sql.isPostgres() || statement.chunkAlways) ? kRowsPerServerStatement : 1;
+    const int perStatement = sql.isPostgres() ? kRowsPerServerStatement : 1;
     for (qsizetype start = 0; start < items.size(); start += perStatement) {
         const int rows = static_cast<int>(qMin<qsizetype>(perStatement, items.size() - start));
         QVariantList values = leading;
@@ -268,15 +265,32 @@ void writeRows(PreparedStatements& sql, const QList<Item>& items, const QVariant
 }
 
 const QString kNone;
-const QString kCloseParen = QStringLiteral(")");
 
 } // namespace
 
+// The bill's movement rows in the pairs it was unposted from, found through
+// the bill-number index whatever the pairs' history. A posted bill has rows
+// in no other pairs, so one statement takes them all; rows elsewhere (left by
+// an older version or a repair) stay, and the pairs are then done one by one.
+void StockBook::deleteBillRows(const QString& billNo, const QList<PairKey>& pairs) {
+    QSqlQuery& q =
+        sql_.run("SELECT Goods_no, Stock_no FROM CKMXZ WHERE BillNo = :billNo", {{"billNo", billNo}});
+    bool elsewhere = false;
+    while (!elsewhere && q.next())
+        elsewhere = !pairs.contains(PairKey{q.value(0).toString(), q.value(1).toString()});
+    q.finish();
+    if (!elsewhere) {
+        sql_.runWrite("DELETE FROM CKMXZ WHERE BillNo = :billNo", {{"billNo", billNo}});
+        return;
+    }
+    for (const PairKey& pair : pairs)
+        sql_.runWrite(kDeleteOne, QVariantList{billNo, pair.first, pair.second});
+}
+
 void StockBook::flush() {
     for (const auto& [billNo, pairs] : unpostedPairs_)
-        writeRows(sql_, pairs, {billNo},
-                  {kDeleteOne, kDeleteMany, QStringLiteral("(?, ?)"), kCloseParen, true},
-                  [](const PairKey& pair, QVariantList& values) { values << pair.first << pair.second; });
+        if (!pairs.isEmpty())
+            deleteBillRows(billNo, pairs);
 
     writeRows(sql_, createdBalances_, {}, {kNone, kBalanceInsert, kBalanceInsertRow, kNone},
               [&](const PairKey& pair, QVariantList& values) {

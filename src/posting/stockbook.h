@@ -3,7 +3,6 @@
 #include "posting/preparedstatements.h"
 
 #include <QDate>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -16,11 +15,11 @@ namespace qv {
 // are read (and on PostgreSQL locked) once, every operation of the bill works
 // on them in memory in line order, and flush() writes the result: the
 // movement rows that unposting removes, new balance rows and then movement
-// rows in the order the operations made them (several rows per statement),
-// then each changed balance row and goods row once with its final values. A
-// book either posts or unposts. The arithmetic
-// is that of the single operations applied one after the other, so the rows
-// end exactly as if each line had read and written them itself.
+// rows in the order the operations made them, then each changed balance row
+// and goods row once with its final values (on PostgreSQL several rows per
+// statement). A book either posts or unposts. The arithmetic is that of the
+// single operations applied one after the other, so the rows end exactly as
+// if each line had read and written them itself.
 //
 // Rows the caller did not hand in are read when first needed. Every row must
 // be read inside the caller's transaction, and the caller must lock goods rows
@@ -92,6 +91,7 @@ private:
     void unpost(const QString& goodsNo, const QString& stockNo, const QString& billNo, double qty,
                 double price, UnpostKind kind);
     bool pairHoldsRows(const PairKey& pair, const QString& billNo, bool others);
+    void deleteBillRows(const QString& billNo, const QList<PairKey>& pairs);
 
     PreparedStatements& sql_;
     QDate postDate_;
