@@ -1,0 +1,31 @@
+#pragma once
+
+#include "picks/pickui.h"
+
+class QWidget;
+
+namespace qv {
+
+class DmData;
+
+// The program's dialogs for the pick and search routines: each call builds
+// the dialog over the shared connection, shows it modally in front of the
+// active window and frees it when the choice has been read.
+//
+//     WidgetPickUi ui(data);
+//     Picks picks(data, ui);
+//     SearchFilters filters(picks);
+class WidgetPickUi : public PickUi {
+public:
+    explicit WidgetPickUi(DmData& data) : data_(data) {}
+
+    PickAnswer showPick(const PickRequest& request) override;
+    bool showBillSearch(BillSearchForm& form) override;
+    bool showListSearch(ListSearchForm& form) override;
+
+private:
+    static QWidget* parentWindow();
+    DmData& data_;
+};
+
+} // namespace qv
