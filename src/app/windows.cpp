@@ -1,6 +1,7 @@
 #include "app/windows.h"
 
 #include "goodsbills/ui/goodsbillwindows.h"
+#include "masterdata/ui/masterdatawindows.h"
 #include "moneybills/ui/moneybillwindows.h"
 
 namespace qv {
@@ -13,6 +14,7 @@ namespace qv {
 void registerAllWindows() {
     registerGoodsBillWindows();
     registerMoneyBillWindows();
+    registerMasterDataWindows();
 }
 
 } // namespace qv

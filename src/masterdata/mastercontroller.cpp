@@ -412,6 +412,7 @@ void MasterDataController::reopenAfterSave(const QString& code) {
         } else {
             rows_[current_] = saved;
         }
+        Q_EMIT rowsReset();
         return;
     }
     const bool wasEditing = editing_;

@@ -1,0 +1,28 @@
+#include "masterdata/ui/masterdatawindows.h"
+
+#include "mainwindow/ui/windowregistry.h"
+#include "masterdata/masterdef.h"
+#include "masterdata/ui/companywindow.h"
+#include "masterdata/ui/masterwindow.h"
+#include "masterdata/ui/userswindow.h"
+
+namespace qv {
+
+void registerMasterDataWindows() {
+    for (const MasterDef& def : masterDefs()) {
+        if (def.key == u"TFrmUsers") {
+            registerWindow(def.key, [](const WindowHost& host) -> QWidget* {
+                return new UsersWindow(host.context, host.parent);
+            });
+            continue;
+        }
+        registerWindow(def.key, [&def](const WindowHost& host) -> QWidget* {
+            return new MasterWindow(host.context, def, host.parent);
+        });
+    }
+    registerWindow(QStringLiteral("TFrmDanWei"), [](const WindowHost& host) -> QWidget* {
+        return new CompanyWindow(host.context, host.parent);
+    });
+}
+
+} // namespace qv
