@@ -11,6 +11,7 @@
 #include "masterdata/ui/userswindow.h"
 #include "masterdata/ui/xlsxexport.h"
 #include "masterdata_fixtures.h"
+#include "printing/templatefile.h"
 #include "xlsx_reader.h"
 
 #include <QAction>
@@ -204,6 +205,22 @@ TEST_P(MasterWindowTest, CustomerListExportsAsAWorkbook) {
     EXPECT_TRUE(QFile::exists(folder.filePath("list.XLSX")));
     EXPECT_FALSE(QFile::exists(folder.filePath("list.XLSX.xlsx")));
     EXPECT_EQ(xlsxFileName("a.xls"), "a.xls.xlsx");
+}
+
+TEST_P(MasterWindowTest, GoodsListPrintsWithoutATemplateFile) {
+    addNode(db(), "GoodsType", "0001", "五金", "0000");
+    addGoods(db(), "G01", "锤子", "0001");
+    MasterWindow goods(*context, masterDef("TFrmGoods"));
+    goods.show();
+    ASSERT_FALSE(QFile::exists(layout::templatePath("FrmGoods")));
+    QString title;
+    onNextModal([&](QDialog& preview) {
+        title = preview.windowTitle();
+        preview.reject();
+    });
+    goods.action("print")->trigger();
+    EXPECT_EQ(title, "打印预览");
+    EXPECT_EQ(shown(), QStringList());
 }
 
 TEST_P(MasterWindowTest, OperatorsWindowShowsTheRightsOnFivePages) {
