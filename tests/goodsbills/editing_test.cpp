@@ -394,6 +394,27 @@ TEST_P(BillEditingTest, TheNavigatorMovesAmongTheDaysBillsAndAnotherDayListsItsO
     EXPECT_EQ(bill->listDate(), kToday);
 }
 
+TEST_P(BillEditingTest, LongListsAreReadInPagesFromEitherEnd) {
+    runSql(db(),
+           "INSERT INTO CRBillM (BillNo, YYYYMMXX, MakeDate, MakeBill)"
+           " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150)"
+           " SELECT 'DB202603150001' || substr(CAST(10000 + i AS TEXT), 2, 4), '202603BB', :d, '张三' FROM n",
+           {{"d", kToday}});
+    Window bill = open("DB");
+    ASSERT_EQ(bill->billCount(), 150);
+    const auto numberAt = [](int i) { return QString("DB202603150001%1").arg(i + 1, 4, 10, QChar('0')); };
+    for (int i : {0, 63, 64, 100, 127, 128, 149, 86, 85, 1}) {
+        bill->moveTo(i);
+        EXPECT_EQ(bill->billNo(), numberAt(i)) << i;
+    }
+    bill->moveLast();
+    EXPECT_EQ(bill->billNo(), numberAt(149));
+    for (int i = 148; i >= 60; --i) {
+        bill->movePrior();
+        ASSERT_EQ(bill->billNo(), numberAt(i));
+    }
+}
+
 TEST_P(BillEditingTest, SearchListsWhatTheFilterSelects) {
     Window bill = open("CG");
     const QString first = enterBill(*bill, {"G01"});

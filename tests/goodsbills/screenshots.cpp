@@ -1,6 +1,7 @@
 // Pictures of the bill window for a look at it on a real display:
 //     xvfb-run -a -s "-screen 0 1600x1000x24" goodsbills_screenshots <folder>
 // writes sales-delivery.png (a saved delivery with lines) and
+// sales-delivery-query.png (the same in its query window) and
 // stock-taking.png (a stock-taking being entered) into the folder.
 
 #include "core/clock.h"
@@ -121,6 +122,10 @@ int main(int argc, char** argv) {
         }
         bill.saveBill();
         save(window, folder + "/sales-delivery.png");
+        qv::GoodsBillWindow query(context, values, *qv::billTypeByPrefix("FH"),
+                                  qv::GoodsBillWindow::Mode::Query);
+        query.showBill(bill.billNo());
+        save(query, folder + "/sales-delivery-query.png");
     }
     {
         qv::GoodsBillWindow window(context, values, *qv::billTypeByPrefix("PD"),

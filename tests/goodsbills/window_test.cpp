@@ -282,6 +282,48 @@ TEST_P(BillWindowTest, APriceAdjustmentThroughTheWindow) {
     EXPECT_DOUBLE_EQ(goodsAvgPrice("G01"), 8.5);
 }
 
+TEST_P(BillWindowTest, TheKeyboardAloneEntersLines) {
+    auto window = openWindow("LL");
+    click(*window, "新增");
+    pickInto(*window, "领料仓库", "Stock_no", "01");
+    BillGrid* grid = window->grid();
+    ASSERT_EQ(grid->model()->rowCount(), 0);
+    // Typing into the empty grid starts the first line.
+    typeCell(*window, "NOPE");
+    settle();
+    EXPECT_EQ(dialogs.texts(), QStringList{"该货品编码不存在！"});
+    EXPECT_EQ(grid->model()->rowCount(), 0) << "the line with the unknown code is gone";
+    grid->setCurrentIndex({});
+    typeCell(*window, "G05");
+    typeCell(*window, "4");
+    EXPECT_EQ(cell(*window, 0, "AvgPrice"), "4.00");
+    EXPECT_EQ(cell(*window, 0, "Amt"), "16.00");
+    // Enter past the remark, the last cell that takes input, starts the next line.
+    EXPECT_EQ(grid->currentIndex().column(), window->controller().type().columnOf("Remark"));
+    typeCell(*window, "x");
+    EXPECT_EQ(grid->model()->rowCount(), 2);
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+    EXPECT_EQ(grid->currentIndex().column(), 0);
+    // Esc takes the new line back.
+    window->grid()->commitEditor();
+    QTest::keyClick(grid, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_EQ(storedLines(window->controller().billNo()).size(), 1);
+    EXPECT_EQ(storedLines(window->controller().billNo()).at(0).goodsNo, "G05");
+
+    // Printing reads the layout of the type; a missing one is reported.
+    choose("YuanGong_No", "E01");
+    window->pickButton("领 料 人")->click();
+    click(*window, "保存");
+    dialogs.clear();
+    click(*window, "打印");
+    click(*window, "打印格式");
+    ASSERT_EQ(dialogs.texts(Kind::Error).size(), 2);
+    EXPECT_TRUE(dialogs.texts(Kind::Error).at(0).contains("FrmLLBill"))
+        << dialogs.texts().join(",").toStdString();
+}
+
 TEST_P(BillWindowTest, WithoutRightsPostingStaysDisabledAndTheDateListsItsDay) {
     values.PostRight = false;
     values.UnpostRight = false;

@@ -108,9 +108,10 @@ GoodsBillWindow::GoodsBillWindow(AppContext& context, const MainValues& values, 
 }
 
 GoodsBillWindow::~GoodsBillWindow() {
-    // The controller and the grid's model go before the connection they read.
+    // What reads the controller goes before it, and the controller before the
+    // connection it reads.
+    delete footer_;
     delete grid_;
-    grid_ = nullptr;
     delete model_;
     controller_.reset();
 }
@@ -286,7 +287,10 @@ QWidget* GoodsBillWindow::buildHeader() {
 
     const int barcodeRow = type_.hasWarehouse() ? 2 : 1;
     barcode_ = new BarcodeEdit;
-    barcode_->setHandler([this](const QString& text) { return controller_->scanBarcode(text); });
+    if (mode_ == Mode::Query)
+        barcode_->setPlaceholderText({});
+    barcode_->setHandler(
+        [this](const QString& text) { return controller_ && controller_->scanBarcode(text); });
     grid->addWidget(captionLabel(QStringLiteral("条形码输入处"), barcode_), barcodeRow, 0);
     grid->addWidget(barcode_, barcodeRow, 1, 1, 3);
     auto* deleteLine = new QToolButton;

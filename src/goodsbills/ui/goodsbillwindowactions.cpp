@@ -213,6 +213,7 @@ void GoodsBillWindow::showEvent(QShowEvent* event) {
     if (centred_)
         return;
     centred_ = true;
+    grid_->setFocus();
     if (QScreen* s = screen()) {
         const QRect available = s->availableGeometry();
         resize(std::min(width(), available.width()), std::min(height(), available.height()));
