@@ -1,6 +1,8 @@
 #include "core/clock.h"
 #include "core/sql.h"
+#include "goodsbills/ui/showbillbyno.h"
 #include "moneybills/ui/moneybillwindow.h"
+#include "moneybills/ui/moneybillwindows.h"
 #include "moneybills/ui/openingbalancewindow.h"
 #include "pick_fixtures.h"
 #include "support/recording_dialogs.h"
@@ -97,8 +99,12 @@ TEST_F(MoneyBillWindowTest, ReceiptCreatedSavedPostedAndShownReadOnly) {
         88.5);
     EXPECT_EQ(sqlScalar(data->cntRemote(), "SELECT 原始单据 FROM ShouFuKBill").toString(), "ZP-1");
 
-    MoneyBillWindow query(*context, values, receiptBillType(), MoneyBillWindow::Mode::Query, nullptr, &ui);
-    query.showBill("SK2026121200010001");
+    registerMoneyBillWindows();
+    QWidget* opened = ShowBillByNo(WindowHost{*context, values, nullptr}, "SK2026121200010001");
+    ASSERT_TRUE(opened);
+    std::unique_ptr<QWidget> owner(opened);
+    opened->setAttribute(Qt::WA_DeleteOnClose, false);
+    auto& query = *qobject_cast<MoneyBillWindow*>(opened);
     QStringList captions;
     for (QAction* action : query.findChildren<QAction*>())
         if (!action->text().isEmpty())

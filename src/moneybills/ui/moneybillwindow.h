@@ -2,6 +2,7 @@
 
 #include "core/appcontext.h"
 #include "core/connection.h"
+#include "goodsbills/ui/showbillbyno.h"
 #include "mainwindow/mainvalues.h"
 #include "moneybills/moneybillcontroller.h"
 
@@ -23,7 +24,7 @@ class WidgetPickUi;
 
 // The receipt (SK) and payment (FK) window, and in query mode their
 // read-only twins that show one bill given by number.
-class MoneyBillWindow : public QWidget {
+class MoneyBillWindow : public QWidget, public BillByNumberWindow {
     Q_OBJECT
 public:
     enum class Mode { Edit, Query };
@@ -36,7 +37,7 @@ public:
 
     MoneyBillController& controller() { return *controller_; }
     // Query mode: lists just this bill.
-    void showBill(const QString& billNo);
+    void showBill(const QString& billNo) override;
 
 private:
     void buildUi();
