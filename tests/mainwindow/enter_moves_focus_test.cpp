@@ -1,6 +1,7 @@
 #include "mainwindow/ui/entermovesfocus.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -52,6 +53,11 @@ TEST_F(EnterMovesFocusTest, EnterInATextFormMovesToTheNextControl) {
     pressEnter(notes);
     EXPECT_TRUE(notes->hasFocus());
     EXPECT_EQ(notes->toPlainText(), "a\n");
+    // So does a control that asks to.
+    third->setProperty(EnterMovesFocus::kKeepEnter, true);
+    third->setFocus();
+    pressEnter(third);
+    EXPECT_TRUE(third->hasFocus());
 }
 
 TEST_F(EnterMovesFocusTest, EnterInAGridMovesToTheNextColumn) {
@@ -91,6 +97,34 @@ TEST_F(EnterMovesFocusTest, DefaultButtonStillFires) {
     pressEnter(box);
     EXPECT_EQ(returns, 1);
     EXPECT_TRUE(next->hasFocus());
+}
+
+TEST_F(EnterMovesFocusTest, EnterPressesTheFocusedButtonNotTheDialogsDefault) {
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* ok = new QPushButton("确定");
+    auto* cancel = new QPushButton("取消");
+    ok->setDefault(true);
+    cancel->setAutoDefault(false);
+    layout->addWidget(ok);
+    layout->addWidget(cancel);
+    int oks = 0, cancels = 0;
+    QObject::connect(ok, &QPushButton::clicked, [&] { ++oks; });
+    QObject::connect(cancel, &QPushButton::clicked, [&] { ++cancels; });
+    showActive(dialog);
+    cancel->setFocus();
+    pressEnter(cancel);
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(oks, 0);
+
+    QWidget plain; // outside a dialog Qt presses no button on Enter
+    auto* button = new QPushButton("查询", &plain);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    showActive(plain);
+    button->setFocus();
+    pressEnter(button);
+    EXPECT_EQ(clicks, 1);
 }
 
 } // namespace

@@ -5,8 +5,10 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 
 namespace qv {
@@ -17,6 +19,8 @@ bool keepsEnter(QWidget* widget) {
     if (widget->window()->windowType() == Qt::Popup)
         return true;
     for (QWidget* w = widget; w; w = w->parentWidget()) {
+        if (w->property(EnterMovesFocus::kKeepEnter).toBool())
+            return true;
         if (auto* text = qobject_cast<QTextEdit*>(w))
             return !text->isReadOnly();
         if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
@@ -33,6 +37,15 @@ QAbstractItemView* viewOfEditor(QWidget* widget) {
         if (auto* view = qobject_cast<QAbstractItemView*>(w))
             return view;
     return nullptr;
+}
+
+// A focused button that Qt would not press on Enter: outside dialogs, or one
+// that is not a dialog's default. Left alone, the key would reach the dialog
+// and press its default button instead.
+QAbstractButton* buttonToPress(QWidget* widget) {
+    if (auto* push = qobject_cast<QPushButton*>(widget))
+        return push->autoDefault() || push->isDefault() ? nullptr : push;
+    return qobject_cast<QToolButton*>(widget);
 }
 
 void pressTab(QWidget* target) {
@@ -72,6 +85,10 @@ bool EnterMovesFocus::eventFilter(QObject* watched, QEvent* event) {
         else if (view && view == focus)
             pressTab(view);
     });
+    if (QAbstractButton* button = buttonToPress(widget)) {
+        button->click();
+        return true;
+    }
     return false;
 }
 

@@ -32,6 +32,9 @@ namespace qv {
 // window, deleted when closed, non-modal, and shows. A factory that does its
 // work without a window (compact and repair) returns nullptr. An entry whose
 // key nobody registered tells the operator that the function is not there yet.
+//
+// The host is handed over for the call only; a window keeps the references it
+// holds (they live as long as the program), not the host's address.
 struct WindowHost {
     AppContext& context;
     const MainValues& values;
