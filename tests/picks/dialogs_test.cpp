@@ -374,6 +374,8 @@ TEST_P(PickDialogsTest, ListSearchFindsANameWithQuoteAndPercent) {
         EXPECT_EQ(dialog.windowTitle(), "请输入查询条件");
         auto* code = dialog.findChild<QLineEdit*>("box_Cust_No");
         auto* name = dialog.findChild<QLineEdit*>("box_Cust_Name");
+        // Focus moves only in the active window; under load activation lags.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
         code->setFocus();
         QTest::keyClicks(code, "K");
         QTest::keyClick(code, Qt::Key_Return); // Enter moves on to the name box
