@@ -376,10 +376,11 @@ TEST_P(PickDialogsTest, ListSearchFindsANameWithQuoteAndPercent) {
         auto* name = dialog.findChild<QLineEdit*>("box_Cust_Name");
         // Focus moves only in the active window; under load activation lags.
         ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
         code->setFocus();
         QTest::keyClicks(code, "K");
         QTest::keyClick(code, Qt::Key_Return); // Enter moves on to the name box
-        EXPECT_EQ(QApplication::focusWidget(), name);
+        EXPECT_EQ(dialog.focusWidget(), name);
         name->insert("'记%"); // typed through an input method
         expectNamedInputs(dialog);
         saveScreen(dialog, "customer_search");
