@@ -117,6 +117,11 @@ TEST_P(BillWindowTest, ASalesDeliveryFromNewToUnpostedAndOpenedByNumber) {
     pickInto(*window, "客  户", "Cust_No", "K01");
     EXPECT_EQ(window->field("出货仓库")->text(), "总仓");
     EXPECT_EQ(window->field("客  户")->text(), "华联商场");
+    EXPECT_EQ(window->field("销售类型")->text(), "非现款销售");
+    window->cashSaleBox()->click();
+    EXPECT_EQ(window->field("销售类型")->text(), "现款销售");
+    window->cashSaleBox()->click();
+    EXPECT_EQ(window->field("销售类型")->text(), "非现款销售");
     window->field("送货地址")->setFocus();
     typeText(window->field("送货地址"), "人民路8号");
 

@@ -302,6 +302,8 @@ QWidget* GoodsBillWindow::buildHeader() {
     connect(deleteLine, &QToolButton::clicked, this, &GoodsBillWindow::onDeleteLine);
     grid->addWidget(deleteLine, barcodeRow, 4, 1, 1, Qt::AlignLeft);
     deleteLine_ = deleteLine;
+    if (type_.hasDeliveryFields)
+        addField(grid, barcodeRow, 3, QStringLiteral("销售类型"), 10);
     return box;
 }
 

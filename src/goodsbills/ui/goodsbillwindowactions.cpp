@@ -52,7 +52,7 @@ void GoodsBillWindow::refreshHeader() {
     if (type_.hasDeliveryFields) {
         setFieldText(field(QStringLiteral("送货地址")), h.value("SHAddress").toString());
         cashSale_->setChecked(h.value("XKFlag").toBool());
-        cashSale_->setToolTip(c.saleKindText());
+        setFieldText(field(QStringLiteral("销售类型")), c.saleKindText());
     }
     if (listDate_->date() != c.listDate()) {
         const QSignalBlocker quiet(listDate_);
