@@ -1,4 +1,5 @@
 #include "core/sql.h"
+#include "mainwindow/ui/entermovesfocus.h"
 #include "pick_fixtures.h"
 #include "picks/ui/pickwidgets.h"
 #include "picks/ui/widgetpickui.h"
@@ -370,16 +371,19 @@ TEST_P(PickDialogsTest, BillSearchPicksACustomerAndBuildsTheCondition) {
 }
 
 TEST_P(PickDialogsTest, ListSearchFindsANameWithQuoteAndPercent) {
+    // With the program's own Enter rule in place, Enter still moves one field.
+    EnterMovesFocus enterRule;
+    qApp->installEventFilter(&enterRule);
     onNextModal([&](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), "请输入查询条件");
         auto* code = dialog.findChild<QLineEdit*>("box_Cust_No");
         auto* name = dialog.findChild<QLineEdit*>("box_Cust_Name");
         // Focus moves only in the active window; under load activation lags.
         ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
         code->setFocus();
         QTest::keyClicks(code, "K");
         QTest::keyClick(code, Qt::Key_Return); // Enter moves on to the name box
+        QApplication::processEvents();
         EXPECT_EQ(dialog.focusWidget(), name);
         name->insert("'记%"); // typed through an input method
         expectNamedInputs(dialog);

@@ -63,6 +63,9 @@ private:
 PickDialog::PickDialog(const QString& objectName, const QString& caption, QWidget* parent) : QDialog(parent) {
     setObjectName(objectName);
     setWindowTitle(caption);
+    // These dialogs give Enter its meanings themselves (next field, or pick
+    // the row): the application-wide Enter rule leaves them alone.
+    setProperty("keepEnter", true);
 }
 
 void PickDialog::enableEnterMovesFocus() {
