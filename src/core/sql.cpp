@@ -19,9 +19,17 @@ QString driverText(const QSqlError& error) {
     return text;
 }
 
-[[noreturn]] void raise(const QSqlError& error, const QString& sql) {
+} // namespace
+
+void raiseSqlError(const QSqlError& error, const QString& sql) {
     qWarning().noquote() << "SQL failed:" << error.text() << "|" << sql;
     throw DbError(QStringLiteral("数据库操作失败：%1").arg(driverText(error)), error.nativeErrorCode());
+}
+
+namespace {
+
+[[noreturn]] void raise(const QSqlError& error, const QString& sql) {
+    raiseSqlError(error, sql);
 }
 
 QSqlQuery prepareAndRun(const QSqlDatabase& db, const QString& sql, const SqlParams& params,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -22,6 +23,10 @@ QSqlQuery runSql(const QSqlDatabase& db, const QString& sql, const SqlParams& pa
 // The same, but the query can move backwards: what a QSqlQueryModel needs,
 // which reads its rows lazily as a view scrolls.
 QSqlQuery runScrollableSql(const QSqlDatabase& db, const QString& sql, const SqlParams& params = {});
+
+// Throws the DbError of a failed statement: the driver's text for the
+// operator, the engine's code in nativeCode(); the statement goes to the log.
+[[noreturn]] void raiseSqlError(const QSqlError& error, const QString& sql);
 
 // First column of the first row; an invalid QVariant when there is no row.
 QVariant sqlScalar(const QSqlDatabase& db, const QString& sql, const SqlParams& params = {});

@@ -11,18 +11,8 @@ namespace qv {
 
 namespace {
 
-QString driverText(const QSqlError& error) {
-    QString text = error.databaseText().trimmed();
-    if (text.isEmpty())
-        text = error.driverText().trimmed();
-    if (text.isEmpty())
-        text = error.text().trimmed();
-    return text;
-}
-
 [[noreturn]] void raise(const QSqlError& error, const QString& sql) {
-    qWarning().noquote() << "SQL failed:" << error.text() << "|" << sql;
-    throw DbError(QStringLiteral("数据库操作失败：%1").arg(driverText(error)), error.nativeErrorCode());
+    raiseSqlError(error, sql);
 }
 
 QVariant connectionHandle(const QSqlDatabase& db) {
