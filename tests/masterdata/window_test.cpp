@@ -14,6 +14,7 @@
 #include "printing/templatefile.h"
 #include "xlsx_reader.h"
 
+#include "support/modal.h"
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -33,27 +34,6 @@
 
 namespace qv::test {
 namespace {
-
-// Runs action on the next modal dialog that opens, from inside its event loop.
-void onNextModal(std::function<void(QDialog&)> action) {
-    QWidget* before = QApplication::activeModalWidget();
-    auto* timer = new QTimer;
-    const QDeadlineTimer deadline(10000);
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal != before && modal->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            action(*qobject_cast<QDialog*>(modal));
-        } else if (deadline.hasExpired()) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "no dialog opened";
-        }
-    });
-    timer->start();
-}
 
 void clickButton(QWidget& dialog, const QString& text) {
     for (QPushButton* b : dialog.findChildren<QPushButton*>())
