@@ -5,6 +5,9 @@
 #include "core/fileutils.h"
 #include "core/ui/quorvel_application.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 namespace qv {
 
 int runStartup(QuorvelApplication& app, Dialogs& dialogs, const LoginStep& login,
@@ -45,6 +48,10 @@ int runStartup(QuorvelApplication& app, Dialogs& dialogs, const LoginStep& login
 
     AppContext context{*data, loginContext, dialogs};
     std::unique_ptr<QWidget> mainWindow = createMainWindow(context);
+    // Without a window manager (a bare X server, some remote desktops)
+    // maximising does nothing: the window takes the screen by itself.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        mainWindow->setGeometry(screen->availableGeometry());
     mainWindow->showMaximized();
     const int code = app.exec();
     mainWindow.reset(); // windows go before the data module they use

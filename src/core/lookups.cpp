@@ -1,5 +1,6 @@
 #include "core/lookups.h"
 
+#include "core/clock.h"
 #include "core/sql.h"
 
 #include <QSqlField>
@@ -12,7 +13,7 @@ struct Source {
     const char* table;
     const char* keyColumn;
     const char* nameColumn;
-    bool small; // re-read by age, not by the changed flags
+    bool small; // read whole; a missing code is not asked for on its own
 };
 
 const Source& sourceOf(LookupTable table) {
@@ -30,7 +31,9 @@ const Source& sourceOf(LookupTable table) {
     return sources[static_cast<int>(table)];
 }
 
-constexpr int kSmallTableAgeMs = 3000;
+// How often the change counters are read: a name changed at another
+// workstation shows within this time, at the cost of one small query.
+constexpr qint64 kCounterCheckMs = 1000;
 
 QString selectColumns(LookupTable table) {
     const Source& s = sourceOf(table);
@@ -62,7 +65,27 @@ void Lookups::load(LookupTable table, Cache& cache) {
     }
     cache.loaded = true;
     cache.loads++;
-    cache.expiry = s.small ? QDeadlineTimer(kSmallTableAgeMs) : QDeadlineTimer(QDeadlineTimer::Forever);
+    cache.counter = counters_.value(QString::fromUtf8(s.table).toLower(), -1);
+}
+
+// The change counters of every watched table in one query, at most once a
+// second; a table whose counter moved since its copy was read is read again
+// at its next lookup.
+void Lookups::checkCounters() {
+    const qint64 now = currentDateTime().toMSecsSinceEpoch();
+    if (lastCounterCheck_ >= 0 && now >= lastCounterCheck_ && now - lastCounterCheck_ < kCounterCheckMs)
+        return;
+    lastCounterCheck_ = now;
+    QSqlQuery query = runSql(db(), QStringLiteral("SELECT TableName, Counter FROM MasterChanges"));
+    counters_.clear();
+    while (query.next())
+        counters_.insert(query.value(0).toString().toLower(), query.value(1).toLongLong());
+    for (int t = 0; t < kTableCount; ++t) {
+        Cache& cache = caches_[t];
+        const QString key = QString::fromUtf8(sourceOf(static_cast<LookupTable>(t)).table).toLower();
+        if (cache.loaded && cache.counter != counters_.value(key, -1))
+            markChanged(static_cast<LookupTable>(t));
+    }
 }
 
 Lookups::Entry Lookups::fetchOne(LookupTable table, const QString& code) {
@@ -85,15 +108,16 @@ const Lookups::Entry& Lookups::entry(LookupTable table, const QString& code) {
     static const Entry none;
     if (code.isEmpty())
         return none;
+    checkCounters();
     Cache& cache = caches_[static_cast<int>(table)];
-    if (!cache.loaded || cache.expiry.hasExpired())
+    if (!cache.loaded)
         load(table, cache);
     auto it = cache.rows.constFind(code);
     if (it != cache.rows.cend())
         return *it;
     if (sourceOf(table).small)
         return none;
-    // Remember the answer, found or not, until the table is marked changed.
+    // Remember the answer, found or not, until the table changes.
     return *cache.rows.insert(code, fetchOne(table, code));
 }
 

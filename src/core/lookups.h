@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDeadlineTimer>
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlRecord>
@@ -20,14 +19,13 @@ struct GoodsColumns {
 
 // Code-to-name lookups for the computed columns of every window. They run
 // once per shown row and column, so each table is read whole into memory once
-// and answered from there:
-//  - the small code tables (warehouses, salesmen, employees, settlement
-//    methods) are re-read when their copy is a few seconds old, so a change
-//    made on another workstation shows soon;
-//  - the larger tables (customers, suppliers, areas, goods, categories) are
-//    re-read after a master-data window of this program marked them changed;
-//    a code missing from the copy is asked for once on its own, so a row that
-//    another workstation added still finds its name.
+// and answered from there. A copy is read again when the table's change
+// counter (MasterChanges, kept by triggers at every workstation's save) has
+// moved; the counters are read at most once a second, so a name changed at
+// another workstation shows within about a second without reading whole
+// tables per cell. In the larger tables (customers, suppliers, areas, goods,
+// categories) a code missing from the copy is asked for once on its own, so a
+// row added a moment ago still finds its name.
 class Lookups {
 public:
     explicit Lookups(QString connectionName);
@@ -50,7 +48,8 @@ public:
     void FillGoodsColumns(QSqlRecord& line);
 
     // The changed flags (GoodsChanged, CustChanged, ...): a master-data window
-    // calls this after it saved a row of the table.
+    // calls this after it saved a row of the table, so that its own change
+    // shows at once.
     void markChanged(LookupTable table);
 
     // How many times a table was read whole; lets tests see the cache work.
@@ -65,17 +64,21 @@ private:
     struct Cache {
         QHash<QString, Entry> rows;
         bool loaded = false;
-        QDeadlineTimer expiry;
+        qint64 counter = -1; // the table's change counter when it was read
         int loads = 0;
     };
+    static constexpr int kTableCount = 9;
 
     const Entry& entry(LookupTable table, const QString& code);
     void load(LookupTable table, Cache& cache);
     Entry fetchOne(LookupTable table, const QString& code);
+    void checkCounters();
     QSqlDatabase db() const;
 
     QString connectionName_;
-    Cache caches_[9];
+    Cache caches_[kTableCount];
+    QHash<QString, qint64> counters_;
+    qint64 lastCounterCheck_ = -1;
 };
 
 } // namespace qv

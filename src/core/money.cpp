@@ -46,6 +46,14 @@ QString formatMoney(double amount, int decimals) {
     return text;
 }
 
+QString formatPrice(double price, bool separators) {
+    const double scaled = std::round(price * 10000.0) / 10000.0;
+    QString text = separators ? formatMoney(scaled, 4) : QString::number(scaled, 'f', 4);
+    for (int trim = 0; trim < 2 && text.endsWith(u'0'); ++trim)
+        text.chop(1);
+    return text == u"-0.00" ? QStringLiteral("0.00") : text;
+}
+
 QString AmountInWords(double amount) {
     static const QString digits = QStringLiteral("零壹贰叁肆伍陆柒捌玖");
     static const QString units = QStringLiteral("分角圆拾佰仟万拾佰仟亿拾佰仟万拾佰仟万");

@@ -13,6 +13,11 @@ double roundMoney(double amount);
 // Thousands separators and a fixed number of decimals: 1234.5 -> "1,234.50".
 QString formatMoney(double amount, int decimals = 2);
 
+// A price or other money value kept to 4 decimals: at least 2 decimals shown,
+// the 3rd and 4th only when they are not zero (0.0125 -> "0.0125", 3.5 ->
+// "3.50"), with or without thousands separators.
+QString formatPrice(double price, bool separators = true);
+
 // The amount in Chinese capital numerals, as printed on money bills:
 // 10.01 -> "壹拾圆零壹分", 0.5 -> "伍角整", 0 -> "零圆整".
 QString AmountInWords(double amount);

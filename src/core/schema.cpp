@@ -72,15 +72,22 @@ QString createIndex(const Index& ix, SqlEngine engine) {
 }
 
 // SQLite gets money_round from the connection (connection.cpp); PostgreSQL
-// keeps it in the database. Both do what roundMoney does in C++.
+// keeps it in the database. Both do what roundMoney does in C++. The
+// PostgreSQL body is one expression and the function neither STRICT nor
+// over a subquery, so that the planner inlines it into the calling query.
 QString postgresMoneyRound() {
     return "CREATE OR REPLACE FUNCTION money_round(x DOUBLE PRECISION) RETURNS DOUBLE PRECISION "
-           "LANGUAGE sql IMMUTABLE STRICT AS $$ "
-           "SELECT (CASE WHEN y - floor(y) > 0.5 THEN floor(y) + 1 "
-           "WHEN y - floor(y) < 0.5 THEN floor(y) "
-           "WHEN floor(floor(y) / 2) * 2 = floor(y) THEN floor(y) "
-           "ELSE floor(y) + 1 END) / 100 + 0.0 "
-           "FROM (SELECT x * 100 AS y) AS scaled $$";
+           "LANGUAGE sql IMMUTABLE AS $$ SELECT " +
+           moneyRoundSql(SqlEngine::Postgres, "x") + " $$";
+}
+
+// The views that hold amounts, dropped and made again from today's text.
+void recreateViews(const QSqlDatabase& db, const QStringList& names) {
+    for (const QString& name : names)
+        execDirect(db, "DROP VIEW IF EXISTS " + name);
+    for (const View& v : views(engineOf(db)))
+        if (names.contains(v.name))
+            execDirect(db, "CREATE VIEW " + v.name + " AS " + v.select);
 }
 
 void insertDeliveredRows(const QSqlDatabase& db) {
@@ -103,7 +110,17 @@ void insertDeliveredRows(const QSqlDatabase& db) {
 // Append new steps at the end; never change a step that has shipped.
 using Migration = std::function<void(const QSqlDatabase&)>;
 const QList<Migration>& migrations() {
-    static const QList<Migration> steps = {};
+    static const QList<Migration> steps = {
+        // 2: views round in plain SQL; PostgreSQL's money_round can be
+        // inlined; change counters for the name caches.
+        [](const QSqlDatabase& db) {
+            if (engineOf(db) == SqlEngine::Postgres)
+                execDirect(db, postgresMoneyRound());
+            recreateViews(db, {"ViewCKBillAmt", "View销售统计"});
+            for (const QString& statement : changeCounterStatements(engineOf(db)))
+                execDirect(db, statement);
+        },
+    };
     return steps;
 }
 
@@ -146,8 +163,9 @@ QStringList createStatements(SqlEngine engine) {
         statements << createTable(t, engine);
     for (const Index& ix : indexes())
         statements << createIndex(ix, engine);
-    for (const View& v : views())
+    for (const View& v : views(engine))
         statements << "CREATE VIEW " + v.name + " AS " + v.select;
+    statements << changeCounterStatements(engine);
     return statements;
 }
 

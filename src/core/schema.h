@@ -34,12 +34,28 @@ struct Index {
 
 struct View {
     QString name;
-    QString select; // portable SQL; money_round is ours in both engines
+    QString select; // plain SQL of the engine: answers in any client or tool
 };
 
 const QList<Table>& tables();
 const QList<Index>& indexes();
-const QList<View>& views();
+const QList<View>& views(SqlEngine engine);
+
+// The SQL of roundMoney(value) for one engine: the same steps on the same
+// doubles, as a plain expression (no function of ours, so that any tool can
+// run it, and PostgreSQL's planner sees through it).
+QString moneyRoundSql(SqlEngine engine, const QString& value);
+
+// A master table whose name columns the lookups cache, with those columns.
+struct WatchedTable {
+    QString table;
+    QStringList columns;
+};
+const QList<WatchedTable>& watchedTables();
+
+// The change counters of the watched tables (MasterChanges) and the triggers
+// that keep them.
+QStringList changeCounterStatements(SqlEngine engine);
 
 // The yes/no rights columns of the Users table, in their order.
 const QStringList& rightsColumns();

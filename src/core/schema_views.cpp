@@ -5,17 +5,20 @@ namespace qv::schema {
 namespace {
 
 // Amount expressions of the bill lines, the SQL twins of tradeLineAmount and
-// stockLineAmount: the same double operations in the same order, then
-// money_round. An empty quantity or price counts as 0, an empty discount as 1
-// (the column default), as the windows read them.
+// stockLineAmount: the same double operations in the same order, then the
+// rounding of roundMoney written out as plain SQL, so that the views answer
+// in any SQLite tool or PostgreSQL client. An empty quantity or price counts
+// as 0, an empty discount as 1 (the column default), as the windows read them.
 const QString kQty = "COALESCE(D.Qty,0)";
 const QString kStockTakingQty = "(COALESCE(D.ShiJiQty,0) - COALESCE(D.ZhangMianQty,0))";
-const QString kTradeAmount = "money_round(COALESCE(D.Qty,0) * COALESCE(D.Price,0) * COALESCE(D.ZheKou,1))";
-const QString kStockAmount = "money_round(COALESCE(D.Qty,0) * COALESCE(D.AvgPrice,0))";
-const QString kStockTakingAmount = "money_round(" + kStockTakingQty + " * COALESCE(D.AvgPrice,0))";
+const QString kTradeValue = "COALESCE(D.Qty,0) * COALESCE(D.Price,0) * COALESCE(D.ZheKou,1)";
+const QString kStockValue = "COALESCE(D.Qty,0) * COALESCE(D.AvgPrice,0)";
 const QString kBillType = "substr(M.BillNo,1,2)";
 
-QList<View> buildViews() {
+QList<View> buildViews(SqlEngine engine) {
+    const QString tradeAmount = moneyRoundSql(engine, kTradeValue);
+    const QString stockAmount = moneyRoundSql(engine, kStockValue);
+    const QString stockTakingAmount = moneyRoundSql(engine, kStockTakingQty + " * COALESCE(D.AvgPrice,0)");
     QList<View> v;
     v << View{"GoodsTypeGoodsView",
               "SELECT GoodsType_no, Prevno FROM GoodsType "
@@ -40,17 +43,17 @@ QList<View> buildViews() {
                   " ELSE D.Qty END AS Qty, "
                   "D.Price, D.ZheKou, D.AvgPrice, "
                   "CASE WHEN " +
-                  kBillType + " IN ('CG','CT','FH','XT') THEN " + kTradeAmount + " WHEN " + kBillType +
-                  " = 'PD' THEN " + kStockTakingAmount + " ELSE " + kStockAmount +
+                  kBillType + " IN ('CG','CT','FH','XT') THEN " + tradeAmount + " WHEN " + kBillType +
+                  " = 'PD' THEN " + stockTakingAmount + " ELSE " + stockAmount +
                   " END AS Amt "
                   "FROM CRBillM M JOIN CRBillD D ON D.BillNo = M.BillNo"};
     // Posted sales deliveries and returns; returns count negative.
     const QString sign = "CASE WHEN " + kBillType + " = 'XT' THEN 0 - %1 ELSE %1 END";
-    const QString profit = "money_round(" + kTradeAmount + " - " + kQty + " * COALESCE(D.AvgPrice,0))";
+    const QString profit = moneyRoundSql(engine, tradeAmount + " - " + kQty + " * COALESCE(D.AvgPrice,0)");
     v << View{"View销售统计",
               "SELECT M.BillNo, M.Stock_no, M.Cust_No, M.YeWuYuan_No, D.Goods_no, D.Qty, D.Price, D.ZheKou, "
               "D.AvgPrice, substr(M.BillNo,3,8) AS YYYYMMDD, M.YYYYMMXX, substr(M.BillNo,3,6) AS YYYYMM, " +
-                  sign.arg(kTradeAmount) + " AS Amt, " + sign.arg(profit) +
+                  sign.arg(tradeAmount) + " AS Amt, " + sign.arg(profit) +
                   " AS 毛利润 "
                   "FROM CRBillM M JOIN CRBillD D ON D.BillNo = M.BillNo "
                   "WHERE " +
@@ -64,9 +67,26 @@ QList<View> buildViews() {
 
 } // namespace
 
-const QList<View>& views() {
-    static const QList<View> all = buildViews();
-    return all;
+QString moneyRoundSql(SqlEngine engine, const QString& value) {
+    // y = value x 100; f = floor(y); then f, or f + 1 above the half and at
+    // the half when f is odd: roundHalfEven step by step. SQLite's floor()
+    // is an optional part of some builds, so there it is taken from CAST,
+    // which truncates toward zero.
+    const QString y = "((" + value + ") * 100.0)";
+    if (engine == SqlEngine::Postgres) {
+        const QString f = "floor" + y;
+        return "((" + f + " + CASE WHEN " + y + " - " + f + " > 0.5 OR (" + y + " - " + f + " = 0.5 AND " +
+               f + " - 2 * floor(" + f + " / 2) <> 0) THEN 1 ELSE 0 END) / 100 + 0.0)";
+    }
+    const QString f = "(CAST(" + y + " AS INTEGER) - (" + y + " < CAST(" + y + " AS INTEGER)))";
+    return "((" + f + " + (" + y + " - " + f + " > 0.5 OR (" + y + " - " + f + " = 0.5 AND " + f +
+           " % 2 <> 0))) / 100.0)";
+}
+
+const QList<View>& views(SqlEngine engine) {
+    static const QList<View> sqlite = buildViews(SqlEngine::Sqlite);
+    static const QList<View> postgres = buildViews(SqlEngine::Postgres);
+    return engine == SqlEngine::Postgres ? postgres : sqlite;
 }
 
 } // namespace qv::schema

@@ -1,6 +1,7 @@
 #include "core/sql.h"
 
 #include "core/errors.h"
+#include "core/numberinput.h"
 
 #include <QDebug>
 #include <QSqlDriver>
@@ -43,8 +44,11 @@ QSqlQuery prepareAndRun(const QSqlDatabase& db, const QString& sql, const SqlPar
     query.setForwardOnly(forwardOnly && engineOf(db) == SqlEngine::Sqlite);
     if (!query.prepare(sql))
         raise(query.lastError(), sql);
+    // Control characters never reach a table, whichever box they came from.
     for (auto it = params.cbegin(); it != params.cend(); ++it)
-        query.bindValue(u':' + it.key(), it.value());
+        query.bindValue(u':' + it.key(), it.value().typeId() == QMetaType::QString
+                                             ? QVariant(withoutControlCharacters(it.value().toString()))
+                                             : it.value());
     if (!query.exec())
         raise(query.lastError(), sql);
     return query;

@@ -1,5 +1,6 @@
 #include "goodsbills/billstore.h"
 
+#include "core/billguard.h"
 #include "core/sql.h"
 
 #include <QMetaType>
@@ -7,6 +8,8 @@
 namespace qv::billstore {
 
 namespace {
+
+const QString kHeaderTable = QStringLiteral("CRBillM");
 
 QSqlRecord columnsOf(const QSqlDatabase& db, const QString& table) {
     QSqlQuery query = runSql(db, "SELECT * FROM " + table + " WHERE 1 = 0");
@@ -71,40 +74,53 @@ const QStringList& editableHeaderColumns() {
 }
 
 void updateHeader(const QSqlDatabase& db, const QSqlRecord& header) {
-    runSql(db,
-           "UPDATE CRBillM SET Stock_no = :stockNo, Cust_No = :custNo, YeWuYuan_No = :salesmanNo,"
-           " SHAddress = :address, XKFlag = :cashSale, Remark = :remark WHERE BillNo = :billNo",
-           {{"stockNo", textValue(header, "Stock_no")},
-            {"custNo", textValue(header, "Cust_No")},
-            {"salesmanNo", textValue(header, "YeWuYuan_No")},
-            {"address", textValue(header, "SHAddress")},
-            {"cashSale", header.value("XKFlag").toBool()},
-            {"remark", textValue(header, "Remark")},
-            {"billNo", header.value("BillNo").toString()}});
+    const QString billNo = header.value("BillNo").toString();
+    writeUnpostedBill(db, kHeaderTable, billNo, [&] {
+        runSql(db,
+               "UPDATE CRBillM SET Stock_no = :stockNo, Cust_No = :custNo, YeWuYuan_No = :salesmanNo,"
+               " SHAddress = :address, XKFlag = :cashSale, Remark = :remark WHERE BillNo = :billNo",
+               {{"stockNo", textValue(header, "Stock_no")},
+                {"custNo", textValue(header, "Cust_No")},
+                {"salesmanNo", textValue(header, "YeWuYuan_No")},
+                {"address", textValue(header, "SHAddress")},
+                {"cashSale", header.value("XKFlag").toBool()},
+                {"remark", textValue(header, "Remark")},
+                {"billNo", billNo}});
+    });
 }
 
 qlonglong insertLine(const QSqlDatabase& db, const QSqlRecord& line) {
-    QSqlQuery query =
-        runSql(db,
-               "INSERT INTO CRBillD (BillNo, Goods_no, Qty, Price, AvgPrice, ZheKou, ZhangMianQty,"
-               " ShiJiQty, Remark) VALUES (:billNo, :goodsNo, :qty, :price, :avgPrice, :zheKou,"
-               " :booked, :counted, :remark) RETURNING Line_ID",
-               lineParams(line));
-    return query.next() ? query.value(0).toLongLong() : 0;
+    qlonglong id = 0;
+    writeUnpostedBill(db, kHeaderTable, line.value("BillNo").toString(), [&] {
+        QSqlQuery query =
+            runSql(db,
+                   "INSERT INTO CRBillD (BillNo, Goods_no, Qty, Price, AvgPrice, ZheKou, ZhangMianQty,"
+                   " ShiJiQty, Remark) VALUES (:billNo, :goodsNo, :qty, :price, :avgPrice, :zheKou,"
+                   " :booked, :counted, :remark) RETURNING Line_ID",
+                   lineParams(line));
+        id = query.next() ? query.value(0).toLongLong() : 0;
+    });
+    return id;
 }
 
 void updateLine(const QSqlDatabase& db, const QSqlRecord& line) {
     SqlParams params = lineParams(line);
     params.insert("lineId", line.value("Line_ID").toLongLong());
-    runSql(db,
-           "UPDATE CRBillD SET BillNo = :billNo, Goods_no = :goodsNo, Qty = :qty, Price = :price,"
-           " AvgPrice = :avgPrice, ZheKou = :zheKou, ZhangMianQty = :booked, ShiJiQty = :counted,"
-           " Remark = :remark WHERE Line_ID = :lineId",
-           params);
+    // The line stays with its bill: a line id of another bill changes nothing.
+    writeUnpostedBill(db, kHeaderTable, line.value("BillNo").toString(), [&] {
+        runSql(db,
+               "UPDATE CRBillD SET Goods_no = :goodsNo, Qty = :qty, Price = :price,"
+               " AvgPrice = :avgPrice, ZheKou = :zheKou, ZhangMianQty = :booked, ShiJiQty = :counted,"
+               " Remark = :remark WHERE Line_ID = :lineId AND BillNo = :billNo",
+               params);
+    });
 }
 
-void deleteLine(const QSqlDatabase& db, qlonglong lineId) {
-    runSql(db, "DELETE FROM CRBillD WHERE Line_ID = :lineId", {{"lineId", lineId}});
+void deleteLine(const QSqlDatabase& db, const QString& billNo, qlonglong lineId) {
+    writeUnpostedBill(db, kHeaderTable, billNo, [&] {
+        runSql(db, "DELETE FROM CRBillD WHERE Line_ID = :lineId AND BillNo = :billNo",
+               {{"lineId", lineId}, {"billNo", billNo}});
+    });
 }
 
 bool deleteUnpostedBill(const QSqlDatabase& db, const QString& billNo) {
@@ -113,7 +129,7 @@ bool deleteUnpostedBill(const QSqlDatabase& db, const QString& billNo) {
     // and a bill posted meanwhile is left alone with its lines.
     QSqlQuery header =
         runSql(db, "DELETE FROM CRBillM WHERE BillNo = :billNo AND COALESCE(PostFlag, '') <> :posted",
-               {{"billNo", billNo}, {"posted", kPosted}});
+               {{"billNo", billNo}, {"posted", kPostedFlag}});
     if (header.numRowsAffected() < 1)
         return false;
     runSql(db, "DELETE FROM CRBillD WHERE BillNo = :billNo", {{"billNo", billNo}});

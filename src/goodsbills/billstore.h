@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/billguard.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlRecord>
@@ -9,11 +11,14 @@
 namespace qv::billstore {
 
 // Reading and writing the rows of one goods bill (CRBillM and its lines in
-// CRBillD) on a bill window's own connection. Every write is a statement of
-// its own; deleting a bill takes its lines along in one transaction.
+// CRBillD) on a bill window's own connection. Every write is a transaction of
+// its own that first locks the bill and checks that it is still unposted
+// (writeUnpostedBill): a bill posted at another workstation is never changed,
+// the write throws BillWriteRefused instead. Deleting a bill takes its lines
+// along.
 
-inline const QString kPosted = QStringLiteral("已记帐");
-inline const QString kNotPosted = QStringLiteral("未记帐");
+inline const QString& kPosted = kPostedFlag;
+inline const QString& kNotPosted = kNotPostedFlag;
 
 // Records with the columns of the two tables and no values, for a new bill
 // and a new line.
@@ -32,7 +37,7 @@ void updateHeader(const QSqlDatabase& db, const QSqlRecord& header);
 // Inserts the line and returns its Line_ID.
 qlonglong insertLine(const QSqlDatabase& db, const QSqlRecord& line);
 void updateLine(const QSqlDatabase& db, const QSqlRecord& line);
-void deleteLine(const QSqlDatabase& db, qlonglong lineId);
+void deleteLine(const QSqlDatabase& db, const QString& billNo, qlonglong lineId);
 
 // Deletes an unposted bill with its lines; false (and nothing deleted) when
 // the bill is posted meanwhile or gone.

@@ -50,7 +50,7 @@ QList<LineColumn> stockTakingColumns() {
 
 QList<LineColumn> priceAdjustColumns() {
     return goodsColumns() << LineColumn{"原加权价", "AvgPrice", 10, false, K::Price}
-                          << LineColumn{"新加权价", "Qty", 10, true, K::Quantity} << kRemark;
+                          << LineColumn{"新加权价", "Qty", 10, true, K::Price} << kRemark;
 }
 
 QList<BillType> makeTypes() {

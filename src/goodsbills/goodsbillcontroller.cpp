@@ -319,11 +319,14 @@ void GoodsBillController::saveBill() {
     if (!editing_)
         return;
     finishLine();
+    if (!editing_)
+        return;
     if (lines_.isEmpty()) {
         if (!dialogs_.AskYesNo(QStringLiteral("单据从表不可以为空!,删除此单据吗？"), kAppTitle))
             return;
-        if (headerStored_)
-            billstore::deleteUnpostedBill(db_, billNo());
+        if (headerStored_ && !billstore::deleteUnpostedBill(db_, billNo()) &&
+            billstore::postFlag(db_, billNo()) == billstore::kPosted)
+            dialogs_.ShowWarning(QStringLiteral("该单据已记帐，不能修改！"));
         endEditing();
         refreshAfterChange(QString());
         return;
@@ -332,10 +335,26 @@ void GoodsBillController::saveBill() {
         return;
     if (!headerStored_)
         storeNewHeader();
-    billstore::updateHeader(db_, header_);
+    if (!guardedWrite([&] { billstore::updateHeader(db_, header_); }))
+        return;
     const QString number = billNo();
     endEditing();
     refreshAfterChange(number);
+}
+
+bool GoodsBillController::guardedWrite(const std::function<void()>& write) {
+    try {
+        write();
+        return true;
+    } catch (const BillWriteRefused& refused) {
+        // Posted or deleted at another workstation: what this window holds is
+        // stale, so editing ends and the bill is shown as it is stored.
+        dialogs_.ShowWarning(refused.message());
+        const QString number = refused.reason() == BillWriteRefused::Reason::Posted ? billNo() : QString();
+        endEditing();
+        refreshAfterChange(number);
+        return false;
+    }
 }
 
 void GoodsBillController::endEditing() {

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QSqlRecord>
+#include <functional>
 #include <optional>
 
 namespace qv {
@@ -179,6 +180,9 @@ private:
     bool fillLine(int row);
     void clearLineEdit();
     bool checkHeaderForSave();
+    // Runs a write of the bill; false after a refusal (the bill was posted or
+    // deleted meanwhile), which ends editing and shows the bill as stored.
+    bool guardedWrite(const std::function<void()>& write);
     int firstMissingGoodsLine();
     bool runPosting(bool post);
     bool pickHeader(bool (Picks::*pick)(PickTarget&, const QString&), const QString& column);

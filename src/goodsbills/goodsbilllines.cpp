@@ -1,6 +1,7 @@
 // The lines of the bill shown: typing, picking and scanning goods into them,
 // and writing each line when it is finished.
 
+#include "core/numberinput.h"
 #include "core/sql.h"
 #include "goodsbills/billstore.h"
 #include "goodsbills/billtargets.h"
@@ -8,10 +9,8 @@
 #include "picks/linefillers.h"
 #include "picks/picks.h"
 #include "posting/billnumbers.h"
+#include "posting/goodsbillrules.h"
 #include "posting/recordexists.h"
-
-#include <QLocale>
-#include <cmath>
 
 namespace qv {
 
@@ -19,22 +18,6 @@ namespace {
 
 const QString kGoodsNo = QStringLiteral("Goods_no");
 const QString kUnknownGoods = QStringLiteral("该货品编码不存在！");
-
-// A number as a clerk types it: full-width digits and the ideographic full
-// stop of a Chinese input method count, thousands separators are ignored. An
-// empty cell is no number (NULL); nullopt when the text is not a number.
-std::optional<QVariant> parseNumber(const QString& text) {
-    QString plain = text.normalized(QString::NormalizationForm_KC).trimmed();
-    plain.replace(QChar(0x3002), u'.');
-    plain.remove(u',');
-    if (plain.isEmpty())
-        return QVariant(QMetaType::fromType<double>());
-    bool ok = false;
-    const double value = QLocale::c().toDouble(plain, &ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return QVariant(value);
-}
 
 } // namespace
 
@@ -60,7 +43,7 @@ void GoodsBillController::beginLineEdit(int row) {
         return;
     if (editLine_)
         finishLine();
-    if (row < 0 || row >= lineCount())
+    if (!editing_ || row < 0 || row >= lineCount())
         return;
     editLine_ = row;
     lineSnapshot_ = lines_.at(row);
@@ -106,14 +89,27 @@ bool GoodsBillController::setLineText(int row, const QString& field, const QStri
         return true;
     }
     if (column.isNumber()) {
-        const std::optional<QVariant> number = parseNumber(text);
-        if (!number) {
+        const TypedNumber typed = parseTypedNumber(text);
+        if (typed.status == TypedNumber::Status::NotANumber) {
             dialogs_.ShowWarning(
                 QStringLiteral("“%1”只能输入数字，“%2”不是数字！").arg(column.caption, text.trimmed()));
             return false;
         }
-        if (lines_.at(row).value(column.field) != *number)
-            writeLineValue(row, column.field, *number);
+        // An empty cell is no number (NULL), as a cell never filled.
+        const QVariant number = typed.ok() ? QVariant(typed.value) : QVariant(QMetaType::fromType<double>());
+        QSqlRecord changed = lines_.at(row);
+        changed.setValue(column.field, number);
+        // A price adjustment's new cost makes no amount; every other line
+        // amount must fit the money columns it is posted into.
+        const bool makesAmount = type_.posting().stock != StockOperation::SetAvgPrice;
+        const LineFigures figures = lineFigures(type_.prefix, changed);
+        if (typed.status == TypedNumber::Status::TooLarge ||
+            (makesAmount && (!fitsMoneyColumn(figures.amount) || !fitsMoneyColumn(figures.qty)))) {
+            dialogs_.ShowWarning(numberTooLargeText(column.caption));
+            return false;
+        }
+        if (lines_.at(row).value(column.field) != number)
+            writeLineValue(row, column.field, number);
         return true;
     }
     if (lines_.at(row).value(column.field).toString() != text)
@@ -209,6 +205,8 @@ int GoodsBillController::appendLine() {
         return *editLine_; // the new line is still empty: keep it
     if (editLine_)
         finishLine();
+    if (!editing_)
+        return -1;
     if (!headerStored_)
         storeNewHeader();
     firstLinePending_ = false;
@@ -248,10 +246,14 @@ bool GoodsBillController::finishLine() {
         storeNewHeader();
     QSqlRecord& line = lines_[row];
     line.setValue("BillNo", billNo());
-    if (line.value("Line_ID").isNull() || line.value("Line_ID").toLongLong() == 0)
-        line.setValue("Line_ID", billstore::insertLine(db_, line));
-    else
-        billstore::updateLine(db_, line);
+    const bool stored = guardedWrite([&] {
+        if (line.value("Line_ID").isNull() || line.value("Line_ID").toLongLong() == 0)
+            line.setValue("Line_ID", billstore::insertLine(db_, line));
+        else
+            billstore::updateLine(db_, line);
+    });
+    if (!stored)
+        return false;
     clearLineEdit();
     if (type_.filler == LineFiller::StockQtyAndAvgPrice && !filledNow) {
         // Every stored stock-taking line takes the book figures the ledger
@@ -260,8 +262,9 @@ bool GoodsBillController::finishLine() {
         currentLine_ = row;
         FillStockQtyAndAvgPrice(mainDb(), *lineTarget_, code, header_.value("Stock_no").toString(),
                                 QStringLiteral("AvgPrice"), QStringLiteral("ZhangMianQty"));
-        if (editLine_ && lines_.at(row) != before)
-            billstore::updateLine(db_, lines_.at(row));
+        if (editLine_ && lines_.at(row) != before &&
+            !guardedWrite([&] { billstore::updateLine(db_, lines_.at(row)); }))
+            return false;
         clearLineEdit();
     }
     Q_EMIT lineChanged(row);
@@ -292,7 +295,7 @@ void GoodsBillController::deleteLine() {
     const int row = currentLine_;
     if (editLine_ && *editLine_ != row)
         finishLine();
-    if (row >= lineCount())
+    if (!editing_ || row >= lineCount())
         return;
     if (editLine_ && *editLine_ == row) {
         if (lineAppended_) {
@@ -302,8 +305,8 @@ void GoodsBillController::deleteLine() {
         clearLineEdit();
     }
     const qlonglong id = lines_.at(row).value("Line_ID").toLongLong();
-    if (id != 0)
-        billstore::deleteLine(db_, id);
+    if (id != 0 && !guardedWrite([&] { billstore::deleteLine(db_, billNo(), id); }))
+        return;
     lines_.removeAt(row);
     currentLine_ = std::min(row, lineCount() - 1);
     Q_EMIT linesReset();
@@ -321,6 +324,8 @@ bool GoodsBillController::scanBarcode(const QString& text) {
     if (code.isEmpty())
         return true;
     finishLine();
+    if (!editing_)
+        return true;
     const QString quantity =
         type_.repeatScan == RepeatScan::AddOneToCounted ? QStringLiteral("ShiJiQty") : QStringLiteral("Qty");
     int row = -1;
@@ -335,7 +340,8 @@ bool GoodsBillController::scanBarcode(const QString& text) {
     if (row >= 0) {
         currentLine_ = row;
         writeLineValue(row, quantity, lines_.at(row).value(quantity).toDouble() + 1);
-        finishLine();
+        if (!finishLine())
+            return true;
     } else {
         if (!recordExistsOrThrow(mainDb(), QStringLiteral("Goods"), kGoodsNo, code)) {
             dialogs_.ShowWarning(kUnknownGoods);
@@ -348,7 +354,8 @@ bool GoodsBillController::scanBarcode(const QString& text) {
             writeLineValue(row, quantity, 1.0);
         if (!fillLine(row))
             return false;
-        finishLine();
+        if (!finishLine())
+            return true;
     }
     lines_ = billstore::readLines(db_, billNo());
     currentLine_ = -1;

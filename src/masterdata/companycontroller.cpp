@@ -1,6 +1,7 @@
 #include "masterdata/companycontroller.h"
 
 #include "core/errors.h"
+#include "core/numberinput.h"
 #include "core/schema.h"
 #include "core/sql.h"
 #include "masterdata/masterdef.h"
@@ -69,9 +70,9 @@ bool CompanyController::check() {
     for (const CompanyField& f : fields()) {
         const QString text = values_.value(f.column).trimmed();
         if (f.lineCount) {
-            bool whole = false;
-            const int count = text.toInt(&whole);
-            if (!whole || count < 1 || count > kMaxPrintLines) {
+            const TypedNumber typed = parseTypedNumber(text, 0);
+            const int count = typed.ok() ? static_cast<int>(typed.value) : 0;
+            if (!typed.ok() || count < 1 || count > kMaxPrintLines) {
                 dialogs_.ShowWarning(
                     QStringLiteral("%1必须是1到%2之间的整数!").arg(f.label).arg(kMaxPrintLines));
                 return false;
@@ -95,7 +96,7 @@ bool CompanyController::save() {
     for (int i = 0; i < fields().size(); ++i) {
         const CompanyField& f = fields()[i];
         const QString name = QStringLiteral("v%1").arg(i);
-        values.insert(name, f.lineCount ? QVariant(values_.value(f.column).trimmed().toDouble())
+        values.insert(name, f.lineCount ? QVariant(parseTypedNumber(values_.value(f.column)).value)
                                         : QVariant(values_.value(f.column)));
         columns << f.column;
         placeholders << u':' + name;

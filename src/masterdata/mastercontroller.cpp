@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/money.h"
+#include "core/numberinput.h"
 #include "core/schema.h"
 #include "picks/picks.h"
 #include "picks/searchfilters.h"
@@ -22,16 +23,6 @@ bool isNumberKind(FieldKind kind) {
 
 QString numberText(double value) {
     return QString::number(value, 'g', 15);
-}
-
-// A typed number: blank is 0; thousands separators are allowed.
-std::optional<double> parseNumber(const QString& text) {
-    const QString plain = QString(text).remove(u',').remove(u'，').trimmed();
-    if (plain.isEmpty())
-        return 0.0;
-    bool ok = false;
-    const double value = plain.toDouble(&ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
 }
 
 QVariant nullText() {
@@ -188,7 +179,7 @@ QString MasterDataController::cellText(int row, const QString& column) const {
     const MasterField* field = def_.field(column);
     if (!field || value.isNull() || !isNumberKind(field->kind))
         return value.toString();
-    return field->kind == FieldKind::Money ? formatMoney(value.toDouble()) : numberText(value.toDouble());
+    return field->kind == FieldKind::Money ? formatPrice(value.toDouble()) : numberText(value.toDouble());
 }
 
 QVariant MasterDataController::value(const QString& column) const {
@@ -208,7 +199,7 @@ QString MasterDataController::displayText(const QString& column) const {
     const QVariant v = value(column);
     if (!field || !isNumberKind(field->kind) || v.isNull() || v.typeId() == QMetaType::QString)
         return v.toString();
-    return field->kind == FieldKind::Money ? QString::number(v.toDouble(), 'f', 2) : numberText(v.toDouble());
+    return field->kind == FieldKind::Money ? formatPrice(v.toDouble(), false) : numberText(v.toDouble());
 }
 
 void MasterDataController::setValue(const QString& column, const QVariant& value) {
@@ -324,14 +315,25 @@ bool MasterDataController::checkFields(SqlParams& values) {
         if (isNumberKind(kind)) {
             double number = v.toDouble();
             if (v.isNull() || v.typeId() == QMetaType::QString) {
-                const auto parsed = parseNumber(v.toString());
-                if (!parsed) {
+                // A blank number is 0.
+                const TypedNumber typed = parseTypedNumber(v.toString());
+                if (typed.status == TypedNumber::Status::NotANumber) {
                     dialogs_.ShowWarning(QStringLiteral("%1必须是数字!").arg(label));
                     return false;
                 }
-                number = *parsed;
+                if (typed.status == TypedNumber::Status::TooLarge) {
+                    dialogs_.ShowWarning(numberTooLargeText(label));
+                    return false;
+                }
+                number = typed.value;
             }
-            bound = kind == FieldKind::Money ? roundMoney(number) : number;
+            if (!fitsMoneyColumn(number)) {
+                dialogs_.ShowWarning(numberTooLargeText(label));
+                return false;
+            }
+            // Prices are kept as the money columns hold them, to 4 decimals;
+            // only amounts are brought to the cent.
+            bound = kind == FieldKind::Money ? roundToColumnScale(number) : number;
         } else if (kind == FieldKind::Flag) {
             bound = v.toBool();
         } else {
@@ -491,7 +493,7 @@ MasterTable MasterDataController::table(const QList<PickColumn>& columns) const 
             const QVariant v = cellValue(r, column.field);
             const MasterField* field = def_.field(column.field);
             if (field && isNumberKind(field->kind) && !v.isNull())
-                cells << (field->kind == FieldKind::Money ? roundMoney(v.toDouble()) : v.toDouble());
+                cells << (field->kind == FieldKind::Money ? roundToColumnScale(v.toDouble()) : v.toDouble());
             else
                 cells << v.toString();
         }

@@ -1,5 +1,6 @@
 #include "moneybills/moneybillcontroller.h"
 
+#include "core/billguard.h"
 #include "core/clock.h"
 #include "core/money.h"
 #include "core/sql.h"
@@ -14,8 +15,6 @@
 namespace qv {
 
 namespace {
-
-const QString kPosted = QStringLiteral("已记帐");
 
 // The columns the operator fills in; the rest belong to numbering and posting.
 const QStringList& editableColumns() {
@@ -130,7 +129,7 @@ QString MoneyBillController::amountInWords() const {
 }
 
 bool MoneyBillController::isPosted() const {
-    return text(QStringLiteral("PostFlag")) == kPosted;
+    return text(QStringLiteral("PostFlag")) == kPostedFlag;
 }
 
 MoneyBillController::Enabling MoneyBillController::enabling() const {
@@ -214,7 +213,7 @@ void MoneyBillController::remove() {
         return;
     // Another workstation may have posted it since the list was read.
     QSqlQuery deleted = runSql(db_, "DELETE FROM ShouFuKBill WHERE BillNo = :billNo AND PostFlag <> :posted",
-                               {{"billNo", billNo}, {"posted", kPosted}});
+                               {{"billNo", billNo}, {"posted", kPostedFlag}});
     if (deleted.numRowsAffected() == 0)
         context_.dialogs.ShowWarning(QStringLiteral("该单据已记帐，不得删除！"));
     reload();
@@ -241,20 +240,18 @@ void MoneyBillController::save() {
                                                  context_.login.OperatorId(), context_.login.OperatorName(),
                                                  values);
     } else {
-        values.insert(QStringLiteral("billNo"), billNo);
-        values.insert(QStringLiteral("posted"), kPosted);
-        QSqlQuery updated =
-            runSql(db_,
-                   "UPDATE ShouFuKBill SET Cust_No = :Cust_No, ShouFu_No = :ShouFu_No, "
-                   "原始单据 = :voucher, Amt = :Amt, Remark = :Remark "
-                   "WHERE BillNo = :billNo AND PostFlag <> :posted",
-                   [&] {
-                       SqlParams p = values;
-                       p.insert(QStringLiteral("voucher"), p.take(QStringLiteral("原始单据")));
-                       return p;
-                   }());
-        if (updated.numRowsAffected() == 0) {
-            context_.dialogs.ShowWarning(QStringLiteral("该单据已记帐，不能修改！"));
+        SqlParams params = values;
+        params.insert(QStringLiteral("voucher"), params.take(QStringLiteral("原始单据")));
+        params.insert(QStringLiteral("billNo"), billNo);
+        try {
+            writeUnpostedBill(db_, QStringLiteral("ShouFuKBill"), billNo, [&] {
+                runSql(db_,
+                       "UPDATE ShouFuKBill SET Cust_No = :Cust_No, ShouFu_No = :ShouFu_No, "
+                       "原始单据 = :voucher, Amt = :Amt, Remark = :Remark WHERE BillNo = :billNo",
+                       params);
+            });
+        } catch (const BillWriteRefused& refused) {
+            context_.dialogs.ShowWarning(refused.message());
             endEditing();
             reload(billNo);
             return;

@@ -1,6 +1,6 @@
 #include "moneybills/moneybilltype.h"
 
-#include <QRegularExpression>
+#include "core/numberinput.h"
 
 namespace qv {
 
@@ -43,22 +43,26 @@ const MoneyBillType* moneyBillTypeOf(const QString& prefix) {
 }
 
 std::optional<double> parseAmount(const QString& text, bool allowNegative, QString* error) {
-    static const QRegularExpression pattern(QStringLiteral("^-?(\\d+(\\.\\d{0,2})?|\\.\\d{1,2})$"));
-    const QString trimmed = text.trimmed().remove(u',');
-    if (trimmed.isEmpty())
+    const TypedNumber typed = parseTypedNumber(text, 2);
+    auto refuse = [error](const QString& message) -> std::optional<double> {
+        if (error)
+            *error = message;
+        return std::nullopt;
+    };
+    switch (typed.status) {
+    case TypedNumber::Status::Empty:
         return 0.0;
-    if (!pattern.match(trimmed).hasMatch() || trimmed.size() > 16) {
-        if (error)
-            *error = QStringLiteral("金额必须是数字，最多两位小数！");
-        return std::nullopt;
+    case TypedNumber::Status::NotANumber:
+    case TypedNumber::Status::TooManyDecimals:
+        return refuse(QStringLiteral("金额必须是数字，最多两位小数！"));
+    case TypedNumber::Status::TooLarge:
+        return refuse(numberTooLargeText(QStringLiteral("金额")));
+    case TypedNumber::Status::Ok:
+        break;
     }
-    const double value = trimmed.toDouble();
-    if (value < 0 && !allowNegative) {
-        if (error)
-            *error = QStringLiteral("金额不能为负数！");
-        return std::nullopt;
-    }
-    return value;
+    if (typed.value < 0 && !allowNegative)
+        return refuse(QStringLiteral("金额不能为负数！"));
+    return typed.value;
 }
 
 } // namespace qv

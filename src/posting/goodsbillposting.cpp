@@ -1,6 +1,8 @@
 #include "posting/goodsbillposting.h"
 
+#include "core/billguard.h"
 #include "core/money.h"
+#include "core/numberinput.h"
 #include "posting/goodsbillrules.h"
 #include "posting/partnerledger.h"
 #include "posting/postingerror.h"
@@ -14,8 +16,8 @@ namespace qv {
 
 namespace {
 
-const QString kPosted = QStringLiteral("已记帐");
-const QString kNotPosted = QStringLiteral("未记帐");
+const QString& kPosted = kPostedFlag;
+const QString& kNotPosted = kNotPostedFlag;
 
 struct BillHeader {
     QString type;
@@ -191,6 +193,27 @@ double billAmount(const QList<BillLine>& lines) {
     return roundMoney(sum);
 }
 
+// The last guard before anything is written: a figure that is not finite or
+// does not fit the money columns would turn the ledgers into inf or NaN for
+// good, whatever let it into the bill.
+// A price adjustment's quantity column holds the new cost: it makes no amount.
+void requireFiguresInRange(const QList<BillLine>& lines, bool makesAmounts) {
+    double trade = 0, stock = 0;
+    for (const BillLine& line : lines) {
+        const double lineTrade = makesAmounts ? line.qty * line.price * line.zheKou : 0;
+        const double lineStock = makesAmounts ? line.qty * line.avgPrice : 0;
+        const double lineCount = makesAmounts ? (line.counted - line.booked) * line.avgPrice : 0;
+        for (double figure : {line.qty, line.price, line.avgPrice, line.zheKou, line.counted, line.booked,
+                              lineTrade, lineStock, lineCount})
+            if (!fitsMoneyColumn(figure))
+                throw PostingError(postingtext::figureOutOfRange(line.goodsNo));
+        trade += lineTrade;
+        stock += lineStock;
+    }
+    if (!fitsMoneyColumn(trade) || !fitsMoneyColumn(stock))
+        throw PostingError(postingtext::figureOutOfRange(QString()));
+}
+
 PartnerLedger ledgerOf(PartnerOperation op) {
     return (op == PartnerOperation::ReceivableDebit || op == PartnerOperation::ReceivableCredit)
                ? PartnerLedger::Receivable
@@ -244,6 +267,7 @@ void postGoodsBillWith(PreparedStatements& sql, const QString& billNo, const QSt
 
     StockBook book(sql, today);
     const QList<BillLine> lines = readLines(sql, book, billNo, header.lineCount);
+    requireFiguresInRange(lines, rule->stock != StockOperation::SetAvgPrice);
     if (rule->stock != StockOperation::SetAvgPrice)
         lockBalances(sql, book, billNo, lines, warehouses(*rule, header));
     for (const BillLine& line : lines) {

@@ -1,6 +1,8 @@
 #include "posting/partnerledger.h"
 
 #include "core/money.h"
+#include "core/numberinput.h"
+#include "posting/postingerror.h"
 #include "posting/preparedstatements.h"
 
 namespace qv {
@@ -110,6 +112,8 @@ void unpostDebit(PreparedStatements& sql, PartnerLedger ledger, const QString& p
 
 bool initBalance(PreparedStatements& sql, PartnerLedger ledger, const QString& partnerNo,
                  const QString& billNo, double amount, const QDate& today) {
+    if (!fitsMoneyColumn(amount))
+        throw PostingError(postingtext::figureOutOfRange(QString()));
     if (readBalance(sql, ledger, partnerNo).exists)
         return false;
     const double a = roundMoney(amount);

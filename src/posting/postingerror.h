@@ -33,6 +33,12 @@ inline QString partlyPosted(const QString& billNo) {
 inline QString missingGoods(const QString& goodsNo) {
     return QStringLiteral("该") + goodsNo + QStringLiteral("编码不存在，请重新修改单据！");
 }
+inline QString figureOutOfRange(const QString& goodsNo) {
+    const QString where =
+        goodsNo.isEmpty() ? QStringLiteral("单据合计") : QStringLiteral("货品“%1”").arg(goodsNo);
+    return where +
+           QStringLiteral("的数量、单价或金额超出允许范围（金额最多15位整数），不能记帐，请修改单据！");
+}
 inline QString unknownBillType(const QString& billNo) {
     return QStringLiteral("单据号“%1”不是可以记帐的单据类型！").arg(billNo);
 }

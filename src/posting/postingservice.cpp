@@ -1,5 +1,7 @@
 #include "posting/postingservice.h"
 
+#include "core/billguard.h"
+#include "core/numberinput.h"
 #include "posting/goodsbillposting.h"
 #include "posting/preparedstatements.h"
 #include "posting/transactionretry.h"
@@ -44,8 +46,10 @@ void PostingService::postMoneyBill(const QString& billNo, const QString& operato
         const double amount = q.value(1).toDouble();
         const QString postFlag = q.value(2).toString();
         q.finish();
-        if (postFlag == QStringLiteral("已记帐"))
+        if (postFlag == kPostedFlag)
             throw PostingError(postingtext::alreadyPosted());
+        if (!fitsMoneyColumn(amount))
+            throw PostingError(postingtext::figureOutOfRange(QString()));
         const bool receipt = type == QLatin1String("SK");
         if (partnerNo.trimmed().isEmpty())
             throw PostingError(receipt ? QStringLiteral("客户不能为空！")

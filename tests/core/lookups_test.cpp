@@ -1,10 +1,10 @@
+#include "core/clock.h"
 #include "core/lookups.h"
 #include "core/sql.h"
 #include "support/test_database.h"
 
 #include <QSqlField>
 #include <QSqlRecord>
-#include <QThread>
 
 namespace qv::test {
 namespace {
@@ -76,11 +76,47 @@ TEST_P(LookupsTest, RowAddedElsewhereIsFoundOnItsFirstLookup) {
     EXPECT_EQ(lookups().loadCount(LookupTable::Supplier), 1);
 }
 
-TEST_P(LookupsTest, SmallTablesFollowChangesWithinSeconds) {
-    EXPECT_EQ(lookups().GetStockName("0001"), "成品库");
-    runSql(db(), "UPDATE stockCode SET Stock_name = '原料库'");
-    QThread::msleep(3100);
+// Another workstation renames: its own data module on its own connection.
+// The change shows once the counters are read again (at most a second later),
+// and only the changed table is read again.
+TEST_P(LookupsTest, NamesChangedAtAnotherWorkstationShowWithinASecond) {
+    const QDateTime start(QDate(2026, 12, 1), QTime(9, 0));
+    setFixedDateTimeForTests(start);
+    struct ClockReset {
+        ~ClockReset() { setFixedDateTimeForTests({}); }
+    } reset;
+    for (LookupTable t : {LookupTable::Stock, LookupTable::Cust, LookupTable::Goods})
+        lookups().name(t, t == LookupTable::Cust ? "K001" : t == LookupTable::Goods ? "G001" : "0001");
+
+    std::unique_ptr<DmData> other = database().open();
+    runSql(other->cntRemote(), "UPDATE stockCode SET Stock_name = '原料库'");
+    runSql(other->cntRemote(), "UPDATE Cust SET Cust_Name = '东方商贸' WHERE Cust_No = 'K001'");
+    // A posting moves stock and cost, never a name: no reason to read goods again.
+    runSql(other->cntRemote(), "UPDATE goods SET StockSum = 5, AvgPrice = 2 WHERE Goods_no = 'G001'");
+
+    EXPECT_EQ(lookups().GetStockName("0001"), "成品库") << "counters are read at most once a second";
+    setFixedDateTimeForTests(start.addMSecs(1100));
     EXPECT_EQ(lookups().GetStockName("0001"), "原料库");
+    EXPECT_EQ(lookups().GetCustName("K001"), "东方商贸");
+    EXPECT_EQ(lookups().GetGoodsName("G001"), "螺丝");
+    EXPECT_EQ(lookups().loadCount(LookupTable::Stock), 2);
+    EXPECT_EQ(lookups().loadCount(LookupTable::Cust), 2);
+    EXPECT_EQ(lookups().loadCount(LookupTable::Goods), 1);
+
+    // Nothing changed: a later check reads no table again.
+    setFixedDateTimeForTests(start.addMSecs(2300));
+    EXPECT_EQ(lookups().GetCustName("K001"), "东方商贸");
+    EXPECT_EQ(lookups().loadCount(LookupTable::Cust), 2);
+
+    // A goods item renamed and one deleted elsewhere.
+    runSql(other->cntRemote(), "UPDATE goods SET Goods_name = '螺栓' WHERE Goods_no = 'G001'");
+    setFixedDateTimeForTests(start.addMSecs(3500));
+    EXPECT_EQ(lookups().GetGoodsName("G001"), "螺栓");
+    EXPECT_EQ(lookups().GetSalesmanName("0001"), "王小明");
+    runSql(other->cntRemote(), "DELETE FROM YeWuYuan");
+    EXPECT_EQ(lookups().GetSalesmanName("0001"), "王小明");
+    setFixedDateTimeForTests(start.addMSecs(4700));
+    EXPECT_EQ(lookups().GetSalesmanName("0001"), "");
 }
 
 TEST_P(LookupsTest, FillGoodsColumnsWritesOnlyKnownGoods) {

@@ -17,12 +17,13 @@ TEST_P(SchemaTest, EveryTableAndViewAnswersASelect) {
     QStringList names;
     for (const auto& t : schema::tables())
         names << t.name;
-    for (const auto& v : schema::views())
+    const SqlEngine engine = engineOf(db());
+    for (const auto& v : schema::views(engine))
         names << v.name;
     names << "SchemaVersion";
     for (const QString& name : names)
         EXPECT_NO_THROW(runSql(db(), "SELECT * FROM " + name)) << name.toStdString();
-    EXPECT_EQ(schema::views().size(), 8);
+    EXPECT_EQ(schema::views(engine).size(), 8);
 }
 
 TEST_P(SchemaTest, ColumnsAreReadableByTheirNamesInAnyCase) {
@@ -79,6 +80,34 @@ TEST_P(SchemaTest, OneBalanceRowPerLedgerKey) {
         runSql(db(), partner.arg(ledger));
         EXPECT_THROW(runSql(db(), partner.arg(ledger)), DbError) << ledger;
     }
+}
+
+// A database of the first version: no change counters, views that call the
+// program's function. Opening it brings both up to date.
+TEST_P(SchemaTest, AFirstVersionDatabaseGetsChangeCountersAndPlainViews) {
+    const SqlEngine engine = engineOf(db());
+    for (const schema::WatchedTable& t : schema::watchedTables()) {
+        const QString key = t.table.toLower();
+        if (engine == SqlEngine::Postgres) {
+            execDirect(db(), "DROP TRIGGER trg_" + key + "_changes ON " + t.table);
+            continue;
+        }
+        for (const char* event : {"insert", "delete", "update"})
+            execDirect(db(), "DROP TRIGGER trg_" + key + "_" + QString::fromLatin1(event));
+    }
+    execDirect(db(), "DROP TABLE MasterChanges");
+    execDirect(db(), "DROP VIEW View销售统计");
+    execDirect(db(), "CREATE VIEW View销售统计 AS SELECT money_round(Qty) AS Amt FROM CRBillD");
+    runSql(db(), "UPDATE SchemaVersion SET Version = 1");
+
+    schema::ensureSchema(db());
+    EXPECT_EQ(sqlScalar(db(), "SELECT max(Version) FROM SchemaVersion").toInt(), schema::latestVersion());
+    EXPECT_EQ(sqlScalar(db(), "SELECT count(*) FROM MasterChanges").toInt(), 9);
+    runSql(db(), "INSERT INTO goods (Goods_no, Goods_name) VALUES ('G1', '螺丝')");
+    runSql(db(), "UPDATE goods SET Goods_name = '螺栓'");
+    runSql(db(), "UPDATE goods SET StockSum = 3, AvgPrice = 2"); // a posting: no name changed
+    EXPECT_EQ(sqlScalar(db(), "SELECT Counter FROM MasterChanges WHERE TableName = 'goods'").toInt(), 2);
+    EXPECT_NO_THROW(runSql(db(), "SELECT YYYYMM, 毛利润 FROM View销售统计"));
 }
 
 TEST_P(SchemaTest, NewerDatabaseIsRefusedAndLeftAlone) {

@@ -140,6 +140,50 @@ TEST_P(ViewAmountsTest, MoneyRoundMatchesOnBothEngines) {
     EXPECT_TRUE(sqlScalar(db(), "SELECT money_round(NULL)").isNull());
 }
 
+// Another client of the database (the sqlite3 shell, a spreadsheet's data
+// link, psql) has none of the program's functions: the views answer there
+// with the same figures.
+TEST_P(ViewAmountsTest, ViewsAnswerTheSameOnAPlainConnection) {
+    const QList<Line> lines(std::begin(kTieLines), std::end(kTieLines));
+    addBill("FH2026121200010001", true, lines + randomLines(50));
+    addBill("PD2026121200010001", true, lines);
+    const QString sums = "SELECT (SELECT sum(Amt) FROM ViewCKBillAmt), (SELECT sum(Amt) FROM View销售统计),"
+                         " (SELECT sum(毛利润) FROM View销售统计)";
+    QSqlQuery inProgram = runSql(db(), sums);
+    ASSERT_TRUE(inProgram.next());
+    {
+        const QSqlDatabase own = db();
+        QSqlDatabase plain = QSqlDatabase::addDatabase(own.driverName(), "plain-client");
+        plain.setDatabaseName(own.databaseName());
+        plain.setHostName(own.hostName());
+        plain.setPort(own.port());
+        plain.setUserName(own.userName());
+        plain.setPassword(own.password());
+        ASSERT_TRUE(plain.open());
+        QSqlQuery outside = runSql(plain, sums);
+        ASSERT_TRUE(outside.next());
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(outside.value(c).toDouble(), inProgram.value(c).toDouble()) << c;
+        EXPECT_NE(inProgram.value(0).toDouble(), 0.0);
+        plain.close();
+    }
+    QSqlDatabase::removeDatabase("plain-client");
+}
+
+// The server's money_round is one expression the planner takes into the
+// query (a STRICT function over a subquery cost 3.3 s per million rows).
+TEST_P(ViewAmountsTest, MoneyRoundIsInlinedOnTheServer) {
+    if (!isPostgres())
+        GTEST_SKIP() << "a server-side function";
+    QSqlQuery plan(db()); // EXPLAIN cannot be prepared
+    ASSERT_TRUE(plan.exec("EXPLAIN VERBOSE SELECT money_round(Qty * Price) FROM CRBillD"));
+    QString text;
+    while (plan.next())
+        text += plan.value(0).toString() + '\n';
+    EXPECT_FALSE(text.contains("money_round")) << text.toStdString();
+    EXPECT_TRUE(text.contains("floor")) << text.toStdString();
+}
+
 QV_INSTANTIATE_FOR_ENGINES(ViewAmountsTest);
 
 } // namespace

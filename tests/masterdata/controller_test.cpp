@@ -102,6 +102,8 @@ TEST_P(MasterControllerTest, TypedCodesAndNumbersAreCheckedOnSave) {
         {"   ", "Goods_name", "锤子", "货品编码不能为空!"},
         {"G01", "Price", "abc", "销售价必须是数字!"},
         {"G01", "StockMax", "12x", "最高库存必须是数字!"},
+        {"G01", "Price", "1e308", "销售价必须是数字!"},
+        {"G01", "StockMax", "1234567890123456", "“最高库存”的数值太大：金额最多15位整数！"},
         {"G01", "Goods_name", QString(101, u'长'), "货品名称不能超过100个字符!"},
         {"G01", "UnitSpec", QString(21, u'x'), "规格不能超过20个字符!"},
     };
@@ -125,12 +127,24 @@ TEST_P(MasterControllerTest, TypedCodesAndNumbersAreCheckedOnSave) {
     ASSERT_TRUE(c->save());
     const QSqlRecord stored = rowOf(db(), "goods", "Goods_no", "G05");
     EXPECT_EQ(stored.value("Goods_no").toString(), "G05") << "the code is stored without its spaces";
-    EXPECT_DOUBLE_EQ(stored.value("Price").toDouble(), 1234.57);
+    EXPECT_DOUBLE_EQ(stored.value("Price").toDouble(), 1234.567) << "a price keeps the column's 4 decimals";
     EXPECT_DOUBLE_EQ(stored.value("StockMax").toDouble(), 20.125) << "quantities are not rounded";
     EXPECT_DOUBLE_EQ(stored.value("StockMin").toDouble(), 0);
-    EXPECT_EQ(c->displayText("Price"), "1234.57");
-    EXPECT_EQ(c->cellText(c->currentRow(), "Price"), "1,234.57");
+    EXPECT_EQ(c->displayText("Price"), "1234.567");
+    EXPECT_EQ(c->cellText(c->currentRow(), "Price"), "1,234.567");
     EXPECT_EQ(c->displayText("StockMax"), "20.125");
+
+    // Selling prices below the cent stay as typed (to the column's 4 decimals).
+    for (const auto& [typed, kept, shownText] :
+         {std::tuple{"0.0125", 0.0125, "0.0125"}, std::tuple{"3.125", 3.125, "3.125"},
+          std::tuple{"３.５", 3.5, "3.50"}, std::tuple{"2.123456", 2.1235, "2.1235"}}) {
+        SCOPED_TRACE(typed);
+        c->edit();
+        c->setValue("Price", QString::fromUtf8(typed));
+        ASSERT_TRUE(c->save());
+        EXPECT_DOUBLE_EQ(rowOf(db(), "goods", "Goods_no", "G05").value("Price").toDouble(), kept);
+        EXPECT_EQ(c->displayText("Price"), QString::fromUtf8(shownText));
+    }
 }
 
 TEST_P(MasterControllerTest, GoodsShowUnderACategoryOnlyAfterTheTreeRebuild) {

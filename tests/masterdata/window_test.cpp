@@ -15,6 +15,7 @@
 #include "xlsx_reader.h"
 
 #include "support/modal.h"
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -151,6 +152,22 @@ TEST_P(MasterWindowTest, CategoriesGoodsAndSearch) {
     goods.action("search")->trigger();
     EXPECT_EQ(listed(goods.list()), QStringList{"H01"});
     EXPECT_EQ(goods.box("Goods_name")->text(), "锤子");
+}
+
+// A screen reader or another assistive tool fills boxes through the
+// accessibility interface, not by key presses: what the box shows is saved.
+TEST_P(MasterWindowTest, TextPutInThroughAccessibilityIsSaved) {
+    MasterWindow stocks(*context, masterDef("TFrmStock"));
+    stocks.show();
+    stocks.action("add")->trigger();
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(stocks.box("Stock_name"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->editableTextInterface(), nullptr);
+    box->setText(QAccessible::Value, "成品仓库");
+    EXPECT_EQ(stocks.box("Stock_name")->text(), "成品仓库");
+    stocks.action("save")->trigger();
+    EXPECT_EQ(shown(), QStringList());
+    EXPECT_EQ(sqlScalar(db(), "SELECT Stock_name FROM stockCode").toString(), "成品仓库");
 }
 
 TEST_P(MasterWindowTest, CustomerListExportsAsAWorkbook) {

@@ -6,6 +6,7 @@
 #include "pick_fixtures.h"
 #include "picks/picks.h"
 #include "picks/searchfilters.h"
+#include "posting/postingservice.h"
 #include "support/recording_dialogs.h"
 #include "support/test_database.h"
 
@@ -170,6 +171,58 @@ TEST_P(MoneyBillTest, PaymentsBookThePayablesLaterOnesByTheBillsDate) {
     EXPECT_DOUBLE_EQ(rows[2].closing, -350.5);
     EXPECT_DOUBLE_EQ(rows[0].closing, -350.5);
     EXPECT_TRUE(ledger("YingShouZKMXZ", "S001").isEmpty());
+}
+
+// Window B edits a receipt that another workstation posts meanwhile: B's save
+// is refused and the posted figures stay; a save before the posting is what
+// gets posted.
+TEST_P(MoneyBillTest, AReceiptPostedElsewhereWhileEditedIsNotChanged) {
+    auto a = controller(receiptBillType());
+    const QString billNo = enterBill(*a, "Cust", "K001", "100");
+    auto b = controller(receiptBillType());
+    b->edit();
+    ASSERT_TRUE(b->setAmountText("999"));
+    PostingService(db()).postMoneyBill(billNo, "李四");
+    dialogs.clear();
+    b->save();
+    EXPECT_EQ(dialogs.texts(), QStringList{"该单据已记帐，不能修改！"});
+    EXPECT_FALSE(b->isEditing());
+    EXPECT_EQ(b->text("PostFlag"), "已记帐");
+    EXPECT_DOUBLE_EQ(sqlScalar(db(), "SELECT Amt FROM ShouFuKBill").toDouble(), 100);
+    EXPECT_DOUBLE_EQ(ledger("YingShouZKMXZ", "K001").last().credit, 100);
+
+    const QString second = enterBill(*a, "Cust", "K002", "10");
+    b->loadBill(second);
+    b->edit();
+    ASSERT_TRUE(b->setAmountText("20"));
+    b->save();
+    PostingService(db()).postMoneyBill(second, "李四");
+    EXPECT_DOUBLE_EQ(ledger("YingShouZKMXZ", "K002").last().credit, 20);
+}
+
+TEST_P(MoneyBillTest, AmountsAreTypedAsEveryNumberIs) {
+    auto c = controller(receiptBillType());
+    c->add();
+    struct Case {
+        const char* typed;
+        const char* message; // empty: accepted
+        double amount;
+    };
+    const Case cases[] = {
+        {"１，２００。５０", "", 1200.5},
+        {"1e308", "金额必须是数字，最多两位小数！", 0},
+        {"1000000000000000", "“金额”的数值太大：金额最多15位整数！", 0},
+        {"99999999999999.99", "", 99999999999999.99},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.typed);
+        dialogs.clear();
+        EXPECT_EQ(c->setAmountText(QString::fromUtf8(k.typed)), QString::fromUtf8(k.message).isEmpty());
+        EXPECT_EQ(dialogs.texts().join('|'), QString::fromUtf8(k.message));
+        if (QString::fromUtf8(k.message).isEmpty()) {
+            EXPECT_DOUBLE_EQ(c->value("Amt").toDouble(), k.amount);
+        }
+    }
 }
 
 TEST_P(MoneyBillTest, EmptyListAndMissingRight) {

@@ -109,7 +109,10 @@ TEST(CheckPassword, HashesAreSaltedAndBlankStoresNothing) {
     EXPECT_EQ(storedFormOf("   "), "");
 }
 
-// The scrambled bytes survive the text column of both engines unchanged.
+// The scrambled bytes of an older program's passwords (control characters
+// among them) survive the text column of both engines unchanged. They are
+// written here as that program wrote them: the program itself never writes
+// control characters (its own statements drop them from bound text).
 class ScrambledColumnTest : public EngineTest {};
 
 TEST_P(ScrambledColumnTest, ScrambledFormsRoundTripThroughPsword) {
@@ -118,8 +121,11 @@ TEST_P(ScrambledColumnTest, ScrambledFormsRoundTripThroughPsword) {
     int n = 0;
     for (const QString& form : forms) {
         const QString id = QStringLiteral("900%1").arg(++n);
-        runSql(db(), "INSERT INTO Users (UserId, User_name, PSWord) VALUES (:id, 'x', :pw)",
-               {{"id", id}, {"pw", form}});
+        QSqlQuery legacy(db());
+        ASSERT_TRUE(legacy.prepare("INSERT INTO Users (UserId, User_name, PSWord) VALUES (:id, 'x', :pw)"));
+        legacy.bindValue(":id", id);
+        legacy.bindValue(":pw", form);
+        ASSERT_TRUE(legacy.exec());
         EXPECT_EQ(sqlScalar(db(), "SELECT PSWord FROM Users WHERE UserId = :id", {{"id", id}}).toString(),
                   form);
     }

@@ -13,8 +13,9 @@
 namespace qv {
 
 QuorvelApplication::QuorvelApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // No display name: the platform would append it to every window title,
+    // and titles are the windows' own captions.
     setApplicationName("quorvel");
-    setApplicationDisplayName(kAppTitle);
     setOrganizationName("ERP");
 }
 
@@ -28,6 +29,14 @@ void QuorvelApplication::applyLookAndFeel() {
         else
             delete translator;
     }
+    // One look for boxes that show without taking input, in every window:
+    // readable dark text on a light grey, never a live-looking white box nor
+    // grey on grey.
+    setStyleSheet(QStringLiteral("QLineEdit:read-only, QPlainTextEdit:read-only, QTextEdit:read-only"
+                                 " { background: #f1f3f5; color: #1f2328; border: 1px solid #c8ced4; }"
+                                 "QLineEdit:disabled, QComboBox:disabled, QDateEdit:disabled"
+                                 " { background: #f1f3f5; color: #3c4248; border: 1px solid #d3d8dd; }"
+                                 "QCheckBox:disabled, QRadioButton:disabled { color: #3c4248; }"));
     const QString cjk = QStringLiteral("WenQuanYi Zen Hei");
     if (QFontDatabase::families().contains(cjk)) {
         QFont font = QApplication::font();

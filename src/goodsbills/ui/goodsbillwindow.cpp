@@ -274,7 +274,7 @@ QWidget* GoodsBillWindow::buildHeader() {
         address->setObjectName(QStringLiteral("SHAddress"));
         address->setAccessibleName(QStringLiteral("送货地址"));
         address->setMaxLength(schema::columnWidth(QStringLiteral("CRBillM"), QStringLiteral("SHAddress")));
-        connect(address, &QLineEdit::textEdited, this,
+        connect(address, &QLineEdit::textChanged, this,
                 [this](const QString& text) { controller_->setAddress(text); });
         fields_.insert(QStringLiteral("送货地址"), address);
         place(QStringLiteral("送货地址"), address, address);
@@ -325,7 +325,7 @@ QWidget* GoodsBillWindow::buildBottom() {
     remark->setObjectName(QStringLiteral("Remark"));
     remark->setAccessibleName(QStringLiteral("备注"));
     remark->setMaxLength(schema::columnWidth(QStringLiteral("CRBillM"), QStringLiteral("Remark")));
-    connect(remark, &QLineEdit::textEdited, this,
+    connect(remark, &QLineEdit::textChanged, this,
             [this](const QString& text) { controller_->setRemark(text); });
     fields_.insert(QStringLiteral("备注"), remark);
     grid->addWidget(captionLabel(QStringLiteral("备注"), remark), 0, 6);

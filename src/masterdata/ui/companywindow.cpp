@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -45,8 +46,11 @@ CompanyWindow::CompanyWindow(AppContext& context, QWidget* parent)
             box->setAlignment(Qt::AlignRight);
         }
         const QString column = f.column;
-        connect(box, &QLineEdit::textEdited, this,
-                [this, column](const QString& text) { controller_.setText(column, text); });
+        // Any way text reaches the box counts, the window's own refresh aside.
+        connect(box, &QLineEdit::textChanged, this, [this, box, column](const QString& text) {
+            if (!refreshing_ && !box->isReadOnly())
+                controller_.setText(column, text);
+        });
         auto* label = new QLabel(f.label, panel);
         label->setBuddy(box);
         form->addRow(label, box);
@@ -71,6 +75,7 @@ CompanyWindow::CompanyWindow(AppContext& context, QWidget* parent)
 }
 
 void CompanyWindow::refreshValues() {
+    const QScopedValueRollback<bool> refreshing(refreshing_, true);
     for (auto it = boxes_.cbegin(); it != boxes_.cend(); ++it)
         if (it.value()->text() != controller_.text(it.key()))
             it.value()->setText(controller_.text(it.key()));

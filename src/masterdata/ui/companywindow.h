@@ -28,6 +28,7 @@ private:
     CompanyController controller_;
     QHash<QString, QAction*> actions_;
     QHash<QString, QLineEdit*> boxes_;
+    bool refreshing_ = false;
 };
 
 } // namespace qv

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QToolButton>
 
 namespace qv {
@@ -30,8 +31,13 @@ QWidget* FieldBoxes::create(const MasterField& field) {
     if (field.kind == FieldKind::Number || field.kind == FieldKind::Money)
         box->setAlignment(Qt::AlignRight);
     const QString column = field.column;
-    connect(box, &QLineEdit::textEdited, this,
-            [this, column](const QString& text) { controller_.setValue(column, text); });
+    // Whatever puts text into the box (typing, pasting, an input method, a
+    // screen reader's accessibility interface) is the value; only the box's
+    // own refresh from the controller is not an input.
+    connect(box, &QLineEdit::textChanged, this, [this, box, column](const QString& text) {
+        if (!refreshing_ && !box->isReadOnly())
+            controller_.setValue(column, text);
+    });
     boxes_.insert(column.toLower(), box);
     if (field.kind != FieldKind::Pick)
         return box;
@@ -75,6 +81,7 @@ QGridLayout* FieldBoxes::layoutPage(int page, int perRow) {
 }
 
 void FieldBoxes::refreshValues() {
+    const QScopedValueRollback<bool> refreshing(refreshing_, true);
     for (auto it = boxes_.cbegin(); it != boxes_.cend(); ++it) {
         const QString text = controller_.displayText(it.key());
         if (it.value()->text() != text) {

@@ -36,6 +36,7 @@ private:
     MasterDataController& controller_;
     QWidget* owner_;
     QHash<QString, QLineEdit*> boxes_;
+    bool refreshing_ = false;
     QHash<QString, QToolButton*> buttons_;
 };
 

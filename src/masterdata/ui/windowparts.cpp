@@ -14,42 +14,11 @@
 
 namespace qv {
 
-namespace {
-
-// Centres its window the first time it is shown, then goes.
-class CentreOnFirstShow : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show) {
-            centreOnScreen(static_cast<QWidget*>(watched));
-            deleteLater();
-            watched->removeEventFilter(this);
-        }
-        return false;
-    }
-};
-
-} // namespace
-
 void prepareMasterWindow(QWidget* window, const QString& caption, const QString& objectName) {
-    window->installEventFilter(new CentreOnFirstShow(window));
     window->setObjectName(objectName);
     window->setWindowTitle(caption);
-    window->setStyleSheet(masterWindowStyle());
     window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
-}
-
-void centreOnScreen(QWidget* window) {
-    QScreen* screen = window->screen() ? window->screen() : QApplication::primaryScreen();
-    if (!screen)
-        return;
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
 }
 
 QToolBar* newToolBar(QWidget* parent) {
@@ -103,15 +72,6 @@ QHash<QString, QAction*> addMasterButtons(QToolBar* bar, bool listButtons) {
                        addToolButton(bar, QString::fromUtf8(b.caption), QString::fromUtf8(b.hint), name));
     }
     return actions;
-}
-
-QString masterWindowStyle() {
-    // Values stay readable while the boxes rest; boxes filled only by their
-    // pick button look read-only while the others are typed into.
-    return QStringLiteral(
-        "QLineEdit:disabled { color: #2b2b2b; background: #f3f4f6; border: 1px solid #cfd4da; }"
-        "QLineEdit:read-only:enabled { background: #f3f6f9; }"
-        "QCheckBox:disabled { color: #2b2b2b; }");
 }
 
 void prepareGrid(QTableView* view, const QList<PickColumn>& columns) {

@@ -14,17 +14,12 @@ class QWidget;
 namespace qv {
 
 // What the master-data windows share in their looks: no system close box
-// (they close with "关闭"), centred on the screen, a tool bar of captioned
-// buttons and a heading with the caption.
-
-// The look of the boxes and check boxes, set on every master-data window.
-QString masterWindowStyle();
+// (they close with "关闭"), a tool bar of captioned buttons and a heading with
+// the caption. (The window registry centres every window it opens; the look
+// of read-only boxes is the application's.)
 
 // Title, flags and object name of a master-data window.
 void prepareMasterWindow(QWidget* window, const QString& caption, const QString& objectName);
-// Centres the window on the screen it is on (prepareMasterWindow does it
-// when the window is first shown).
-void centreOnScreen(QWidget* window);
 
 QToolBar* newToolBar(QWidget* parent);
 // A button of the tool bar; hint empty: none.

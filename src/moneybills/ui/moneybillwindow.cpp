@@ -185,7 +185,7 @@ void MoneyBillWindow::buildUi() {
     field(type_.partnerLabel, partner_, 0, partnerButton_);
     voucher_ = new QLineEdit;
     voucher_->setMaxLength(20);
-    connect(voucher_, &QLineEdit::textEdited, this, [&c](const QString& text) { c.setVoucher(text); });
+    connect(voucher_, &QLineEdit::textChanged, this, [&c](const QString& text) { c.setVoucher(text); });
     field(QStringLiteral("票    号"), voucher_, 1);
     ++row;
     method_ = readOnlyBox();
@@ -209,7 +209,7 @@ void MoneyBillWindow::buildUi() {
     ++row;
     remark_ = new QLineEdit;
     remark_->setMaxLength(20);
-    connect(remark_, &QLineEdit::textEdited, this, [&c](const QString& text) { c.setRemark(text); });
+    connect(remark_, &QLineEdit::textChanged, this, [&c](const QString& text) { c.setRemark(text); });
     field(QStringLiteral("备注："), remark_, 0, nullptr, 4);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(4, 1);

@@ -1,0 +1,26 @@
+#include "core/billguard.h"
+
+#include "core/sql.h"
+
+namespace qv {
+
+BillWriteRefused::BillWriteRefused(Reason reason, const QString& billNo)
+    : Error(reason == Reason::Posted ? QStringLiteral("该单据已记帐，不能修改！")
+                                     : QStringLiteral("单据“%1”不存在！").arg(billNo)),
+      reason_(reason) {}
+
+void writeUnpostedBill(const QSqlDatabase& db, const QString& headerTable, const QString& billNo,
+                       const std::function<void()>& write) {
+    Transaction transaction(db);
+    const QString lock = engineOf(db) == SqlEngine::Postgres ? QStringLiteral(" FOR UPDATE") : QString();
+    QSqlQuery header = runSql(db, "SELECT PostFlag FROM " + headerTable + " WHERE BillNo = :billNo" + lock,
+                              {{"billNo", billNo}});
+    if (!header.next())
+        throw BillWriteRefused(BillWriteRefused::Reason::Gone, billNo);
+    if (header.value(0).toString() == kPostedFlag)
+        throw BillWriteRefused(BillWriteRefused::Reason::Posted, billNo);
+    write();
+    transaction.commit();
+}
+
+} // namespace qv
