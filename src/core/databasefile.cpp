@@ -7,9 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+
+#include <sqlite3.h>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -65,15 +68,63 @@ bool isCutShort(const QByteArray& header, qint64 fileSize) {
     return pagesValid && fileSize < static_cast<qint64>(pageSize) * pages;
 }
 
-// SQLite opens a file read-only through a URI. A WAL file without its -wal
-// companion is opened as immutable, so that reading it creates no -wal or
-// -shm file beside it.
-QString readOnlyUri(const QString& path, const QByteArray& header) {
-    const bool walMode = static_cast<quint8>(header.at(18)) == 2;
-    const bool walPresent = QFileInfo::exists(path + QStringLiteral("-wal"));
+bool isWalFile(const QByteArray& header) {
+    return static_cast<quint8>(header.at(18)) == 2;
+}
+
+bool hasWalCompanion(const QString& path) {
+    return QFileInfo::exists(path + QStringLiteral("-wal"));
+}
+
+// How the file is opened for reading. A WAL file without its -wal companion
+// is opened as immutable, so that reading creates no -wal or -shm file. A WAL
+// file with one (another workstation has it open, or a program was stopped
+// while writing) can only be read through that WAL, which after a stop needs
+// the -shm index rebuilt: that connection may write the -shm file, and
+// nothing else (see keepWalOnClose).
+QString readUri(const QString& path, const QByteArray& header) {
     QString uri = QString::fromLatin1(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded());
-    uri += (walMode && !walPresent) ? QStringLiteral("?immutable=1") : QStringLiteral("?mode=ro");
-    return uri;
+    if (!isWalFile(header))
+        return uri + QStringLiteral("?mode=ro");
+    return uri + (hasWalCompanion(path) ? QStringLiteral("?mode=rw") : QStringLiteral("?immutable=1"));
+}
+
+// The last connection to close would otherwise copy the WAL into the
+// database file and delete it.
+bool keepWalOnClose(const QSqlDatabase& db) {
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3* raw = *static_cast<sqlite3* const*>(handle.constData());
+    return sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr) == SQLITE_OK;
+}
+
+QString immutableUri(const QString& path) {
+    return QString::fromLatin1(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded()) +
+           QStringLiteral("?immutable=1");
+}
+
+DatabaseRecognition inspectReadOnly(const QSqlDatabase& db, bool checkIntegrity);
+
+DatabaseRecognition readWith(const QString& uri, bool throughWal, bool checkIntegrity) {
+    static QAtomicInt counter;
+    const QString name = QStringLiteral("qv-recognise-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+    DatabaseRecognition found;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setConnectOptions(throughWal ? QStringLiteral("QSQLITE_OPEN_URI")
+                                        : QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+        db.setDatabaseName(uri);
+        if (!db.open())
+            found = notADatabase(db.lastError().databaseText().trimmed());
+        else if (throughWal && !keepWalOnClose(db))
+            found = notADatabase(QStringLiteral("无法只读打开"));
+        else
+            found = inspectReadOnly(db, checkIntegrity);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return found;
 }
 
 DatabaseRecognition inspectReadOnly(const QSqlDatabase& db, bool checkIntegrity) {
@@ -168,20 +219,12 @@ DatabaseRecognition recogniseDatabaseFile(const QString& path, bool checkIntegri
     if (isCutShort(header, info.size()))
         return notADatabase(QStringLiteral("文件不完整，长度比文件头记载的短"));
 
-    static QAtomicInt counter;
-    const QString name = QStringLiteral("qv-recognise-%1").arg(counter.fetchAndAddRelaxed(1) + 1);
-    DatabaseRecognition found;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
-        db.setDatabaseName(readOnlyUri(path, header));
-        if (!db.open())
-            found = notADatabase(db.lastError().databaseText().trimmed());
-        else
-            found = inspectReadOnly(db, checkIntegrity);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+    const bool throughWal = isWalFile(header) && hasWalCompanion(path);
+    DatabaseRecognition found = readWith(readUri(path, header), throughWal, checkIntegrity);
+    // A rollback journal left by a stopped program can only be rolled back by
+    // a writer: the file as it lies on disk still tells whose it is.
+    if (found.state == DatabaseState::NotADatabase && found.detail.contains(QLatin1String("readonly")))
+        found = readWith(immutableUri(path), false, checkIntegrity);
     return found;
 }
 

@@ -95,6 +95,29 @@ TEST_F(RecogniseFileTest, AWalDatabaseOfAnotherProgramGetsNoCompanionFiles) {
     EXPECT_TRUE(QDir(database.folder()).entryList({"ZoDAVAvo.MDb-*"}).isEmpty());
 }
 
+// A program stopped while writing leaves its WAL file behind: the database is
+// still ours, is read through that WAL without either file being changed, and
+// the next start opens it with every committed row.
+TEST_F(RecogniseFileTest, ADatabaseLeftWithItsWalByAStoppedProgramIsOurs) {
+    auto data = database.open();
+    runSql(data->cntRemote(), "INSERT INTO stockCode (Stock_no, Stock_name) VALUES ('0001', '只在WAL中')");
+    TestDatabase stopped(Engine::Sqlite);
+    const QString copy = stopped.link().databasePath;
+    ASSERT_TRUE(QFile::copy(path(), copy));
+    ASSERT_TRUE(QFile::copy(path() + "-wal", copy + "-wal"));
+    data.reset();
+    const QString mainBefore = fileSha256(copy);
+    const QString walBefore = fileSha256(copy + "-wal");
+
+    const DatabaseRecognition found = recogniseDatabaseFile(copy, true);
+    EXPECT_EQ(found.state, DatabaseState::Ours) << found.refusal().toStdString();
+    EXPECT_EQ(fileSha256(copy), mainBefore);
+    EXPECT_EQ(fileSha256(copy + "-wal"), walBefore);
+
+    auto reopened = stopped.open();
+    EXPECT_EQ(sqlScalar(reopened->cntRemote(), "SELECT Stock_name FROM stockCode").toString(), "只在WAL中");
+}
+
 TEST(DatabaseFileWritable, ReadOnlyFileAndFolderAreNamed) {
     QTemporaryDir folder;
     const QString path = QDir(folder.path()).filePath("ZoDAVAvo.MDb");
