@@ -139,6 +139,16 @@ QByteArray foreignSqliteBytes(const QString& folder) {
     return bytes;
 }
 
+// A program folder whose data link names ZoDAVAvo.MDb holding content;
+// returns the database path.
+QString programFolderWith(const QString& folder, const QByteArray& content) {
+    qputenv("QUORVEL_HOME", folder.toUtf8());
+    writeFile(QDir(folder).filePath("StockLINK.UDL"), "[oledb]\nProvider=QSQLITE;Data Source=ZoDAVAvo.MDb\n");
+    const QString database = QDir(folder).filePath("ZoDAVAvo.MDb");
+    writeFileBytes(database, content);
+    return database;
+}
+
 QStringList companionFiles(const QString& folder) {
     return QDir(folder).entryList({"ZoDAVAvo.MDb-*"}, QDir::Files);
 }
@@ -161,11 +171,7 @@ TEST(Startup, UnrecognisedDatabaseFilesAreRefusedByteForByteUnchanged) {
     };
     for (const auto& c : cases) {
         QTemporaryDir folder;
-        qputenv("QUORVEL_HOME", folder.path().toUtf8());
-        writeFile(QDir(folder.path()).filePath("StockLINK.UDL"),
-                  "[oledb]\nProvider=QSQLITE;Data Source=ZoDAVAvo.MDb\n");
-        const QString database = QDir(folder.path()).filePath("ZoDAVAvo.MDb");
-        writeFileBytes(database, c.content);
+        const QString database = programFolderWith(folder.path(), c.content);
         const QString before = fileSha256(database);
 
         RecordingDialogs dialogs;
@@ -208,11 +214,7 @@ TEST(Startup, ReadOnlyDatabaseFileOrFolderIsNamedAsTheCause) {
     };
     for (const auto& c : cases) {
         QTemporaryDir folder;
-        qputenv("QUORVEL_HOME", folder.path().toUtf8());
-        writeFile(QDir(folder.path()).filePath("StockLINK.UDL"),
-                  "[oledb]\nProvider=QSQLITE;Data Source=ZoDAVAvo.MDb\n");
-        const QString database = QDir(folder.path()).filePath("ZoDAVAvo.MDb");
-        writeFileBytes(database, ours);
+        const QString database = programFolderWith(folder.path(), ours);
         ASSERT_TRUE(QFile::setPermissions(database, c.file));
         ASSERT_TRUE(QFile::setPermissions(folder.path(), c.folder));
         const QString before = fileSha256(database);

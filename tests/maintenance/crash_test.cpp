@@ -65,6 +65,15 @@ QString whatItHolds(const QString& folder) {
     return QStringLiteral("mixed: %1 old, %2 new").arg(old).arg(fresh);
 }
 
+// A backup file in folder holding the new data set.
+QString newBackup(const QString& folder) {
+    TestDatabase source(Engine::Sqlite);
+    fillDatabase(source, "新");
+    const QString backup = QDir(folder).filePath("ZoDAVAvo202601010000.MDb");
+    EXPECT_TRUE(QFile::copy(source.link().databasePath, backup));
+    return backup;
+}
+
 // Runs the helper once to the end and returns how long it took.
 qint64 fullRun(const QStringList& args) {
     QElapsedTimer timer;
@@ -100,11 +109,8 @@ void killAtRandomMoments(const QString& templateFolder,
 }
 
 TEST(CrashDuringMaintenance, RestoreKilledAnywhereLeavesOldOrNewWhole) {
-    TestDatabase backupSource(Engine::Sqlite);
-    fillDatabase(backupSource, "新");
     QTemporaryDir backups;
-    const QString backup = QDir(backups.path()).filePath("ZoDAVAvo202601010000.MDb");
-    ASSERT_TRUE(QFile::copy(backupSource.link().databasePath, backup));
+    const QString backup = newBackup(backups.path());
 
     TestDatabase live(Engine::Sqlite);
     fillDatabase(live, "旧");
@@ -127,6 +133,31 @@ TEST(CrashDuringMaintenance, CompactionKilledAnywhereLeavesTheDataWhole) {
                             return QStringList{"compact", folder};
                         },
                         {"old"});
+}
+
+// Another workstation (here: another process) with the database open would
+// go on writing into the replaced file: restore and compaction refuse.
+TEST(CrashDuringMaintenance, AnotherProgramWithTheDatabaseOpenStopsRestoreAndCompaction) {
+    QTemporaryDir backups;
+    const QString backup = newBackup(backups.path());
+    TestDatabase live(Engine::Sqlite);
+    fillDatabase(live, "旧");
+
+    QProcess holder;
+    holder.start(helper(), {"hold", live.folder()});
+    ASSERT_TRUE(holder.waitForReadyRead(20000));
+    for (const QStringList& args :
+         {QStringList{"restore", live.folder(), backup}, QStringList{"compact", live.folder()}}) {
+        QProcess run;
+        run.start(helper(), args);
+        ASSERT_TRUE(run.waitForFinished(60000));
+        EXPECT_EQ(run.exitCode(), 1) << args.first().toStdString();
+        const QString said = QString::fromUtf8(run.readAllStandardError() + run.readAllStandardOutput());
+        EXPECT_TRUE(said.contains("其他工作站或程序正在使用数据库")) << said.toStdString();
+    }
+    holder.kill();
+    holder.waitForFinished();
+    EXPECT_EQ(whatItHolds(live.folder()), "old");
 }
 
 } // namespace
