@@ -1,6 +1,7 @@
 #include "app/windows.h"
 
 #include "goodsbills/ui/goodsbillwindows.h"
+#include "maintenance/ui/maintenancewindows.h"
 #include "masterdata/ui/masterdatawindows.h"
 #include "moneybills/ui/moneybillwindows.h"
 
@@ -15,6 +16,7 @@ void registerAllWindows() {
     registerGoodsBillWindows();
     registerMoneyBillWindows();
     registerMasterDataWindows();
+    registerMaintenanceWindows();
 }
 
 } // namespace qv

@@ -1,11 +1,13 @@
 #include "core/connection.h"
 
+#include "core/databasefile.h"
 #include "core/errors.h"
 #include "core/money.h"
 #include "core/sql.h"
 
 #include <QAtomicInt>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -55,6 +57,15 @@ void prepareSqlite(QSqlDatabase& db, const DataLink& link) {
         throw DbError(openFailure(link, QStringLiteral("数据库文件所在的文件夹不存在")));
     if (file.exists() && file.isDir())
         throw DbError(openFailure(link, QStringLiteral("这是一个文件夹，不是数据库文件")));
+    // Opening for writing already changes a file (journal mode, schema, a WAL
+    // file beside it): only a missing file, a database of ours or an empty
+    // database get that far.
+    const DatabaseRecognition found = recogniseDatabaseFile(link.databasePath);
+    if (found.state != DatabaseState::Missing && !found.mayOpen())
+        throw DbError(openFailure(link, found.refusal()));
+    const QString notWritable = databaseFileNotWritable(link.databasePath);
+    if (!notWritable.isEmpty())
+        throw DbError(openFailure(link, notWritable));
     db.setDatabaseName(link.databasePath);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kSqliteBusyTimeoutMs));
 }
@@ -68,8 +79,8 @@ void prepareServer(QSqlDatabase& db, const DataLink& link) {
     db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(kServerConnectTimeoutSeconds));
 }
 
-// The first statements read the file header: a file that is not a database
-// fails here, before anything could be written to it.
+// The file was recognised before; the probe still guards against a file
+// swapped in between.
 void finishSqlite(const QSqlDatabase& db, const DataLink& link) {
     {
         QSqlQuery probe(db);
@@ -108,8 +119,17 @@ QSqlDatabase openConnection(const DataLink& link, const QString& connectionName)
     else
         prepareServer(db, link);
 
-    if (!db.open())
+    const bool creating = link.isEmbedded() && !QFileInfo::exists(link.databasePath);
+    // A new file that failed to become a database must not stay behind as an
+    // empty one, which the next start would rightly refuse.
+    const auto dropEmptyNewFile = [&] {
+        if (creating && QFileInfo(link.databasePath).size() == 0)
+            QFile::remove(link.databasePath);
+    };
+    if (!db.open()) {
+        dropEmptyNewFile();
         throw DbError(openFailure(link, driverText(db.lastError())));
+    }
     try {
         if (link.isEmbedded())
             finishSqlite(db, link);
@@ -117,6 +137,7 @@ QSqlDatabase openConnection(const DataLink& link, const QString& connectionName)
             finishServer(db);
     } catch (...) {
         db.close();
+        dropEmptyNewFile();
         throw;
     }
     return db;

@@ -21,13 +21,25 @@ const QString kPostgresProvider = QStringLiteral("QPSQL");
         QStringLiteral("数据连接文件“%1”有误：%2").arg(QDir::toNativeSeparators(linkFilePath), cause));
 }
 
+QString decodeWith(QStringDecoder::Encoding encoding, const QByteArray& bytes) {
+    auto decoder = QStringDecoder(encoding);
+    return QString(decoder(bytes));
+}
+
+// Text editors also save UTF-16 without a byte-order mark. The file starts
+// with ASCII ("[oledb]" or a key), so a zero byte beside each of its first
+// characters tells UTF-16 and its byte order.
 QString decode(const QByteArray& bytes) {
-    if (bytes.startsWith("\xFF\xFE")) {
-        auto toUtf16 = QStringDecoder(QStringDecoder::Utf16LE);
-        return QString(toUtf16(bytes.mid(2)));
-    }
+    if (bytes.startsWith("\xFF\xFE"))
+        return decodeWith(QStringDecoder::Utf16LE, bytes.mid(2));
+    if (bytes.startsWith("\xFE\xFF"))
+        return decodeWith(QStringDecoder::Utf16BE, bytes.mid(2));
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.mid(3));
+    if (bytes.size() >= 2 && bytes.at(0) != 0 && bytes.at(1) == 0)
+        return decodeWith(QStringDecoder::Utf16LE, bytes);
+    if (bytes.size() >= 2 && bytes.at(0) == 0 && bytes.at(1) != 0)
+        return decodeWith(QStringDecoder::Utf16BE, bytes);
     return QString::fromUtf8(bytes);
 }
 

@@ -28,7 +28,8 @@ struct DataLink {
 // Path of the data-link file in a program folder.
 QString dataLinkPath(const QString& programFolder);
 
-// Reads a data-link file (UTF-16LE with BOM, or UTF-8 with or without BOM):
+// Reads a data-link file (UTF-16 with or without BOM, or UTF-8 with or
+// without BOM):
 //   [oledb]
 //   ; comment
 //   Provider=QSQLITE;Data Source=ZoDAVAvo.MDb

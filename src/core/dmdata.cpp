@@ -38,6 +38,19 @@ QString DmData::GetCompanyInfo(const QString& key) const {
     return sqlScalar(cntRemote(), "SELECT " + *it + " FROM DanWei WHERE 单位编码 = '0001'").toString();
 }
 
+void DmData::closeMain() {
+    QSqlDatabase db = cntRemote();
+    db.close();
+}
+
+void DmData::reopen() {
+    schema::ensureSchema(openConnection(link_, connectionName_));
+    for (LookupTable table : {LookupTable::Stock, LookupTable::Salesman, LookupTable::Cust, LookupTable::Area,
+                              LookupTable::Supplier, LookupTable::Goods, LookupTable::GoodsType,
+                              LookupTable::Employee, LookupTable::PayMethod})
+        lookups_.markChanged(table);
+}
+
 std::unique_ptr<OwnConnection> DmData::newOwnConnection() const {
     return std::make_unique<OwnConnection>(link_);
 }

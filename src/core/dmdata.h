@@ -32,6 +32,12 @@ public:
     // spaces for any other key.
     QString GetCompanyInfo(const QString& key) const;
 
+    // Closes the main connection, so that its database file can be replaced.
+    void closeMain();
+    // Opens the main connection again (after a restore or a compaction),
+    // brings the schema up to date and forgets every cached name.
+    void reopen();
+
     // A connection for a window of its own, from the same data link.
     std::unique_ptr<OwnConnection> newOwnConnection() const;
 

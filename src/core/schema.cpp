@@ -1,5 +1,6 @@
 #include "core/schema.h"
 
+#include "core/databasefile.h"
 #include "core/errors.h"
 
 #include <QSqlQuery>
@@ -126,25 +127,6 @@ const QList<Migration>& migrations() {
 
 constexpr int kBaseVersion = 1;
 
-bool isEmptyDatabase(const QSqlDatabase& db) {
-    const QString sql =
-        engineOf(db) == SqlEngine::Sqlite
-            ? QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name NOT LIKE 'sqlite_%'")
-            : QStringLiteral("SELECT count(*) FROM information_schema.tables "
-                             "WHERE table_schema = current_schema()");
-    return sqlScalar(db, sql).toInt() == 0;
-}
-
-bool hasVersionTable(const QSqlDatabase& db) {
-    const QString sql =
-        engineOf(db) == SqlEngine::Sqlite
-            ? QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
-                             "AND lower(name) = 'schemaversion'")
-            : QStringLiteral("SELECT count(*) FROM information_schema.tables "
-                             "WHERE table_schema = current_schema() AND table_name = 'schemaversion'");
-    return sqlScalar(db, sql).toInt() > 0;
-}
-
 void createEverything(const QSqlDatabase& db) {
     for (const QString& statement : createStatements(engineOf(db)))
         execDirect(db, statement);
@@ -180,19 +162,16 @@ void ensureSchema(const QSqlDatabase& db) {
     if (engineOf(db) == SqlEngine::Postgres)
         execDirect(db, "SELECT pg_advisory_xact_lock(7406001)");
 
-    if (isEmptyDatabase(db)) {
+    const DatabaseRecognition found = recogniseDatabase(db);
+    if (found.state == DatabaseState::EmptyDatabase) {
         createEverything(db);
         tx.commit();
         return;
     }
-    if (!hasVersionTable(db))
-        throw DbError(QStringLiteral("数据库中已有其它数据，不是本系统的数据库，程序不会改动它。"));
+    if (!found.mayOpen())
+        throw DbError(found.refusal());
 
-    const int version = sqlScalar(db, "SELECT max(Version) FROM SchemaVersion").toInt();
-    if (version > latestVersion())
-        throw DbError(QStringLiteral("数据库的版本（%1）比本程序新（%2），请使用新版本的程序。")
-                          .arg(version)
-                          .arg(latestVersion()));
+    const int version = found.version;
     for (int v = version; v < latestVersion(); ++v)
         migrations().at(v - kBaseVersion)(db);
     if (version < latestVersion())

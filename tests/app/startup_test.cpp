@@ -4,10 +4,15 @@
 #include "core/ui/quorvel_application.h"
 #include "support/recording_dialogs.h"
 #include "support/test_database.h"
+#include "support/test_files.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTimer>
+#include <iostream>
 
 namespace qv::test {
 namespace {
@@ -106,6 +111,130 @@ TEST(Startup, BrokenDataLinkOrDatabaseIsOneClearErrorAndNoMainWindow) {
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             EXPECT_EQ(file.readAll(), c.database) << "the database file was changed";
         }
+    }
+}
+
+// Bytes of a database file of ours, made in a folder of its own.
+QByteArray ourDatabaseBytes() {
+    TestDatabase made(Engine::Sqlite);
+    made.open();
+    QFile file(made.link().databasePath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray foreignSqliteBytes(const QString& folder) {
+    const QString path = QDir(folder).filePath("foreign.db");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "foreign-maker");
+        db.setDatabaseName(path);
+        EXPECT_TRUE(db.open());
+        QSqlQuery(db).exec("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT)");
+        QSqlQuery(db).exec("INSERT INTO customers (name) VALUES ('别家的客户')");
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("foreign-maker");
+    QFile file(path);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QFile::remove(path);
+    return bytes;
+}
+
+// A program folder whose data link names ZoDAVAvo.MDb holding content;
+// returns the database path.
+QString programFolderWith(const QString& folder, const QByteArray& content) {
+    qputenv("QUORVEL_HOME", folder.toUtf8());
+    writeFile(QDir(folder).filePath("StockLINK.UDL"), "[oledb]\nProvider=QSQLITE;Data Source=ZoDAVAvo.MDb\n");
+    const QString database = QDir(folder).filePath("ZoDAVAvo.MDb");
+    writeFileBytes(database, content);
+    return database;
+}
+
+QStringList companionFiles(const QString& folder) {
+    return QDir(folder).entryList({"ZoDAVAvo.MDb-*"}, QDir::Files);
+}
+
+// A start must not write a byte to a file it does not recognise as ours: not
+// the journal mode, not a schema, not a WAL file beside it.
+TEST(Startup, UnrecognisedDatabaseFilesAreRefusedByteForByteUnchanged) {
+    QTemporaryDir scratch;
+    const QByteArray ours = ourDatabaseBytes();
+    ASSERT_GT(ours.size(), 8192);
+    const struct {
+        const char* name;
+        QByteArray content;
+        const char* expected;
+    } cases[] = {
+        {"foreign SQLite database", foreignSqliteBytes(scratch.path()), "不是本系统的数据库"},
+        {"text file", "客户名单\n张三,李四\n", "不是有效的数据库文件"},
+        {"truncated database", ours.left(ours.size() / 2), "文件不完整"},
+        {"zero-length file", QByteArray(), "是空文件"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir folder;
+        const QString database = programFolderWith(folder.path(), c.content);
+        const QString before = fileSha256(database);
+
+        RecordingDialogs dialogs;
+        SeenWindow seen;
+        EXPECT_EQ(runStartup(app(), dialogs, acceptBuiltIn, recordingFactory(seen)), 1) << c.name;
+        EXPECT_FALSE(seen.created) << c.name;
+        ASSERT_EQ(dialogs.messages().size(), 1u) << c.name;
+        const QString message = dialogs.messages()[0].text;
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.expected)))
+            << c.name << ": " << message.toStdString();
+        const QString after = fileSha256(database);
+        EXPECT_EQ(after, before) << c.name;
+        EXPECT_EQ(QFileInfo(database).size(), c.content.size()) << c.name;
+        EXPECT_TRUE(companionFiles(folder.path()).isEmpty())
+            << c.name << ": " << companionFiles(folder.path()).join(' ').toStdString();
+        std::cout << "[bad file] " << c.name << "\n  SHA-256 before " << before.toStdString()
+                  << "\n  SHA-256 after  " << after.toStdString() << "\n  message: " << message.toStdString()
+                  << std::endl;
+    }
+}
+
+// An operator whose database lies in a read-only place is told so, and the
+// program does not start for writing.
+TEST(Startup, ReadOnlyDatabaseFileOrFolderIsNamedAsTheCause) {
+    const QByteArray ours = ourDatabaseBytes();
+    const struct {
+        const char* name;
+        QFileDevice::Permissions folder;
+        QFileDevice::Permissions file;
+        const char* expected;
+    } cases[] = {
+        {"read-only folder",
+         QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther | QFileDevice::ExeOther,
+         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther | QFileDevice::WriteOther,
+         "所在的文件夹"},
+        {"read-only file",
+         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+             QFileDevice::WriteOther | QFileDevice::ExeOther,
+         QFileDevice::ReadOwner | QFileDevice::ReadOther, "数据库文件是只读的"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir folder;
+        const QString database = programFolderWith(folder.path(), ours);
+        ASSERT_TRUE(QFile::setPermissions(database, c.file));
+        ASSERT_TRUE(QFile::setPermissions(folder.path(), c.folder));
+        const QString before = fileSha256(database);
+
+        RecordingDialogs dialogs;
+        SeenWindow seen;
+        {
+            AsOrdinaryUser user;
+            EXPECT_EQ(runStartup(app(), dialogs, acceptBuiltIn, recordingFactory(seen)), 1) << c.name;
+        }
+        QFile::setPermissions(folder.path(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        EXPECT_FALSE(seen.created) << c.name;
+        ASSERT_EQ(dialogs.messages().size(), 1u) << c.name;
+        const QString message = dialogs.messages()[0].text;
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.expected)))
+            << c.name << ": " << message.toStdString();
+        EXPECT_FALSE(message.contains("不是有效的数据库文件")) << message.toStdString();
+        EXPECT_EQ(fileSha256(database), before) << c.name;
+        std::cout << "[read-only] " << c.name << "\n  message: " << message.toStdString() << std::endl;
     }
 }
 

@@ -63,13 +63,24 @@ TEST_F(DataLinkFile, ReadsUtf16AndUtf8WithRelativeAndAbsolutePaths) {
         {"utf16", "数据/ZoDAVAvo.MDb", sub},
         {"utf8", "./数据/../数据/ZoDAVAvo.MDb", sub},
         {"utf8-bom", "/srv/共享/ZoDAVAvo.MDb", "/srv/共享/ZoDAVAvo.MDb"},
+        {"utf16-no-bom", "数据/ZoDAVAvo.MDb", sub},
+        {"utf16be-no-bom", "数据/ZoDAVAvo.MDb", sub},
+        {"utf16be", "ZoDAVAvo.MDb", QDir(dir.path()).filePath("ZoDAVAvo.MDb")},
     };
     for (const auto& c : cases) {
         const QString text = "[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n"
                              "Provider=QSQLITE;Persist Security Info=False;Data Source=" +
                              c.source + "\r\n";
+        auto utf16be = QStringEncoder(QStringEncoder::Utf16BE);
+        auto utf16le = QStringEncoder(QStringEncoder::Utf16LE);
         if (qstrcmp(c.encoding, "utf16") == 0)
             writeUtf16(text);
+        else if (qstrcmp(c.encoding, "utf16-no-bom") == 0)
+            writeBytes(utf16le(text));
+        else if (qstrcmp(c.encoding, "utf16be-no-bom") == 0)
+            writeBytes(utf16be(text));
+        else if (qstrcmp(c.encoding, "utf16be") == 0)
+            writeBytes(QByteArray("\xFE\xFF", 2) + QByteArray(utf16be(text)));
         else if (qstrcmp(c.encoding, "utf8") == 0)
             writeBytes(text.toUtf8());
         else

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/dialogs.h"
+#include "core/dmdata.h"
+#include "maintenance/sqlitefiles.h"
+
+#include <QString>
+
+namespace qv {
+
+// Backup, restore, and compact and repair of the database the data module
+// works on: the database file through SQLite, a server database through its
+// own client tools. Every outcome is told through the dialogs.
+class BackupController {
+public:
+    BackupController(DmData& data, Dialogs& dialogs);
+
+    // "备  份" into folder (empty: none chosen). Returns the backup's path,
+    // empty when there is none.
+    QString backup(const QString& folder, const CopyProgress& progress = {});
+
+    // "恢  复" of the chosen file (empty: the choice was cancelled). Returns
+    // whether the database was replaced.
+    bool restore(const QString& file, const CopyProgress& progress = {});
+
+    // "数据库的压缩与修复". Returns whether it compacted.
+    bool compact();
+
+    // A backup into folder that overwrites nothing (restore and the rebuild
+    // keep the data they replace this way); returns its path. Throws Error.
+    QString safetyBackup(const QString& folder, const CopyProgress& progress = {}) {
+        return makeBackup(folder, progress, true);
+    }
+
+    // Where restore puts the safety copy of the current data: the database
+    // file's folder, or the program folder for a server.
+    QString safetyFolder() const;
+
+    // The file chooser's filter for backups of this engine.
+    QString backupFilter() const;
+
+private:
+    bool isServer() const;
+    QString makeBackup(const QString& folder, const CopyProgress& progress, bool safety);
+    QString restoreRefusal(const QString& file) const;
+    void replaceDatabaseFile(const QString& replacement);
+
+    DmData& data_;
+    Dialogs& dialogs_;
+};
+
+} // namespace qv

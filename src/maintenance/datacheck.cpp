@@ -1,0 +1,173 @@
+#include "maintenance/datacheck.h"
+
+#include "core/sql.h"
+
+#include <QSqlRecord>
+
+#include <cmath>
+
+namespace qv {
+
+namespace {
+
+const QString kChecked = QStringLiteral("数据检验完毕");
+// Quantities are doubles summed in another order; money is kept to the cent.
+constexpr double kQuantityTolerance = 1e-6;
+constexpr double kMoneyTolerance = 0.005;
+
+CheckTable readTable(QSqlQuery& q) {
+    CheckTable table;
+    const QSqlRecord record = q.record();
+    for (int i = 0; i < record.count(); ++i)
+        table.columns << record.fieldName(i);
+    while (q.next()) {
+        QVariantList row;
+        for (int i = 0; i < record.count(); ++i)
+            row << q.value(i);
+        table.rows << row;
+    }
+    return table;
+}
+
+void addFinding(CheckTable& table, const QString& what, const QVariant& billNo, const QVariant& code,
+                const QVariant& place, const QVariant& stored, const QVariant& expected) {
+    table.rows << QVariantList{what, billNo, code, place, stored, expected};
+}
+
+void checkStockBalances(const QSqlDatabase& db, CheckTable& found) {
+    QSqlQuery q = runSql(
+        db,
+        "SELECT coalesce(b.Goods_no, m.Goods_no) AS Goods_no, coalesce(b.Stock_no, m.Stock_no) AS Stock_no,"
+        " b.QiMoQty, m.Moved FROM (SELECT Goods_no, Stock_no, QiMoQty FROM CKMXZ WHERE BillNo = '当前余额') b"
+        " FULL JOIN (SELECT Goods_no, Stock_no, sum(RuKuQty - ChuKuQty) AS Moved FROM CKMXZ"
+        " WHERE BillNo <> '当前余额' GROUP BY Goods_no, Stock_no) m"
+        " ON m.Goods_no = b.Goods_no AND m.Stock_no = b.Stock_no ORDER BY 1, 2");
+    while (q.next()) {
+        const QVariant balance = q.value(2);
+        const QVariant moved = q.value(3);
+        if (balance.isNull())
+            addFinding(found, QStringLiteral("库存明细帐缺少结存行"), {}, q.value(0), q.value(1), {}, moved);
+        else if (std::abs(balance.toDouble() - moved.toDouble()) > kQuantityTolerance)
+            addFinding(found, QStringLiteral("库存结存数与明细帐合计不符"), {}, q.value(0), q.value(1),
+                       balance, moved.isNull() ? QVariant(0.0) : moved);
+    }
+}
+
+void checkPartnerBalances(const QSqlDatabase& db, const QString& ledger, const QString& what,
+                          CheckTable& found) {
+    QSqlQuery q = runSql(
+        db, "SELECT coalesce(b.Cust_No, m.Cust_No) AS Cust_No, b.期末余额, m.Moved FROM (SELECT Cust_No, "
+            "期末余额 FROM " +
+                ledger +
+                " WHERE BillNo = '当前余额') b FULL JOIN (SELECT Cust_No, sum(借方发生 - 贷方发生) AS Moved"
+                " FROM " +
+                ledger +
+                " WHERE BillNo <> '当前余额' GROUP BY Cust_No) m ON m.Cust_No = b.Cust_No ORDER BY 1");
+    while (q.next()) {
+        const QVariant balance = q.value(1);
+        const QVariant moved = q.value(2);
+        if (balance.isNull())
+            addFinding(found, what + QStringLiteral("缺少余额行"), {}, q.value(0), {}, {}, moved);
+        else if (std::abs(balance.toDouble() - moved.toDouble()) > kMoneyTolerance)
+            addFinding(found, what + QStringLiteral("余额与明细合计不符"), {}, q.value(0), {}, balance,
+                       moved.isNull() ? QVariant(0.0) : moved);
+    }
+}
+
+void checkPostingMarks(const QSqlDatabase& db, CheckTable& found) {
+    // Price adjustments (TJ) move no stock, so they have no stock rows.
+    QSqlQuery posted = runSql(
+        db, "SELECT m.BillNo FROM CRBillM m WHERE m.PostFlag = '已记帐' AND substr(m.BillNo,1,2) <> 'TJ'"
+            " AND EXISTS (SELECT 1 FROM CRBillD d WHERE d.BillNo = m.BillNo)"
+            " AND NOT EXISTS (SELECT 1 FROM CKMXZ c WHERE c.BillNo = m.BillNo) ORDER BY m.BillNo");
+    while (posted.next())
+        addFinding(found, QStringLiteral("已记帐单据没有库存明细帐"), posted.value(0), {}, {}, {}, {});
+    QSqlQuery unposted =
+        runSql(db, "SELECT m.BillNo FROM CRBillM m WHERE m.PostFlag = '未记帐'"
+                   " AND EXISTS (SELECT 1 FROM CKMXZ c WHERE c.BillNo = m.BillNo) ORDER BY m.BillNo");
+    while (unposted.next())
+        addFinding(found, QStringLiteral("未记帐单据已有库存明细帐"), unposted.value(0), {}, {}, {}, {});
+}
+
+void checkFile(const QSqlDatabase& db, CheckTable& found) {
+    if (engineOf(db) != SqlEngine::Sqlite)
+        return;
+    QSqlQuery q = runSql(db, "PRAGMA integrity_check");
+    while (q.next()) {
+        const QString line = q.value(0).toString();
+        if (line != QLatin1String("ok"))
+            addFinding(found, QStringLiteral("数据库文件完整性检查"), {}, {}, {}, line, {});
+    }
+}
+
+} // namespace
+
+DataCheckController::DataCheckController(QSqlDatabase db, Dialogs& dialogs)
+    : db_(std::move(db)), dialogs_(dialogs) {}
+
+CheckTable DataCheckController::checkBillLines() {
+    QSqlQuery q = runSql(
+        db_, QStringLiteral(
+                 "SELECT * From CRBillD  \n where  goods_no not in ( select goods_no from goods  \n )"));
+    CheckTable found = readTable(q);
+    dialogs_.ShowInfo(kChecked);
+    return found;
+}
+
+CheckTable DataCheckController::checkLedgers() {
+    CheckTable found;
+    found.columns = {QStringLiteral("问题"), QStringLiteral("单据号"), QStringLiteral("编码"),
+                     QStringLiteral("仓库"), QStringLiteral("记载值"), QStringLiteral("应为")};
+    {
+        Transaction tx(db_); // one consistent view of all ledgers
+        checkStockBalances(db_, found);
+        checkPartnerBalances(db_, QStringLiteral("YingShouZKMXZ"), QStringLiteral("应收帐款"), found);
+        checkPartnerBalances(db_, QStringLiteral("YingFuZKMXZ"), QStringLiteral("应付帐款"), found);
+        checkPostingMarks(db_, found);
+        tx.commit();
+    }
+    checkFile(db_, found);
+    dialogs_.ShowInfo(kChecked);
+    return found;
+}
+
+void DataCheckController::repairGarbageNumbers() {
+    static const char* const statements[] = {
+        "update goods set AvgPrice = 0 where abs(AvgPrice) > 95432112345678 ",
+        "update CRBillD set AvgPrice = 0 where abs(AvgPrice) > 95432112345678 ",
+        "update CKMXZ set QiChuQty = 0 where abs(QiChuQty) > 95432112345678 ",
+        "update CKMXZ set QiMoQty = 0 where abs(QiMoQty) > 95432112345678 ",
+        "update CKMXZ set RuKuQty = 0 where abs(RuKuQty) > 95432112345678 ",
+        "update CKMXZ set ChuKuQty = 0 where abs(ChuKuQty) > 95432112345678 ",
+    };
+    {
+        Transaction tx(db_);
+        for (const char* statement : statements)
+            runSql(db_, QString::fromLatin1(statement));
+        tx.commit();
+    }
+    dialogs_.ShowInfo(QStringLiteral("数据修复完毕"));
+}
+
+CheckTable DataCheckController::checkTotalStock() {
+    CheckTable found;
+    {
+        Transaction tx(db_);
+        // A goods item without any balance row has no sum to compare with.
+        QSqlQuery q = runSql(
+            db_, QStringLiteral("SELECT * From 库存报警  \n where   not ( stocksum = QiMoQty之sum  \n )"
+                                " and goods_no in (select goods_no from CKMXZ where BillNo = '当前余额')"));
+        found = readTable(q);
+        // The view's first column is the goods code, its last the sum.
+        const int goodsColumn = 0;
+        const int sumColumn = static_cast<int>(found.columns.size()) - 1;
+        for (const QVariantList& row : std::as_const(found.rows))
+            runSql(db_, "UPDATE goods SET StockSum = :sum WHERE Goods_no = :goodsNo",
+                   {{"sum", row.at(sumColumn)}, {"goodsNo", row.at(goodsColumn)}});
+        tx.commit();
+    }
+    dialogs_.ShowInfo(kChecked);
+    return found;
+}
+
+} // namespace qv

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/appcontext.h"
+#include "maintenance/backupcontroller.h"
+
+#include <QPointer>
+#include <QProgressDialog>
+#include <QWidget>
+#include <functional>
+
+class QLineEdit;
+class QListWidget;
+
+namespace qv {
+
+// "数据备份与恢复": a folder chooser with the folder's files for the backup,
+// and the restore from a chosen backup file.
+class BackupWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit BackupWindow(AppContext& context, QWidget* parent = nullptr);
+
+    // Asks for the file to restore; an empty text means cancelled. Tests
+    // replace the file dialog with their own answer.
+    std::function<QString()> chooseRestoreFile;
+
+    QLineEdit* folderBox() const { return folder_; }
+    QListWidget* fileList() const { return files_; }
+
+private:
+    void chooseFolder();
+    void listFiles();
+    void backup();
+    void restore();
+    CopyProgress progressDisplay(const QString& label);
+    void finishProgress();
+
+    BackupController controller_;
+    QLineEdit* folder_ = nullptr;
+    QListWidget* files_ = nullptr;
+    QPointer<QProgressDialog> progress_;
+};
+
+} // namespace qv

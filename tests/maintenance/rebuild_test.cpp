@@ -1,0 +1,93 @@
+#include "core/clock.h"
+#include "core/fileutils.h"
+#include "core/sql.h"
+#include "maintenance/rebuild.h"
+#include "posting/postingservice.h"
+#include "posting_fixture.h"
+#include "support/recording_dialogs.h"
+
+#include <QDir>
+
+namespace qv::test {
+namespace {
+
+class RebuildTest : public PostingTest {
+protected:
+    void SetUp() override {
+        PostingTest::SetUp();
+        if (IsSkipped())
+            return;
+        addStock("01");
+        addGoods("G1", 0, 0);
+        addCustomer("C1", 50);
+        addSupplier("S1");
+        runSql(db(), "INSERT INTO Area (Area_no, Area_name) VALUES ('01', '华东')");
+        runSql(db(), "INSERT INTO AreaTree (Indirect_no, Direct_no, Self_no) VALUES ('01', '01', '01')");
+        runSql(db(), "INSERT INTO GoodsType (GoodsType_no, GoodsType_name) VALUES ('01', '饮料')");
+        runSql(db(), "INSERT INTO GoodsTypeTree (Indirect_no, Direct_no, Self_no) VALUES ('01', '01', '01')");
+        runSql(db(), "UPDATE DanWei SET 单位名称 = '青禾贸易'");
+        addGoodsBill("CG2026031000010001", "01", "S1", {{"G1", 5, 2.0}});
+        PostingService(db()).postGoodsBill("CG2026031000010001", "张三");
+        addGoodsBill("FH2026031000010001", "01", "C1", {{"G1", 2, 3.0}});
+        PostingService(db()).postGoodsBill("FH2026031000010001", "张三");
+        PostingService(db()).bookOpeningBalances(PartnerLedger::Receivable);
+        runSql(db(), "INSERT INTO ShouFuKBill (BillNo, Cust_No, Amt) VALUES ('SK2026031000010001', 'C1', 5)");
+    }
+    int count(const QString& table) { return sqlScalar(db(), "SELECT count(*) FROM " + table).toInt(); }
+
+    RecordingDialogs dialogs;
+};
+
+const QStringList kAlwaysEmptied = {"CKMXZ",         "CRBillM",     "CRBillD",
+                                    "YingShouZKMXZ", "YingFuZKMXZ", "ShouFuKBill"};
+const QStringList kAlwaysKept = {"Users", "stockCode", "DanWei"};
+const QStringList kChosen = {"Area", "AreaTree", "Cust", "GoodsType", "GoodsTypeTree", "goods", "GongYing"};
+
+TEST_P(RebuildTest, KeepingEverythingEmptiesBillsAndLedgersAfterABackup) {
+    dialogs.answer(true);
+    EXPECT_TRUE(rebuildSystemData(data(), dialogs, RebuildChoices{}));
+    for (const QString& table : kAlwaysEmptied)
+        EXPECT_EQ(count(table), 0) << table.toStdString();
+    for (const QString& table : kAlwaysKept + kChosen)
+        EXPECT_GT(count(table), 0) << table.toStdString();
+    EXPECT_DOUBLE_EQ(goods("G1").stockSum, 0);
+    EXPECT_DOUBLE_EQ(goods("G1").avgPrice, 0);
+    EXPECT_DOUBLE_EQ(sqlScalar(db(), "SELECT QichuAmt FROM Cust").toDouble(), 50);
+    EXPECT_EQ(data().GetCompanyInfo("cDeptID"), "青禾贸易");
+
+    const QStringList backups = QDir(GetAppPath()).entryList({"ZoDAVAvo2026*"}, QDir::Files);
+    ASSERT_EQ(backups.size(), 1);
+    ASSERT_EQ(dialogs.texts().size(), 2);
+    EXPECT_EQ(dialogs.texts()[0], "系统数据重建将删除所有单据和明细帐，确定吗？");
+    EXPECT_TRUE(dialogs.texts()[1].startsWith("系统初始化完毕"));
+    EXPECT_TRUE(dialogs.texts()[1].contains(backups.first())) << dialogs.texts()[1].toStdString();
+
+    dialogs.clear();
+    dialogs.answer(true);
+    EXPECT_TRUE(rebuildSystemData(data(), dialogs, RebuildChoices{})); // a second run on emptied data
+    EXPECT_TRUE(dialogs.texts().last().startsWith("系统初始化完毕"));
+}
+
+TEST_P(RebuildTest, DroppingEveryChoiceEmptiesTheChosenTables) {
+    dialogs.answer(true);
+    EXPECT_TRUE(rebuildSystemData(data(), dialogs, RebuildChoices{false, false, false, false, false}));
+    for (const QString& table : kAlwaysEmptied + kChosen)
+        EXPECT_EQ(count(table), 0) << table.toStdString();
+    for (const QString& table : kAlwaysKept)
+        EXPECT_GT(count(table), 0) << table.toStdString();
+}
+
+TEST_P(RebuildTest, AnsweringNoChangesNothing) {
+    const int bills = count("CRBillM");
+    dialogs.answer(false);
+    EXPECT_FALSE(rebuildSystemData(data(), dialogs, RebuildChoices{false, false, false, false, false}));
+    EXPECT_EQ(count("CRBillM"), bills);
+    EXPECT_EQ(count("goods"), 1);
+    EXPECT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(QDir(GetAppPath()).entryList({"ZoDAVAvo2026*"}, QDir::Files).isEmpty());
+}
+
+QV_INSTANTIATE_FOR_ENGINES(RebuildTest);
+
+} // namespace
+} // namespace qv::test
