@@ -1,6 +1,7 @@
 #include "app/windows.h"
 
 #include "goodsbills/ui/goodsbillwindows.h"
+#include "import/ui/importwindow.h"
 #include "masterdata/ui/masterdatawindows.h"
 #include "moneybills/ui/moneybillwindows.h"
 
@@ -15,6 +16,7 @@ void registerAllWindows() {
     registerGoodsBillWindows();
     registerMoneyBillWindows();
     registerMasterDataWindows();
+    import::ImportWindow::registerWindow();
 }
 
 } // namespace qv
