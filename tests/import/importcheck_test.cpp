@@ -94,7 +94,9 @@ TEST_P(ImportCheckTest, ExistingCodesAreUpdatedOrSkippedAndBlankCodesFollowTheRu
 }
 
 TEST_P(ImportCheckTest, OpeningStockChecksWarehouseGoodsAndQuantity) {
-XX, {"仓库", "货品编码", "数量", "成本价"},
+    runSql(db(), "INSERT INTO goods (Goods_no, Goods_name, GoodsType_no) VALUES ('A1', '甲', '0002'), "
+                 "('A2', '乙', '0002')");
+    const QString file = xlsx("stock.xlsx", {"仓库", "货品编码", "数量", "成本价"},
                               {{"主仓库", "A1", "5", "2"},
                                {"0002", "A1", "1,000", "2.5"},
                                {"后仓", "A1", "1", "1"},

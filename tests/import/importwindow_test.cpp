@@ -123,11 +123,13 @@ TEST_P(ImportWindowTest, KindsFollowTheOperatorsRights) {
     WindowHost host{*context, values, nullptr};
 
     addOperator(db(), "0002", "张会计", "", {"N9", "N13", "N46", "N65", "JIzhang"});
+    login = LoginContext();
     login.SetLoginContext("0002", "张会计", "", "", "", "", "");
     EXPECT_EQ(openWindow("TFrmImport", host), nullptr);
     EXPECT_EQ(dialogs.texts(Kind::Warning), QStringList{"此用户无此操作权限，请修改权限设置或切换别的用户"});
 
     addOperator(db(), "0003", "李库管", "", {"N9", "N13", "N46", "N65"});
+    login = LoginContext();
     login.SetLoginContext("0003", "李库管", "", "", "", "", "");
     std::unique_ptr<QWidget> opened(openWindow("TFrmImport", host));
     ASSERT_NE(opened, nullptr);
