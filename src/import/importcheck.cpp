@@ -21,7 +21,8 @@ QSet<QString> codesOf(const QSqlDatabase& db, const QString& table, const QStrin
 
 void loadTree(const QSqlDatabase& db, TreeIndex& tree, const QString& table, const QString& code,
               const QString& name) {
-    QSqlQuery query = runSql(db, "SELECT " + code + ", " + name + ", Prevno FROM " + table + " ORDER BY " + code);
+    QSqlQuery query =
+        runSql(db, "SELECT " + code + ", " + name + ", Prevno FROM " + table + " ORDER BY " + code);
     while (query.next())
         tree.add(query.value(0).toString(), query.value(1).toString(), query.value(2).toString());
 }
@@ -209,8 +210,8 @@ private:
         if (def_.kind == ImportKind::GoodsTypes) {
             const int parentField = def_.fieldOf(FieldType::TreeNode);
             const int nameField = def_.fieldOf(FieldType::Name);
-            const QString parent = r.out[parentField].isNull() ? known_.tree.parentOf(code)
-                                                               : r.out[parentField].toString();
+            const QString parent =
+                r.out[parentField].isNull() ? known_.tree.parentOf(code) : r.out[parentField].toString();
             if (parent == code)
                 problem(r, parentField, QStringLiteral("上级类别不能是自己"));
             // Later rows may name this category as their parent.
@@ -291,8 +292,9 @@ private:
                 r.out[i] = (adding || present) ? QVariant(TreeIndex::kTop) : QVariant();
             else if (adding)
                 problem(r, i,
-                        def_.kind == ImportKind::Goods ? QStringLiteral("新货品必须填写货品类别")
-                                                       : QStringLiteral("新%1必须填写所属区域").arg(def_.title));
+                        def_.kind == ImportKind::Goods
+                            ? QStringLiteral("新货品必须填写货品类别")
+                            : QStringLiteral("新%1必须填写所属区域").arg(def_.title));
             return;
         }
         const bool areas = def_.kind == ImportKind::Customers || def_.kind == ImportKind::Suppliers;
@@ -314,8 +316,8 @@ private:
     }
 
     void checkStockLimits(PreviewRow& r) {
-        const int max = fieldByColumn(QStringLiteral("StockMax"));
-        const int min = fieldByColumn(QStringLiteral("StockMin"));
+        const int max = def_.fieldOfColumn(QStringLiteral("StockMax"));
+        const int min = def_.fieldOfColumn(QStringLiteral("StockMin"));
         if (r.out[max].isNull() || r.out[min].isNull())
             return;
         if (r.out[min].toDouble() > r.out[max].toDouble())
@@ -339,7 +341,8 @@ private:
             else if (named.isEmpty())
                 problem(r, stockField, QStringLiteral("仓库“%1”不存在").arg(stock));
             else
-                problem(r, stockField, QStringLiteral("名称为“%1”的仓库有%2个，请写仓库编码").arg(stock).arg(named.size()));
+                problem(r, stockField,
+                        QStringLiteral("名称为“%1”的仓库有%2个，请写仓库编码").arg(stock).arg(named.size()));
         }
         r.out[stockField] = stockCode;
         const QString goods = r.values[goodsField];
@@ -360,13 +363,6 @@ private:
                 checkField(r, i, QString());
     }
 
-    int fieldByColumn(const QString& column) const {
-        for (int i = 0; i < def_.fields.size(); ++i)
-            if (def_.fields[i].column == column)
-                return i;
-        return -1;
-    }
-
     const ImportKindDef& def_;
     ImportOptions options_;
     Known known_;
@@ -379,8 +375,8 @@ private:
 
 } // namespace
 
-ImportPlan checkSheet(const QSqlDatabase& db, ImportKind kind, const Sheet& sheet, const ImportOptions& options,
-                      const Progress& progress) {
+ImportPlan checkSheet(const QSqlDatabase& db, ImportKind kind, const Sheet& sheet,
+                      const ImportOptions& options, const Progress& progress) {
     const ImportKindDef& def = importKind(kind);
     ImportPlan plan;
     plan.kind = kind;

@@ -33,7 +33,7 @@ struct ImportOptions {
 // creates, the counts. Nothing of it is written yet.
 struct ImportPlan {
     ImportKind kind = ImportKind::Goods;
-    QList<int> fileColumn;     // per field: its column in the file, -1 when the file lacks it
+    QList<int> fileColumn;      // per field: its column in the file, -1 when the file lacks it
     QStringList unknownColumns; // captions of the file that match nothing, ignored
     QList<PreviewRow> rows;
     QList<NewNode> newNodes; // categories or areas to create, parents first
@@ -49,8 +49,8 @@ struct ImportPlan {
 // Matches the captions, loads what the checks need once (codes, names, the
 // tree) and checks every row. Throws ImportError when a required column is
 // missing, ImportCancelled. Reads only.
-ImportPlan checkSheet(const QSqlDatabase& db, ImportKind kind, const Sheet& sheet, const ImportOptions& options,
-                      const Progress& progress = {});
+ImportPlan checkSheet(const QSqlDatabase& db, ImportKind kind, const Sheet& sheet,
+                      const ImportOptions& options, const Progress& progress = {});
 
 QString actionText(RowAction action);
 

@@ -9,15 +9,15 @@ namespace qv::import {
 enum class ImportKind { Goods, GoodsTypes, Customers, Suppliers, OpeningStock };
 
 enum class FieldType {
-    Code,        // the row's code: typed, or the next code when blank
-    Text,        // text of at most `width` characters
-    Name,        // text that must not be empty
-    Number,      // a quantity or limit, never negative
-    Money,       // a price, never negative, rounded to the cent
-    Quantity,    // a quantity that must be above zero
-    TreeNode,    // a category or area: its code, or its names from the top, "五金/手动工具"
-    Unit,        // a unit's name that the unit table holds
-    Warehouse,   // a warehouse's code or name
+    Code,          // the row's code: typed, or the next code when blank
+    Text,          // text of at most `width` characters
+    Name,          // text that must not be empty
+    Number,        // a quantity or limit, never negative
+    Money,         // a price, never negative, rounded to the cent
+    Quantity,      // a quantity that must be above zero
+    TreeNode,      // a category or area: its code, or its names from the top, "五金/手动工具"
+    Unit,          // a unit's name that the unit table holds
+    Warehouse,     // a warehouse's code or name
     ExistingGoods, // the code of a goods item that exists
 };
 
@@ -45,6 +45,7 @@ struct ImportKindDef {
 
     int codeField() const;
     int fieldOf(FieldType type) const;
+    int fieldOfColumn(const QString& column) const; // -1 when none
 };
 
 const QList<ImportKindDef>& importKinds();

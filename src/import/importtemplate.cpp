@@ -35,7 +35,8 @@ public:
             fail();
         return s;
     }
-    void row(lxw_worksheet* s, int r, const QStringList& cells, bool header, const QList<int>& textColumns = {}) {
+    void row(lxw_worksheet* s, int r, const QStringList& cells, bool header,
+             const QList<int>& textColumns = {}) {
         for (int c = 0; c < cells.size(); ++c) {
             const QByteArray text = cells[c].toUtf8();
             bool number = false;
@@ -108,8 +109,8 @@ void writeTemplate(const QString& path, ImportKind kind) {
         const ImportField& f = def.fields[i];
         header << f.caption;
         example << f.example;
-        if (f.type == FieldType::Code || f.type == FieldType::ExistingGoods || f.type == FieldType::Warehouse ||
-            f.type == FieldType::Text)
+        if (f.type == FieldType::Code || f.type == FieldType::ExistingGoods ||
+            f.type == FieldType::Warehouse || f.type == FieldType::Text)
             textColumns << i;
         widths << std::max<double>(12, f.caption.size() * 2.5 + 2);
     }
@@ -131,7 +132,8 @@ void writeTemplate(const QString& path, ImportKind kind) {
             parts << typeNote(f);
         if (!f.note.isEmpty())
             parts << f.note;
-        book.row(notes, r++, {f.caption, f.required ? QStringLiteral("是") : QString(), parts.join(QStringLiteral("；"))},
+        book.row(notes, r++,
+                 {f.caption, f.required ? QStringLiteral("是") : QString(), parts.join(QStringLiteral("；"))},
                  false);
     }
     const QStringList general = {

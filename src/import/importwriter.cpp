@@ -114,27 +114,30 @@ public:
                 warehouses << stock;
             byWarehouse[stock].append(&row);
         }
-        Prepared header(db_, QStringLiteral("INSERT INTO CRBillM (BillNo, Stock_no, Cust_No, YeWuYuan_No, "
-                                            "YYYYMMXX, MakeDate, MakeBill, PostFlag, Remark, SHAddress, XKFlag) "
-                                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        Prepared line(db_, QStringLiteral("INSERT INTO CRBillD (BillNo, Goods_no, Qty, Price, AvgPrice, ZheKou, "
-                                          "Remark) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+        Prepared header(db_,
+                        QStringLiteral("INSERT INTO CRBillM (BillNo, Stock_no, Cust_No, YeWuYuan_No, "
+                                       "YYYYMMXX, MakeDate, MakeBill, PostFlag, Remark, SHAddress, XKFlag) "
+                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        Prepared line(db_,
+                      QStringLiteral("INSERT INTO CRBillD (BillNo, Goods_no, Qty, Price, AvgPrice, ZheKou, "
+                                     "Remark) VALUES (?, ?, ?, ?, ?, ?, ?)"));
         const int goodsField = def_.fieldOf(FieldType::ExistingGoods);
         const int qtyField = def_.fieldOf(FieldType::Quantity);
-        const int costField = fieldByColumn(QStringLiteral("AvgPrice"));
-        const int remarkField = fieldByColumn(QStringLiteral("Remark"));
+        const int costField = def_.fieldOfColumn(QStringLiteral("AvgPrice"));
+        const int remarkField = def_.fieldOfColumn(QStringLiteral("Remark"));
         for (const QString& stock : warehouses) {
             // Drawn inside the transaction, so the bills of this import count.
-            const QString billNo = MakeBillNo(db_, QStringLiteral("CRBillM"), QStringLiteral("RK"), operatorId,
-                                              QStringLiteral("  "), today);
+            const QString billNo = MakeBillNo(db_, QStringLiteral("CRBillM"), QStringLiteral("RK"),
+                                              operatorId, QStringLiteral("  "), today);
             if (billNo.isEmpty())
-                throw ImportError(QStringLiteral("无法生成新的产品进仓单号：当天的单据编号已用完，或数据库无法读取。"));
+                throw ImportError(
+                    QStringLiteral("无法生成新的产品进仓单号：当天的单据编号已用完，或数据库无法读取。"));
             header.run({billNo, stock, QString(), QString(), BillPeriod(billNo), today, operatorName,
                         QStringLiteral("未记帐"), kOpeningStockRemark, QString(), false});
             for (const PreviewRow* row : byWarehouse.value(stock)) {
                 const QString goodsNo = row->out[goodsField].toString();
-                line.run({billNo, goodsNo, row->out[qtyField], prices.value(goodsNo), row->out[costField], 1.0,
-                          row->out[remarkField]});
+                line.run({billNo, goodsNo, row->out[qtyField], prices.value(goodsNo), row->out[costField],
+                          1.0, row->out[remarkField]});
                 ++result.added;
                 tick();
             }
@@ -143,13 +146,6 @@ public:
     }
 
 private:
-    int fieldByColumn(const QString& column) const {
-        for (int i = 0; i < def_.fields.size(); ++i)
-            if (def_.fields[i].column == column)
-                return i;
-        return -1;
-    }
-
     QSqlDatabase db_;
     const ImportPlan& plan_;
     const ImportKindDef& def_;
@@ -162,7 +158,8 @@ private:
 ImportResult writePlan(DmData& data, const ImportPlan& plan, const QString& operatorId,
                        const QString& operatorName, const Progress& progress, const QDate& today) {
     if (plan.errorRows > 0)
-        throw ImportError(QStringLiteral("还有%1行有错误，请改正文件后重新选择文件，再导入。").arg(plan.errorRows));
+        throw ImportError(
+            QStringLiteral("还有%1行有错误，请改正文件后重新选择文件，再导入。").arg(plan.errorRows));
     if (plan.added + plan.updated == 0)
         throw ImportError(QStringLiteral("没有要新增或更新的行。"));
     const QSqlDatabase db = data.cntRemote();

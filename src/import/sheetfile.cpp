@@ -38,7 +38,8 @@ void SheetCollector::add(int number, QStringList cells, bool keepEmpty) {
         return;
     // The header row plus the data rows.
     if (rows_.size() > max_)
-        throw ImportError(QStringLiteral("文件的数据超过%1行，请分成几个不超过%1行的文件分别导入。").arg(max_));
+        throw ImportError(
+            QStringLiteral("文件的数据超过%1行，请分成几个不超过%1行的文件分别导入。").arg(max_));
     rows_.append({number, std::move(cells)});
 }
 
@@ -56,7 +57,8 @@ Sheet SheetCollector::finish() {
     sheet.headerRow = rows_.first().number;
     rows_.removeFirst();
     if (rows_.size() > max_)
-        throw ImportError(QStringLiteral("文件的数据超过%1行，请分成几个不超过%1行的文件分别导入。").arg(max_));
+        throw ImportError(
+            QStringLiteral("文件的数据超过%1行，请分成几个不超过%1行的文件分别导入。").arg(max_));
     if (rows_.isEmpty())
         throw ImportError(QStringLiteral("工作表只有标题行，没有可导入的数据。"));
     sheet.rows = std::move(rows_);

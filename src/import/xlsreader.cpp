@@ -56,7 +56,8 @@ QString cellText(const FreeXL_CellValue& cell) {
 
 void readXls(const QString& path, SheetCollector& out) {
     const QString fileName = QFileInfo(path).fileName();
-    const QString locked = QStringLiteral("工作簿%1有密码保护，请先在Excel中取消密码，另存后再导入。").arg(fileName);
+    const QString locked =
+        QStringLiteral("工作簿%1有密码保护，请先在Excel中取消密码，另存后再导入。").arg(fileName);
     if (isEncryptedPackage(path))
         throw ImportError(locked);
     Handle xls;
@@ -64,7 +65,8 @@ void readXls(const QString& path, SheetCollector& out) {
     if (opened != FREEXL_OK)
         throw ImportError(QStringLiteral("文件%1不是有效的Excel工作簿，无法读取。").arg(fileName));
     unsigned int password = 0;
-    if (freexl_get_info(xls.handle, FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK && password == FREEXL_BIFF_OBFUSCATED)
+    if (freexl_get_info(xls.handle, FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK &&
+        password == FREEXL_BIFF_OBFUSCATED)
         throw ImportError(locked);
     unsigned int sheets = 0;
     freexl_get_info(xls.handle, FREEXL_BIFF_SHEET_COUNT, &sheets);
@@ -87,7 +89,8 @@ void readXls(const QString& path, SheetCollector& out) {
         QStringList cells;
         for (unsigned short c = 0; c < columns; ++c) {
             FreeXL_CellValue cell;
-            cells << (freexl_get_cell_value(xls.handle, r, c, &cell) == FREEXL_OK ? cellText(cell) : QString());
+            cells << (freexl_get_cell_value(xls.handle, r, c, &cell) == FREEXL_OK ? cellText(cell)
+                                                                                  : QString());
         }
         out.add(static_cast<int>(r) + 1, cells);
         if (r % 1000 == 0)

@@ -1,12 +1,12 @@
 #include "import/sheetfile.h"
 
 #include <QDate>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QIODevice>
 #include <QRegularExpression>
 #include <QSet>
-#include <QFile>
-#include <QIODevice>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <unzip.h>
@@ -331,7 +331,8 @@ void readXlsx(const QString& path, SheetCollector& out) {
                     } else if (type == u"b") {
                         cells[column] = value == u"1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
                     } else if (!value.isEmpty()) {
-                        cells[column] = style < dates.size() && dates[style] ? dateText(value) : numberText(value);
+                        cells[column] =
+                            style < dates.size() && dates[style] ? dateText(value) : numberText(value);
                     }
                 } else if (name == u"mergeCell") {
                     merged << attribute(xml, u"ref");
@@ -345,8 +346,9 @@ void readXlsx(const QString& path, SheetCollector& out) {
             throw ImportError(notAWorkbook(path));
     }
     if (!merged.isEmpty())
-        throw ImportError(QStringLiteral("工作表中有合并单元格（%1），请取消合并、每个单元格填上自己的值后再导入。")
-                              .arg(merged.mid(0, 3).join(QStringLiteral("、"))));
+        throw ImportError(
+            QStringLiteral("工作表中有合并单元格（%1），请取消合并、每个单元格填上自己的值后再导入。")
+                .arg(merged.mid(0, 3).join(QStringLiteral("、"))));
     if (pending.isEmpty())
         return;
 

@@ -12,13 +12,13 @@ TEST(CellNumber, ReadsWhatPeopleType) {
     } cases[] = {
         {"12", 12},
         {" 12.5 ", 12.5},
-        {"\u3000７５\u3000", 75},          // full-width digits and spaces
-        {"１，２３４．５", 1234.5},        // full-width separator and point
+        {"\u3000７５\u3000", 75},   // full-width digits and spaces
+        {"１，２３４．５", 1234.5}, // full-width separator and point
         {"1,234,567.25", 1234567.25},
         {"-3", -3},
         {"+4", 4},
         {"1e3", 1000},
-        {"0000000000000001", 1},           // leading zeros are not digits of the value
+        {"0000000000000001", 1}, // leading zeros are not digits of the value
         {"999999999999999", 999999999999999.0},
     };
     for (const auto& c : cases) {

@@ -31,9 +31,10 @@ TEST_P(ImportBench, TenThousandGoods) {
                             "100",
                             "5",
                             "导入"};
-    const QString file = xlsx("bench.xlsx",
-                              {"货品编码", "货品名称", "规格", "单位", "货品类别", "销售价", "最高库存", "最低库存", "备注"},
-                              rows, {0});
+    const QString file =
+        xlsx("bench.xlsx",
+             {"货品编码", "货品名称", "规格", "单位", "货品类别", "销售价", "最高库存", "最低库存", "备注"},
+             rows, {0});
 
     QElapsedTimer timer;
     timer.start();

@@ -11,7 +11,8 @@ void ImportTest::SetUp() {
     EngineTest::SetUp();
     if (IsSkipped())
         return;
-    runSql(db(), "INSERT INTO unit (Unit_no, Unit_name, Remark) VALUES ('0001', '个', ''), ('0002', '把', '')");
+    runSql(db(),
+           "INSERT INTO unit (Unit_no, Unit_name, Remark) VALUES ('0001', '个', ''), ('0002', '把', '')");
     runSql(db(), "INSERT INTO stockCode (Stock_no, Stock_name, Remark) VALUES ('0001', '主仓库', ''), "
                  "('0002', '门市', '')");
     runSql(db(), "INSERT INTO GoodsType (GoodsType_no, GoodsType_name, Remark, Prevno) VALUES "
@@ -34,13 +35,13 @@ QString ImportTest::textFile(const QString& name, const QByteArray& content) {
     return path;
 }
 
-import::ImportPlan ImportTest::plan(import::ImportKind kind, const QString& path, bool updateExisting) {
-    import::ImportOptions options;
-    options.updateExisting = updateExisting;
-    return import::checkSheet(db(), kind, import::readSheet(path), options);
-}
+import::ImportPlan ImportTest::plan(import::ImportKind kind, const QString& path,
+                                    bool updateExisting){import::ImportOptions options;
+options.updateExisting = updateExisting;
+return import::checkSheet(db(), kind, import::readSheet(path), options);
+} // namespace qv::test
 
-import::ImportResult ImportTest::write(const import::ImportPlan& plan, const import::Progress& progress) {
+import::ImportResult ImportTest::write(const import::ImportPlan& plan, const import::Progress& progress){
     return import::writePlan(data(), plan, "0001", "系统管理员", progress, QDate(2026, 3, 5));
 }
 

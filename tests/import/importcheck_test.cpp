@@ -10,26 +10,27 @@ using import::RowAction;
 
 class ImportCheckTest : public ImportTest {};
 
-const QStringList kGoodsHeader = {"货品编码", "货品名称", "单位", "货品类别", "销售价", "最高库存", "最低库存"};
+const QStringList kGoodsHeader = {"货品编码", "货品名称", "单位",    "货品类别",
+                                  "销售价",   "最高库存", "最低库存"};
 
 TEST_P(ImportCheckTest, EveryBadRowIsNamedWithItsColumnAndReason) {
     runSql(db(), "INSERT INTO GoodsType (GoodsType_no, GoodsType_name, Remark, Prevno) VALUES "
                  "('0003', '手动工具', '', '0000')");
     const QString file = xlsx("bad.xlsx", kGoodsHeader,
                               {
-                                  {"G001", "好的", "个", "0002", "1", "10", "1"},            // 2
+                                  {"G001", "好的", "个", "0002", "1", "10", "1"},              // 2
                                   {"G0000000000000000000X", "长码", "个", "0002", "", "", ""}, // 3
-                                  {"G001", "重复", "个", "0002", "", "", ""},                // 4
-                                  {"G004", "单位", "台", "0002", "", "", ""},                // 5
-                                  {"G005", "价格", "个", "0002", "十元", "", ""},            // 6
-                                  {"G006", "负数", "个", "0002", "-1", "", ""},              // 7
-                                  {"G007", "", "个", "0002", "", "", ""},                    // 8
-                                  {"G008", "无类别", "个", "", "", "", ""},                  // 9
-                                  {"0001", "类别码", "个", "0002", "", "", ""},              // 10
-                                  {"G010", "上下限", "个", "0002", "", "5", "8"},            // 11
-                                  {"G011", "同名类别", "个", "手动工具", "", "", ""},        // 12
-                                  {"G012", "空路径", "个", "五金//锤", "", "", ""},          // 13
-                                  {"G013", "数量", "个", "0002", "", "1e999", ""},           // 14
+                                  {"G001", "重复", "个", "0002", "", "", ""},                  // 4
+                                  {"G004", "单位", "台", "0002", "", "", ""},                  // 5
+                                  {"G005", "价格", "个", "0002", "十元", "", ""},              // 6
+                                  {"G006", "负数", "个", "0002", "-1", "", ""},                // 7
+                                  {"G007", "", "个", "0002", "", "", ""},                      // 8
+                                  {"G008", "无类别", "个", "", "", "", ""},                    // 9
+                                  {"0001", "类别码", "个", "0002", "", "", ""},                // 10
+                                  {"G010", "上下限", "个", "0002", "", "5", "8"},              // 11
+                                  {"G011", "同名类别", "个", "手动工具", "", "", ""},          // 12
+                                  {"G012", "空路径", "个", "五金//锤", "", "", ""},            // 13
+                                  {"G013", "数量", "个", "0002", "", "1e999", ""},             // 14
                               },
                               {0});
     const import::ImportPlan p = plan(ImportKind::Goods, file);
@@ -71,10 +72,9 @@ TEST_P(ImportCheckTest, ColumnsMatchByCaptionInAnyOrder) {
 
 TEST_P(ImportCheckTest, ExistingCodesAreUpdatedOrSkippedAndBlankCodesFollowTheRules) {
     runSql(db(), "INSERT INTO goods (Goods_no, Goods_name, GoodsType_no) VALUES ('000007', '旧', '0002')");
-    const QString file = xlsx("codes.xlsx", {"货品编码", "货品名称", "货品类别"},
-                              {{"000007", "新名", "0002"}, {"", "甲", "0002"}, {"000008", "乙", "0002"},
-                               {"", "丙", "0002"}},
-                              {0});
+    const QString file = xlsx(
+        "codes.xlsx", {"货品编码", "货品名称", "货品类别"},
+        {{"000007", "新名", "0002"}, {"", "甲", "0002"}, {"000008", "乙", "0002"}, {"", "丙", "0002"}}, {0});
     const import::ImportPlan skip = plan(ImportKind::Goods, file);
     QStringList codes;
     QList<RowAction> actions;
@@ -105,8 +105,9 @@ TEST_P(ImportCheckTest, OpeningStockChecksWarehouseGoodsAndQuantity) {
                                {"主仓库", "A1", "2", "1"}},
                               {0, 1});
     const import::ImportPlan p = plan(ImportKind::OpeningStock, file);
-    EXPECT_EQ(problemsOf(p), QStringList({"第4行 仓库：仓库“后仓”不存在", "第5行 货品编码：货品编码“B9”不存在",
-                                          "第6行 数量：必须大于0", "第7行 货品编码：同一仓库的货品与第2行重复"}));
+    EXPECT_EQ(problemsOf(p),
+              QStringList({"第4行 仓库：仓库“后仓”不存在", "第5行 货品编码：货品编码“B9”不存在",
+                           "第6行 数量：必须大于0", "第7行 货品编码：同一仓库的货品与第2行重复"}));
     EXPECT_EQ(p.rows[1].out[0].toString(), "0002");
     EXPECT_DOUBLE_EQ(p.rows[1].out[2].toDouble(), 1000);
 }

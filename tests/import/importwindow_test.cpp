@@ -33,9 +33,9 @@ protected:
         login.SetLoginContext("0001", "系统管理员", "", "", "", "", "");
         context = std::make_unique<AppContext>(AppContext{data(), login, dialogs});
     }
-    std::unique_ptr<ImportWindow> window(QList<ImportKind> kinds = {ImportKind::Goods, ImportKind::GoodsTypes,
-                                                                    ImportKind::Customers, ImportKind::Suppliers,
-                                                                    ImportKind::OpeningStock}) {
+    std::unique_ptr<ImportWindow> window(QList<ImportKind> kinds = {
+                                             ImportKind::Goods, ImportKind::GoodsTypes, ImportKind::Customers,
+                                             ImportKind::Suppliers, ImportKind::OpeningStock}) {
         auto w = std::make_unique<ImportWindow>(*context, kinds);
         w->show();
         return w;
@@ -64,14 +64,15 @@ TEST_P(ImportWindowTest, TemplateBadRowRefusedThenCorrectedAndImported) {
     ASSERT_TRUE(w->saveTemplate(templ));
     // The template itself is a valid file: its example row would be added.
     const import::Sheet sheet = import::readSheet(templ);
-    EXPECT_EQ(sheet.header, QStringList({"货品编码", "货品名称", "规格", "单位", "货品类别", "销售价", "最高库存",
-                                         "最低库存", "备注"}));
+    EXPECT_EQ(sheet.header, QStringList({"货品编码", "货品名称", "规格", "单位", "货品类别", "销售价",
+                                         "最高库存", "最低库存", "备注"}));
     ASSERT_TRUE(w->loadFile(templ));
     EXPECT_EQ(w->plan()->added, 1);
 
     const QStringList header = {"货品编码", "货品名称", "单位", "货品类别", "销售价"};
-    const QString bad = xlsx("bad.xlsx", header, {{"W1", "扳手", "把", "五金/手动工具", "12"},
-                                                  {"W2", "卷尺", "盒", "五金/手动工具", "6"}});
+    const QString bad =
+        xlsx("bad.xlsx", header,
+             {{"W1", "扳手", "把", "五金/手动工具", "12"}, {"W2", "卷尺", "盒", "五金/手动工具", "6"}});
     ASSERT_TRUE(w->loadFile(bad));
     EXPECT_EQ(counts(*w), "共 2 行：新增 1，更新 0，跳过 0，错误 1。有错误的行改正后才能导入。");
     EXPECT_EQ(cell(*w, 1, 0), "3");
@@ -83,8 +84,9 @@ TEST_P(ImportWindowTest, TemplateBadRowRefusedThenCorrectedAndImported) {
     EXPECT_EQ(count("goods"), 0);
 
     dialogs.clear();
-    const QString fixed = xlsx("fixed.xlsx", header, {{"W1", "扳手", "把", "五金/手动工具", "12"},
-                                                      {"W2", "卷尺", "个", "五金/手动工具", "6"}});
+    const QString fixed =
+        xlsx("fixed.xlsx", header,
+             {{"W1", "扳手", "把", "五金/手动工具", "12"}, {"W2", "卷尺", "个", "五金/手动工具", "6"}});
     ASSERT_TRUE(w->loadFile(fixed));
     EXPECT_EQ(counts(*w), "共 2 行：新增 2，更新 0，跳过 0，错误 0");
     trigger(*w, "import");
@@ -95,10 +97,12 @@ TEST_P(ImportWindowTest, TemplateBadRowRefusedThenCorrectedAndImported) {
 }
 
 TEST_P(ImportWindowTest, ExportedGoodsListComesBackUnchanged) {
-    runSql(db(), "INSERT INTO goods (Goods_no, Goods_name, UnitSpec, Unit_name, GoodsType_no, Price, StockMax, "
-                 "StockMin, Remark) VALUES ('010001', '羊角锤', '500g', '把', '0002', 25.5, 100, 10, '备'), "
-                 "('A''%2', '扳手', '', '个', '0001', 0.1, 0, 0, ''), ('000123', '钳子', '大', '', '0002', 1234567.89, "
-                 "3.25, 1.5, '')");
+    runSql(db(),
+           "INSERT INTO goods (Goods_no, Goods_name, UnitSpec, Unit_name, GoodsType_no, Price, StockMax, "
+           "StockMin, Remark) VALUES ('010001', '羊角锤', '500g', '把', '0002', 25.5, 100, 10, '备'), "
+           "('A''%2', '扳手', '', '个', '0001', 0.1, 0, 0, ''), ('000123', '钳子', '大', '', '0002', "
+           "1234567.89, "
+           "3.25, 1.5, '')");
     const QStringList before = dump("goods", "Goods_no") + dump("GoodsType", "GoodsType_no");
 
     MasterDataController list(masterDef("TFrmGoods"), data(), dialogs);

@@ -67,12 +67,15 @@ TEST_P(ImportWriterTest, CategoriesAndCustomersWithTheirAreas) {
 
     runSql(db(), "INSERT INTO Area (Area_no, Area_Name, Remark, Prevno) VALUES ('0001', '华东', '', '0000')");
     const QString cust = xlsx("cust.xlsx", {"客户编码", "客户名称", "所属区域", "电话"},
-                              {{"K1", "东方商贸", "华东/上海", "021-1"}, {"0001", "撞区域码", "华东", ""},
+                              {{"K1", "东方商贸", "华东/上海", "021-1"},
+                               {"0001", "撞区域码", "华东", ""},
                                {"K3", "无区域", "", ""}},
                               {0, 3});
     const import::ImportPlan c = plan(ImportKind::Customers, cust);
-    EXPECT_EQ(problemsOf(c), QStringList({"第3行 客户编码：与区域编码相同", "第4行 所属区域：新客户必须填写所属区域"}));
-    const QString good = xlsx("cust2.xlsx", {"客户编码", "客户名称", "所属区域"}, {{"K1", "东方商贸", "华东/上海"}});
+    EXPECT_EQ(problemsOf(c),
+              QStringList({"第3行 客户编码：与区域编码相同", "第4行 所属区域：新客户必须填写所属区域"}));
+    const QString good =
+        xlsx("cust2.xlsx", {"客户编码", "客户名称", "所属区域"}, {{"K1", "东方商贸", "华东/上海"}});
     write(plan(ImportKind::Customers, good));
     EXPECT_EQ(text("SELECT Area_no FROM Cust WHERE Cust_No = 'K1'"), "0002");
     EXPECT_EQ(closure("AreaTree", "0002"), QStringList({"0000>0001", "0001>0001", "0002>0002"}));
@@ -91,21 +94,24 @@ TEST_P(ImportWriterTest, UpdateKeepsWhatTheFileLeavesBlank) {
                              {{"G1", "新名", "", "7", "新备注"}});
     EXPECT_EQ(plan(ImportKind::Goods, upd).rows[0].action, import::RowAction::Skip);
     write(plan(ImportKind::Goods, upd, true));
-    EXPECT_EQ(text("SELECT Goods_name || '|' || UnitSpec || '|' || Unit_name || '|' || GoodsType_no || '|' || "
-                   "Remark FROM goods WHERE Goods_no = 'G1'"),
-              "新名|大号|个|0002|新备注");
+    EXPECT_EQ(
+        text("SELECT Goods_name || '|' || UnitSpec || '|' || Unit_name || '|' || GoodsType_no || '|' || "
+             "Remark FROM goods WHERE Goods_no = 'G1'"),
+        "新名|大号|个|0002|新备注");
     EXPECT_DOUBLE_EQ(sqlScalar(db(), "SELECT Price FROM goods WHERE Goods_no = 'G1'").toDouble(), 7);
 }
 
 TEST_P(ImportWriterTest, OpeningStockMakesOneUnpostedStockInBillPerWarehouse) {
-    runSql(db(), "INSERT INTO goods (Goods_no, Goods_name, GoodsType_no, Price) VALUES ('A1', '甲', '0002', 9), "
-                 "('A2', '乙', '0002', 3)");
-    const QString file = xlsx("stock.xlsx", {"仓库", "货品编码", "数量", "成本价", "备注"},
-                              {{"0001", "A1", "5", "2.5", "盘点"}, {"门市", "A1", "1", "2"}, {"主仓库", "A2", "3", "0"}},
-                              {0, 1});
+    runSql(db(),
+           "INSERT INTO goods (Goods_no, Goods_name, GoodsType_no, Price) VALUES ('A1', '甲', '0002', 9), "
+           "('A2', '乙', '0002', 3)");
+    const QString file = xlsx(
+        "stock.xlsx", {"仓库", "货品编码", "数量", "成本价", "备注"},
+        {{"0001", "A1", "5", "2.5", "盘点"}, {"门市", "A1", "1", "2"}, {"主仓库", "A2", "3", "0"}}, {0, 1});
     const import::ImportResult r = write(plan(ImportKind::OpeningStock, file));
     ASSERT_EQ(r.bills, QStringList({"RK2026030500010001", "RK2026030500010002"}));
-    EXPECT_EQ(count("CRBillM", "PostFlag = '未记帐' AND Remark = '期初库存导入' AND YYYYMMXX = '202603AA'"), 2);
+    EXPECT_EQ(count("CRBillM", "PostFlag = '未记帐' AND Remark = '期初库存导入' AND YYYYMMXX = '202603AA'"),
+              2);
     EXPECT_EQ(text("SELECT Stock_no FROM CRBillM WHERE BillNo = 'RK2026030500010001'"), "0001");
     const QList<QSqlRecord> lines = billstore::readLines(db(), "RK2026030500010001");
     ASSERT_EQ(lines.size(), 2);
@@ -125,7 +131,8 @@ TEST_P(ImportWriterTest, CancelAndErrorsLeaveNothing) {
         rows << QStringList{QString("N%1").arg(i), "名", "新类/子类"};
     const QString file = xlsx("many.xlsx", {"货品编码", "货品名称", "货品类别"}, rows);
     const import::ImportPlan p = plan(ImportKind::Goods, file);
-    const QStringList before = dump("GoodsType", "GoodsType_no") + dump("GoodsTypeTree", "Self_no, Indirect_no");
+    const QStringList before =
+        dump("GoodsType", "GoodsType_no") + dump("GoodsTypeTree", "Self_no, Indirect_no");
     int calls = 0;
     EXPECT_THROW(write(p, [&calls](qint64, qint64) { return ++calls < 3; }), import::ImportCancelled);
     EXPECT_EQ(count("goods"), 0);
@@ -136,7 +143,8 @@ TEST_P(ImportWriterTest, CancelAndErrorsLeaveNothing) {
     EXPECT_THROW(write(p, [total](qint64 done, qint64) { return done < total; }), import::ImportCancelled);
     EXPECT_EQ(count("goods"), 0);
 
-    const QString bad = xlsx("bad.xlsx", {"货品编码", "货品名称", "货品类别"}, {{"X", "", "0002"}, {"Y", "好", "0002"}});
+    const QString bad =
+        xlsx("bad.xlsx", {"货品编码", "货品名称", "货品类别"}, {{"X", "", "0002"}, {"Y", "好", "0002"}});
     try {
         write(plan(ImportKind::Goods, bad));
         FAIL() << "a plan with errors was written";

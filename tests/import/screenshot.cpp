@@ -16,19 +16,23 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/import-preview.png");
+    const QString out =
+        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/import-preview.png");
     qv::test::TestDatabase database(qv::test::Engine::Sqlite);
     auto data = database.open();
     const QSqlDatabase db = data->cntRemote();
-    qv::runSql(db, "INSERT INTO unit (Unit_no, Unit_name, Remark) VALUES ('0001', '个', ''), ('0002', '把', '')");
+    qv::runSql(db,
+               "INSERT INTO unit (Unit_no, Unit_name, Remark) VALUES ('0001', '个', ''), ('0002', '把', '')");
     qv::runSql(db, "INSERT INTO GoodsType (GoodsType_no, GoodsType_name, Remark, Prevno) VALUES "
                    "('0001', '五金', '', '0000'), ('0002', '手动工具', '', '0001')");
-    qv::runSql(db, "INSERT INTO goods (Goods_no, Goods_name, GoodsType_no) VALUES ('010003', '旧货品', '0002')");
+    qv::runSql(db,
+               "INSERT INTO goods (Goods_no, Goods_name, GoodsType_no) VALUES ('010003', '旧货品', '0002')");
     qv::MakeTree(db, {"GoodsType", "GoodsType_no", "Prevno", "GoodsTypeTree"});
 
     QTemporaryDir dir;
     const QString file = dir.filePath("货品.xlsx");
-    qv::import::writeWorkbook(file, "货品", {"货品编码", "货品名称", "规格", "单位", "货品类别", "销售价", "备注", "颜色"},
+    qv::import::writeWorkbook(file, "货品",
+                              {"货品编码", "货品名称", "规格", "单位", "货品类别", "销售价", "备注", "颜色"},
                               {{"010001", "羊角锤", "500g", "把", "五金/手动工具", "25.5", "", "红"},
                                {"010002", "", "", "个", "五金/手动工具", "8", "", ""},
                                {"010001", "尖嘴钳", "6寸", "把", "五金/手动工具", "12", "", ""},
@@ -40,7 +44,8 @@ int main(int argc, char** argv) {
     qv::LoginContext login;
     login.SetLoginContext("0001", "系统管理员", "", "", "", "", "");
     qv::AppContext context{*data, login, dialogs};
-    qv::import::ImportWindow window(context, {qv::import::ImportKind::Goods, qv::import::ImportKind::OpeningStock});
+    qv::import::ImportWindow window(context,
+                                    {qv::import::ImportKind::Goods, qv::import::ImportKind::OpeningStock});
     window.show();
     window.loadFile(file);
     QTimer::singleShot(200, [&] {

@@ -71,9 +71,9 @@ TEST_F(SheetFileTest, XlsxCellsOfEveryKind) {
         worksheet_write_string(notes, 0, 0, "不是数据", nullptr);
         ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
 
-        EXPECT_EQ(rowTexts(readSheet(file)), QStringList({"2:编码||名称|数|日期|公式|是否",
-                                                          "3:A'%01||扳手 |0.3|2024-02-29|0.6|TRUE",
-                                                          "5:|||1001"}))
+        EXPECT_EQ(rowTexts(readSheet(file)),
+                  QStringList({"2:编码||名称|数|日期|公式|是否", "3:A'%01||扳手 |0.3|2024-02-29|0.6|TRUE",
+                               "5:|||1001"}))
             << (inlineStrings ? "inline" : "shared");
     }
 }
@@ -83,14 +83,16 @@ TEST_F(SheetFileTest, XlsAndCsvInBothEncodings) {
               QStringList({"1:货品编码|货品名称|单位|货品类别|销售价", "2:X001|扳手|把|五金/手动工具|12.5",
                            "3:X002|螺丝刀|个|0002|8", "4:X003||个|0002|abc"}));
     const QStringList csv = {"1:货品编码|货品名称|单位|货品类别|销售价|备注",
-                             "2:C001|钳子, 尖嘴|把|五金/手动工具|1,234.50|说明\"引号\"", "3:C002|卷尺|个|0002|6|"};
+                             "2:C001|钳子, 尖嘴|把|五金/手动工具|1,234.50|说明\"引号\"",
+                             "3:C002|卷尺|个|0002|6|"};
     EXPECT_EQ(rowTexts(readSheet(fixturePath("goods_utf8.csv"))), csv);
     EXPECT_EQ(rowTexts(readSheet(fixturePath("goods_gbk.csv"))), csv);
 }
 
 TEST_F(SheetFileTest, RefusedFilesSayWhy) {
     // Not a spreadsheet, whatever its name says.
-    EXPECT_EQ(refusal(write("notes.xlsx", "just some text")), "文件notes.xlsx不是Excel工作簿（.xlsx、.xls）或CSV文件。");
+    EXPECT_EQ(refusal(write("notes.xlsx", "just some text")),
+              "文件notes.xlsx不是Excel工作簿（.xlsx、.xls）或CSV文件。");
     EXPECT_EQ(refusal(write("broken.xlsx", QByteArray("PK\x03\x04", 4) + QByteArray(100, 'x'))),
               "文件broken.xlsx不是有效的Excel工作簿，无法读取。");
     EXPECT_EQ(refusal(write("broken.xls", QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(600, '\0'))),
@@ -98,8 +100,10 @@ TEST_F(SheetFileTest, RefusedFilesSayWhy) {
     // A password-protected workbook is an OLE file holding an encrypted package.
     const QString name = "EncryptedPackage";
     QByteArray locked = QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(1024, '\0');
-    locked += QByteArray(reinterpret_cast<const char*>(name.utf16()), name.size() * 2) + QByteArray(512, '\0');
-    EXPECT_EQ(refusal(write("locked.xlsx", locked)), "工作簿locked.xlsx有密码保护，请先在Excel中取消密码，另存后再导入。");
+    locked +=
+        QByteArray(reinterpret_cast<const char*>(name.utf16()), name.size() * 2) + QByteArray(512, '\0');
+    EXPECT_EQ(refusal(write("locked.xlsx", locked)),
+              "工作簿locked.xlsx有密码保护，请先在Excel中取消密码，另存后再导入。");
 
     const QString empty = path("empty.xlsx");
     import::writeWorkbook(empty, "数据", {}, {});

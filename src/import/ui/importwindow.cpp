@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -42,12 +43,13 @@ ImportWindow::ImportWindow(AppContext& context, QList<ImportKind> allowed, QWidg
     layout->setSpacing(4);
 
     QToolBar* bar = newToolBar(this);
-    QAction* close = addToolButton(bar, QStringLiteral("关闭"), QStringLiteral("关闭"), QStringLiteral("close"));
+    QAction* close =
+        addToolButton(bar, QStringLiteral("关闭"), QStringLiteral("关闭"), QStringLiteral("close"));
     addGap(bar);
     QAction* templ = addToolButton(bar, QStringLiteral("下载模板"), QStringLiteral("保存所选内容的Excel模板"),
                                    QStringLiteral("template"));
-    QAction* open = addToolButton(bar, QStringLiteral("选择文件"), QStringLiteral("选择要导入的Excel或CSV文件"),
-                                  QStringLiteral("open"));
+    QAction* open = addToolButton(bar, QStringLiteral("选择文件"),
+                                  QStringLiteral("选择要导入的Excel或CSV文件"), QStringLiteral("open"));
     import_ = addToolButton(bar, QStringLiteral("导入"), QStringLiteral("把预览中的数据写入数据库"),
                             QStringLiteral("import"));
     layout->addWidget(bar);
@@ -157,8 +159,11 @@ Progress ImportWindow::progressFor(const QString& label) {
     return [dialog, timer](qint64 done, qint64 total) {
         if (total > 0)
             dialog->setValue(int(std::min<qint64>(1000, done * 1000 / total)));
+        // Until the dialog shows (and blocks the window), clicks wait: a
+        // second command must not start inside the first one.
         if (timer->elapsed() > 50) {
-            QApplication::processEvents();
+            QApplication::processEvents(dialog->isVisible() ? QEventLoop::AllEvents
+                                                            : QEventLoop::ExcludeUserInputEvents);
             timer->restart();
         }
         return !dialog->wasCanceled();
@@ -189,16 +194,22 @@ void ImportWindow::chooseTemplateFile() {
 }
 
 void ImportWindow::chooseFile() {
-    const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("选择要导入的文件"), QDir::homePath(),
-        QStringLiteral("Excel或CSV文件 (*.xlsx *.xls *.csv);;所有文件 (*)"));
+    const QString path =
+        QFileDialog::getOpenFileName(this, QStringLiteral("选择要导入的文件"), QDir::homePath(),
+                                     QStringLiteral("Excel或CSV文件 (*.xlsx *.xls *.csv);;所有文件 (*)"));
     if (!path.isEmpty())
         loadFile(path);
 }
 
-bool ImportWindow::loadFile(const QString& path) {
-    sheet_.reset();
+void ImportWindow::clearPlan() {
+    // The grid lets go of the rows before they go.
+    model_.setPlan(nullptr);
     plan_.reset();
+}
+
+bool ImportWindow::loadFile(const QString& path) {
+    clearPlan();
+    sheet_.reset();
     file_->setText(QDir::toNativeSeparators(path));
     try {
         sheet_ = readSheet(path, progressFor(QStringLiteral("正在读取文件…")));
@@ -216,7 +227,7 @@ bool ImportWindow::loadFile(const QString& path) {
 }
 
 void ImportWindow::recheck() {
-    plan_.reset();
+    clearPlan();
     if (sheet_) {
         ImportOptions options;
         options.updateExisting = update_->isChecked();
@@ -258,10 +269,12 @@ void ImportWindow::showPlan() {
     counts_->setStyleSheet(plan_->errorRows > 0 ? QStringLiteral("color: #b00000; font-weight: bold;")
                                                 : QStringLiteral("font-weight: bold;"));
     unknown_->setVisible(!plan_->unknownColumns.isEmpty());
-    unknown_->setText(QStringLiteral("以下列不认识，已忽略：%1").arg(plan_->unknownColumns.join(QStringLiteral("、"))));
+    unknown_->setText(
+        QStringLiteral("以下列不认识，已忽略：%1").arg(plan_->unknownColumns.join(QStringLiteral("、"))));
     grid_->resizeColumnsToContents();
+    // The reasons may be long; the whole text is also the row's tool tip.
     for (int c = 0; c < model_.columnCount(); ++c)
-        grid_->setColumnWidth(c, std::min(grid_->columnWidth(c), 320));
+        grid_->setColumnWidth(c, std::min(grid_->columnWidth(c), c == 2 ? 560 : 240));
 }
 
 bool ImportWindow::runImport() {
@@ -273,6 +286,9 @@ bool ImportWindow::runImport() {
                            progressFor(QStringLiteral("正在导入，按“取消”放弃全部导入…")));
     } catch (const ImportCancelled&) {
         context_.dialogs.ShowWarning(QStringLiteral("导入已取消，没有写入任何数据。"));
+        return false;
+    } catch (const DbError& e) {
+        context_.dialogs.ShowError(QStringLiteral("导入失败，没有写入任何数据：%1").arg(e.message()));
         return false;
     } catch (const Error& e) {
         context_.dialogs.ShowWarning(e.message());
@@ -291,12 +307,13 @@ bool ImportWindow::runImport() {
                    .arg(result.skipped);
         if (result.nodesCreated > 0)
             text += QStringLiteral("新建%1 %2 个。")
-                        .arg(plan_->kind == ImportKind::Goods ? QStringLiteral("货品类别") : QStringLiteral("区域"))
+                        .arg(plan_->kind == ImportKind::Goods ? QStringLiteral("货品类别")
+                                                              : QStringLiteral("区域"))
                         .arg(result.nodesCreated);
     }
     // The rows are in now: importing the same preview again would double them.
+    clearPlan();
     sheet_.reset();
-    plan_.reset();
     file_->clear();
     showPlan();
     context_.dialogs.ShowInfo(text);

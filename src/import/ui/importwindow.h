@@ -41,6 +41,7 @@ private:
     void chooseTemplateFile();
     void chooseFile();
     void recheck();
+    void clearPlan();
     void showPlan();
     Progress progressFor(const QString& label);
 
