@@ -5,7 +5,10 @@
 #include "import_fixture.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <iostream>
+#include <sys/resource.h>
+#include <xlsxwriter.h>
 
 namespace qv::test {
 namespace {
@@ -61,5 +64,52 @@ TEST_P(ImportBench, TenThousandGoods) {
 
 QV_INSTANTIATE_FOR_ENGINES(ImportBench);
 
+long peakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// A sheet of a million rows is refused after the limit, read as a stream:
+// the memory it takes stays near what the kept rows need.
+TEST(ImportBenchFile, MillionRowsAreRefusedWithBoundedMemory) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("million.xlsx");
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* book = workbook_new_opt(QFile::encodeName(file).constData(), &options);
+    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+    worksheet_write_string(sheet, 0, 0, "货品编码", nullptr);
+    worksheet_write_string(sheet, 0, 1, "货品名称", nullptr);
+    worksheet_write_string(sheet, 0, 2, "销售价", nullptr);
+    for (int r = 1; r <= 1000000; ++r) {
+        worksheet_write_string(sheet, r, 0, QByteArray::number(100000 + r).constData(), nullptr);
+        worksheet_write_string(sheet, r, 1, "一个相当长的货品名称", nullptr);
+        worksheet_write_number(sheet, r, 2, r * 0.5, nullptr);
+    }
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+
+    const long before = peakKilobytes();
+    QElapsedTimer timer;
+    timer.start();
+    qint64 reports = 0;
+    try {
+        import::readSheet(file, [&reports](qint64, qint64 total) {
+            EXPECT_EQ(total, 1000001); // from the sheet's dimension
+        ++reports;
+        return true;
+    });
+    FAIL() << "a million rows were accepted";
+}
+catch (const import::ImportError& e) {
+    EXPECT_EQ(e.message(), "文件的数据超过200000行，请分成几个不超过200000行的文件分别导入。");
+}
+const long grown = peakKilobytes() - before;
+std::cout << "[import bench] 1,000,000-row sheet refused after " << timer.elapsed() << " ms, peak memory +"
+          << grown / 1024 << " MB, " << reports << " progress reports" << std::endl;
+EXPECT_GT(reports, 100);
+EXPECT_LT(grown, 300 * 1024);
 } // namespace
+
+} // namespace qv::test
 } // namespace qv::test

@@ -273,8 +273,11 @@ void ImportWindow::showPlan() {
         QStringLiteral("以下列不认识，已忽略：%1").arg(plan_->unknownColumns.join(QStringLiteral("、"))));
     grid_->resizeColumnsToContents();
     // The reasons may be long; the whole text is also the row's tool tip.
-    for (int c = 0; c < model_.columnCount(); ++c)
+    for (int c = 0; c + 1 < model_.columnCount(); ++c)
         grid_->setColumnWidth(c, std::min(grid_->columnWidth(c), c == 2 ? 560 : 240));
+    // Sizing to the contents fixed the last column too; let it fill the grid again.
+    grid_->horizontalHeader()->setStretchLastSection(false);
+    grid_->horizontalHeader()->setStretchLastSection(true);
 }
 
 bool ImportWindow::runImport() {
