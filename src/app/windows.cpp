@@ -1,6 +1,7 @@
 #include "app/windows.h"
 
 #include "goodsbills/ui/goodsbillwindows.h"
+#include "import/ui/importwindow.h"
 #include "maintenance/ui/maintenancewindows.h"
 #include "masterdata/ui/masterdatawindows.h"
 #include "moneybills/ui/moneybillwindows.h"
@@ -17,6 +18,7 @@ void registerAllWindows() {
     registerMoneyBillWindows();
     registerMasterDataWindows();
     registerMaintenanceWindows();
+    import::ImportWindow::registerWindow();
 }
 
 } // namespace qv

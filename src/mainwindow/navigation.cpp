@@ -97,6 +97,9 @@ QList<NavEntry> buildEntries() {
         open(m, "仓库资料", "N10", true, "TFrmStock"),
         separator(m),
         open(m, "收付款方式", "N66", true, "TFrmSFkCode"),
+        separator(m),
+        // Each kind is guarded by its master window's right inside the window.
+        open(m, "Excel数据导入", "", false, "TFrmImport"),
 
         open(y, "操作员及权限", "N7", true, "TFrmUsers"),
         command(y, "操作员密码设置", EntryAction::ChangePassword),

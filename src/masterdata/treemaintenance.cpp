@@ -79,6 +79,11 @@ void SubMakeTree(const QSqlDatabase& db, const TreeTables& t, const ParentLinks&
 
 void MakeTree(const QSqlDatabase& db, const TreeTables& t) {
     Transaction transaction(db);
+    MakeTreeRows(db, t);
+    transaction.commit();
+}
+
+void MakeTreeRows(const QSqlDatabase& db, const TreeTables& t) {
     runSql(db,
            "UPDATE " + t.nodeTable + " SET " + t.parentColumn + " = :top WHERE " + t.parentColumn + " = " +
                t.keyColumn,
@@ -98,7 +103,6 @@ void MakeTree(const QSqlDatabase& db, const TreeTables& t) {
     }
     for (const QString& code : codes)
         SubMakeTree(db, t, links, code, links.value(code));
-    transaction.commit();
 }
 
 } // namespace qv

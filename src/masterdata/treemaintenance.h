@@ -39,5 +39,7 @@ void SubMakeTree(const QSqlDatabase& db, const TreeTables& tables, const ParentL
 // repaired links. One transaction: a failure leaves both tables as they were.
 // Throws DbError.
 void MakeTree(const QSqlDatabase& db, const TreeTables& tables);
+// The same inside a transaction of the caller (an import that creates nodes).
+void MakeTreeRows(const QSqlDatabase& db, const TreeTables& tables);
 
 } // namespace qv

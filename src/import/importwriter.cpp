@@ -1,0 +1,212 @@
+#include "import/importwriter.h"
+
+#include "core/dmdata.h"
+#include "core/sql.h"
+#include "masterdata/treemaintenance.h"
+#include "posting/billnumbers.h"
+
+#include <QHash>
+#include <QSqlQuery>
+
+namespace qv::import {
+
+namespace {
+
+// One statement prepared once and run for many rows.
+class Prepared {
+public:
+    Prepared(const QSqlDatabase& db, QString sql) : query_(db), sql_(std::move(sql)) {
+        if (!query_.prepare(sql_))
+            raiseSqlError(query_.lastError(), sql_);
+    }
+    void run(const QVariantList& values) {
+        for (qsizetype i = 0; i < values.size(); ++i)
+            query_.bindValue(int(i), bindable(values[i]));
+        if (!query_.exec())
+            raiseSqlError(query_.lastError(), sql_);
+    }
+
+private:
+    // An empty text is stored as an empty text, not as NULL (the drivers
+    // write a null QString as NULL); a null QVariant stays NULL.
+    static QVariant bindable(const QVariant& v) {
+        if (v.typeId() == QMetaType::QString && v.toString().isNull())
+            return QStringLiteral("");
+        return v;
+    }
+    QSqlQuery query_;
+    QString sql_;
+};
+
+QString marks(qsizetype n) {
+    QStringList list;
+    for (qsizetype i = 0; i < n; ++i)
+        list << QStringLiteral("?");
+    return list.join(u',');
+}
+
+class Writer {
+public:
+    Writer(const QSqlDatabase& db, const ImportPlan& plan, const Progress& progress)
+        : db_(db), plan_(plan), def_(importKind(plan.kind)), progress_(progress) {}
+
+    void tick() {
+        if (++done_ % 200 == 0 && progress_ && !progress_(done_, plan_.rows.size()))
+            throw ImportCancelled();
+    }
+
+    void writeNodes() {
+        if (plan_.newNodes.isEmpty())
+            return;
+        const bool areas = plan_.kind == ImportKind::Customers || plan_.kind == ImportKind::Suppliers;
+        Prepared insert(db_, areas ? QStringLiteral("INSERT INTO Area (Area_no, Area_Name, Remark, Prevno) "
+                                                    "VALUES (?, ?, ?, ?)")
+                                   : QStringLiteral("INSERT INTO GoodsType (GoodsType_no, GoodsType_name, "
+                                                    "Remark, Prevno) VALUES (?, ?, ?, ?)"));
+        for (const NewNode& node : plan_.newNodes)
+            insert.run({node.code, node.name, QString(), node.parent});
+    }
+
+    void writeRows(ImportResult& result) {
+        QStringList columns;
+        for (const ImportField& f : def_.fields)
+            columns << f.column;
+        const int codeField = def_.codeField();
+        const QString codeColumn = def_.fields[codeField].column;
+        Prepared insert(db_, "INSERT INTO " + def_.table + " (" + columns.join(u',') + ") VALUES (" +
+                                 marks(columns.size()) + ")");
+        QStringList sets;
+        for (int i = 0; i < def_.fields.size(); ++i)
+            if (i != codeField)
+                sets << columns[i] + " = COALESCE(?, " + columns[i] + ")";
+        Prepared update(db_, "UPDATE " + def_.table + " SET " + sets.join(QStringLiteral(", ")) + " WHERE " +
+                                 codeColumn + " = ?");
+        for (const PreviewRow& row : plan_.rows) {
+            if (row.action == RowAction::Add) {
+                insert.run(row.out);
+                ++result.added;
+            } else if (row.action == RowAction::Update) {
+                QVariantList values = row.out;
+                const QVariant code = values.takeAt(codeField);
+                values << code;
+                update.run(values);
+                ++result.updated;
+            } else {
+                ++result.skipped;
+            }
+            tick();
+        }
+    }
+
+    void writeOpeningStock(ImportResult& result, const QString& operatorId, const QString& operatorName,
+                           const QDate& today) {
+        QHash<QString, double> prices;
+        QSqlQuery goods = runSql(db_, QStringLiteral("SELECT Goods_no, Price FROM goods"));
+        while (goods.next())
+            prices.insert(goods.value(0).toString(), goods.value(1).toDouble());
+
+        const int stockField = def_.fieldOf(FieldType::Warehouse);
+        QStringList warehouses;
+        QHash<QString, QList<const PreviewRow*>> byWarehouse;
+        for (const PreviewRow& row : plan_.rows) {
+            const QString stock = row.out[stockField].toString();
+            if (!byWarehouse.contains(stock))
+                warehouses << stock;
+            byWarehouse[stock].append(&row);
+        }
+        Prepared header(db_,
+                        QStringLiteral("INSERT INTO CRBillM (BillNo, Stock_no, Cust_No, YeWuYuan_No, "
+                                       "YYYYMMXX, MakeDate, MakeBill, PostFlag, Remark, SHAddress, XKFlag) "
+                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        Prepared line(db_,
+                      QStringLiteral("INSERT INTO CRBillD (BillNo, Goods_no, Qty, Price, AvgPrice, ZheKou, "
+                                     "Remark) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+        const int goodsField = def_.fieldOf(FieldType::ExistingGoods);
+        const int qtyField = def_.fieldOf(FieldType::Quantity);
+        const int costField = def_.fieldOfColumn(QStringLiteral("AvgPrice"));
+        const int remarkField = def_.fieldOfColumn(QStringLiteral("Remark"));
+        for (const QString& stock : warehouses) {
+            // Drawn inside the transaction, so the bills of this import count.
+            const QString billNo = MakeBillNo(db_, QStringLiteral("CRBillM"), QStringLiteral("RK"),
+                                              operatorId, QStringLiteral("  "), today);
+            if (billNo.isEmpty())
+                throw ImportError(
+                    QStringLiteral("无法生成新的产品进仓单号：当天的单据编号已用完，或数据库无法读取。"));
+            header.run({billNo, stock, QString(), QString(), BillPeriod(billNo), today, operatorName,
+                        QStringLiteral("未记帐"), kOpeningStockRemark, QString(), false});
+            for (const PreviewRow* row : byWarehouse.value(stock)) {
+                const QString goodsNo = row->out[goodsField].toString();
+                line.run({billNo, goodsNo, row->out[qtyField], prices.value(goodsNo), row->out[costField],
+                          1.0, row->out[remarkField]});
+                ++result.added;
+                tick();
+            }
+            result.bills << billNo;
+        }
+    }
+
+private:
+    QSqlDatabase db_;
+    const ImportPlan& plan_;
+    const ImportKindDef& def_;
+    Progress progress_;
+    qint64 done_ = 0;
+};
+
+} // namespace
+
+ImportResult writePlan(DmData& data, const ImportPlan& plan, const QString& operatorId,
+                       const QString& operatorName, const Progress& progress, const QDate& today) {
+    if (plan.errorRows > 0)
+        throw ImportError(
+            QStringLiteral("还有%1行有错误，请改正文件后重新选择文件，再导入。").arg(plan.errorRows));
+    if (plan.added + plan.updated == 0)
+        throw ImportError(QStringLiteral("没有要新增或更新的行。"));
+    const QSqlDatabase db = data.cntRemote();
+    ImportResult result;
+    Writer writer(db, plan, progress);
+    {
+        Transaction transaction(db);
+        if (plan.kind == ImportKind::OpeningStock) {
+            writer.writeOpeningStock(result, operatorId, operatorName, today);
+        } else {
+            writer.writeNodes();
+            writer.writeRows(result);
+            result.nodesCreated = int(plan.newNodes.size());
+            const bool categories = plan.kind == ImportKind::Goods || plan.kind == ImportKind::GoodsTypes;
+            if (plan.kind == ImportKind::GoodsTypes || !plan.newNodes.isEmpty()) {
+                const TreeTables tables =
+                    categories ? TreeTables{"GoodsType", "GoodsType_no", "Prevno", "GoodsTypeTree"}
+                               : TreeTables{"Area", "Area_no", "Prevno", "AreaTree"};
+                MakeTreeRows(db, tables);
+            }
+        }
+        // The last chance to cancel: nothing is committed before this.
+        if (progress && !progress(plan.rows.size(), plan.rows.size()))
+            throw ImportCancelled();
+        transaction.commit();
+    }
+    Lookups& lookups = data.lookups();
+    switch (plan.kind) {
+    case ImportKind::Goods:
+        lookups.markChanged(LookupTable::Goods);
+        lookups.markChanged(LookupTable::GoodsType);
+        break;
+    case ImportKind::GoodsTypes:
+        lookups.markChanged(LookupTable::GoodsType);
+        break;
+    case ImportKind::Customers:
+        lookups.markChanged(LookupTable::Cust);
+        lookups.markChanged(LookupTable::Area);
+        break;
+    case ImportKind::Suppliers:
+        lookups.markChanged(LookupTable::Supplier);
+        lookups.markChanged(LookupTable::Area);
+        break;
+    case ImportKind::OpeningStock:
+        break;
+    }
+    return result;
+}
+
+} // namespace qv::import
