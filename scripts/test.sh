@@ -9,8 +9,17 @@ bash scripts/setup-deps.sh --with-server
 
 BUILD=${QUORVEL_BUILD_DIR:-build/test}
 if [[ ! -f $BUILD/build.ninja ]]; then
-  cmake -S . -B $BUILD -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_WERROR=ON >/dev/null
+  # A compiler cache, where the machine has one, makes rebuilds of other
+  # checkouts cheap; a fresh machine builds without.
+  launcher=()
+  if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  fi
+  cmake -S . -B $BUILD -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_WERROR=ON "${launcher[@]}" >/dev/null
 fi
+# Paths relative to the checkout's parent, so that checkouts side by side share
+# the cache.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$PWD")}
 cmake --build $BUILD -- --quiet
 
 PGBIN=/usr/lib/postgresql/15/bin

@@ -18,24 +18,25 @@ double roundToColumnScale(double value) {
 }
 
 TypedNumber parseTypedNumber(const QString& text, int maxDecimals) {
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?(\\d*)(?:\\.(\\d*))?$"));
-    QString plain = text.normalized(QString::NormalizationForm_KC);
-    plain.replace(QChar(0x3002), u'.'); // 。
-    plain.replace(QChar(0x2212), u'-'); // −
-    plain.remove(u',');
-    plain.remove(QChar(0xFF0C)); // ，(NFKC already folds it, kept for clarity)
-    plain.remove(u' ');
-    plain = plain.trimmed();
+    // Thousands separators group the whole part by three ("1,234,567.5");
+    // "1,5" is no number rather than a silent 15.
+    static const QRegularExpression decimal(
+        QStringLiteral("^[+-]?(\\d{1,3}(?:,\\d{3})+|\\d*)(?:\\.(\\d*))?$"));
+    QString plain = text.normalized(QString::NormalizationForm_KC).trimmed(); // full width, U+3000
+    plain.replace(QChar(0x3002), u'.');                                        // 。
+    plain.replace(QChar(0x2212), u'-');                                        // −
     TypedNumber result;
     if (plain.isEmpty())
         return result;
     const QRegularExpressionMatch match = decimal.match(plain);
-    const QString whole = match.captured(1);
+    QString whole = match.captured(1);
     const QString fraction = match.captured(2);
     if (!match.hasMatch() || (whole.isEmpty() && fraction.isEmpty())) {
         result.status = TypedNumber::Status::NotANumber;
         return result;
     }
+    whole.remove(u',');
+    plain.remove(u',');
     QString significant = whole;
     while (significant.startsWith(u'0'))
         significant.remove(0, 1);

@@ -16,11 +16,12 @@ bool fitsMoneyColumn(double value);
 // PostgreSQL's NUMERIC does, so that both engines hold the same figure.
 double roundToColumnScale(double value);
 
-// A number as a person types it into any box or cell of the program. Full-width
-// digits, signs and points of a Chinese input method count, as does the
-// ideographic full stop; thousands separators (",", "，") and spaces are
-// ignored. Only plain decimal notation is a number: "1e308", "inf", "0x10"
-// are not.
+// A number as a person types it into any box or cell of the program (or of a
+// spreadsheet it imports). Full-width digits, signs and points of a Chinese
+// input method count, as does the ideographic full stop; spaces around it are
+// trimmed; thousands separators (",", "，") group the whole part by three.
+// Only plain decimal notation is a number: "1e308", "inf", "0x10", "1 000",
+// "1,5" are not.
 struct TypedNumber {
     enum class Status { Ok, Empty, NotANumber, TooManyDecimals, TooLarge };
     Status status = Status::Empty;

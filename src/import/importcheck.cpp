@@ -1,6 +1,7 @@
 #include "import/importcheck.h"
 
 #include "core/money.h"
+#include "core/numberinput.h"
 #include "core/sql.h"
 #include "import/cellnumber.h"
 
@@ -281,7 +282,8 @@ private:
             problem(r, i, QStringLiteral("必须大于0"));
             return;
         }
-        r.out[i] = f.type == FieldType::Money ? roundMoney(*number) : *number;
+        // Prices and costs keep the money columns' 4 decimals, as typed ones do.
+        r.out[i] = f.type == FieldType::Money ? roundToColumnScale(*number) : *number;
     }
 
     void checkTreeNode(PreviewRow& r, int i, const QString& code, bool adding, bool present) {
