@@ -3,6 +3,7 @@
 #include "goodsbills/ui/goodsbillwindows.h"
 #include "masterdata/ui/masterdatawindows.h"
 #include "moneybills/ui/moneybillwindows.h"
+#include "reports/ui/reportwindows.h"
 
 namespace qv {
 
@@ -15,6 +16,7 @@ void registerAllWindows() {
     registerGoodsBillWindows();
     registerMoneyBillWindows();
     registerMasterDataWindows();
+    registerReportWindows();
 }
 
 } // namespace qv
