@@ -42,7 +42,8 @@ DataTable DataTable::select(const QList<TableColumn>& wanted) const {
 }
 
 bool isNumeric(CellFormat format) {
-    return format == CellFormat::Number || format == CellFormat::Quantity || format == CellFormat::Money;
+    return format == CellFormat::Number || format == CellFormat::Quantity || format == CellFormat::Money ||
+           format == CellFormat::Price;
 }
 
 QString formatCell(const QVariant& value, CellFormat format) {
@@ -54,9 +55,11 @@ QString formatCell(const QVariant& value, CellFormat format) {
     case CellFormat::Money:
         return formatMoney(value.toDouble());
     case CellFormat::Number:
-    case CellFormat::Quantity: {
+    case CellFormat::Quantity:
+    case CellFormat::Price: {
         QString text = QString::number(value.toDouble(), 'f', 4);
-        while (text.endsWith(u'0'))
+        const int keep = format == CellFormat::Price ? 2 : 0;
+        while (text.endsWith(u'0') && text.size() - text.indexOf(u'.') - 1 > keep)
             text.chop(1);
         if (text.endsWith(u'.'))
             text.chop(1);

@@ -11,7 +11,8 @@ namespace qv {
 enum class CellFormat {
     Text,
     Date,     // yyyy-MM-dd
-    Number,   // as it comes, at most 4 decimals (prices, discounts)
+    Number,   // as it comes, at most 4 decimals (discounts)
+    Price,    // at least 2 and at most 4 decimals: 20.00, 0.125
     Quantity, // the same; what reports total as quantities
     Money,    // 2 decimals with thousands separators: 12,345.60
 };

@@ -53,23 +53,35 @@ LayoutTemplate columnListTemplate(const ColumnListPrint& print) {
 
     double y = 13;
     const double slot = width / kLabelsPerLine;
+    // The lines flow three to a row; a line with an empty caption continues
+    // the one before it on the same row (the "到" of a date range).
+    int at = 0;
+    double x = 0;
     for (int i = 0; i < print.headerLabels.size(); ++i) {
         const HeaderLabel& h = print.headerLabels[i];
-        const double x = slot * (i % kLabelsPerLine);
-        const double lineY = y + kHeaderLine * (i / kLabelsPerLine);
-        Item caption = textItem(ItemKind::Text, QRectF(x, lineY, 22, kHeaderLine));
+        const bool continues = h.continues && at > 0;
+        const bool continued = i + 1 < print.headerLabels.size() && print.headerLabels[i + 1].continues;
+        if (!continues) {
+            x = slot * (at % kLabelsPerLine);
+            ++at;
+        }
+        const double lineY = y + kHeaderLine * ((at - 1) / kLabelsPerLine);
+        const double captionWidth = continues ? 6 : 22;
+        Item caption = textItem(ItemKind::Text, QRectF(x, lineY, captionWidth, kHeaderLine));
         caption.text = h.caption;
-        caption.align = HAlign::Right;
-        Item value = textItem(ItemKind::Label, QRectF(x + 22, lineY, slot - 24, kHeaderLine));
+        caption.align = continues ? HAlign::Center : HAlign::Right;
+        const double valueWidth = continues || continued ? 20 : slot - 24;
+        Item value = textItem(ItemKind::Label, QRectF(x + captionWidth, lineY, valueWidth, kHeaderLine));
         value.name = h.name;
         header.items << caption << value;
+        x += captionWidth + valueWidth;
     }
-    if (!print.headerLabels.isEmpty())
-        y += kHeaderLine * ((print.headerLabels.size() + kLabelsPerLine - 1) / kLabelsPerLine) + 1;
+    if (at > 0)
+        y += kHeaderLine * ((at + kLabelsPerLine - 1) / kLabelsPerLine) + 1;
 
     Band detail{BandKind::Detail, kRowHeight, {}};
     Band summary{BandKind::Summary, kRowHeight + 1, {}};
-    double x = 0;
+    x = 0;
     for (const TableColumn& c : print.columns) {
         const double w = chars > 0 ? width * c.chars / chars : width;
         Item caption = textItem(ItemKind::Text, QRectF(x, y, w, kRowHeight + 1), 9, true);
@@ -115,8 +127,16 @@ ReportData columnListData(const DataTable& rows, const QString& printDate,
     for (const TableColumn& c : rows.columns)
         fields << c.field;
     DataSource source(fields);
-    for (const QVariantList& row : rows.rows)
+    // Prices print as the grid shows them (20.00, 0.125).
+    QList<int> prices;
+    for (int c = 0; c < rows.columns.size(); ++c)
+        if (rows.columns[c].format == CellFormat::Price)
+            prices << c;
+    for (QVariantList row : rows.rows) {
+        for (int c : prices)
+            row[c] = formatCell(row.value(c), CellFormat::Price);
         source.addRow(row);
+    }
     ReportData data;
     data.sources.insert(QStringLiteral("DBPipelineD"), source);
     data.labels = labels;

@@ -19,6 +19,9 @@ namespace qv::layout {
 struct HeaderLabel {
     QString caption; // "日期：", "货品名称："
     QString name;    // the label the program fills
+    // Printed right after the line before on the same row ("到" of a date
+    // range); the line before it is then as narrow as this one.
+    bool continues = false;
 };
 
 struct ColumnListPrint {

@@ -235,10 +235,10 @@ void ReportController::fillTotals() {
 QList<layout::HeaderLabel> reportHeaderLabels(const ReportDef& def) {
     QList<layout::HeaderLabel> labels;
     if (def.dateFilter)
-        labels << layout::HeaderLabel{QStringLiteral("日期："), QStringLiteral("DateFrom")}
-               << layout::HeaderLabel{QStringLiteral("到"), QStringLiteral("DateTo")};
+        labels << layout::HeaderLabel{QStringLiteral("日期："), QStringLiteral("DateFrom"), false}
+               << layout::HeaderLabel{QStringLiteral("到"), QStringLiteral("DateTo"), true};
     for (const CodeFilter& f : def.filters)
-        labels << layout::HeaderLabel{f.printCaption, f.printLabel};
+        labels << layout::HeaderLabel{f.printCaption, f.printLabel, false};
     return labels;
 }
 

@@ -73,10 +73,10 @@ ReportDef goodsList(bool sales) {
         computed("UnitSpec", "规格", 10, Compute::GoodsSpec),
         computed("Unit_name", "单位", 8, Compute::GoodsUnit),
         plain("Qty", "数量", 10, F::Quantity, Total::Quantity2),
-        plain("Price", "单价", 8, F::Number),
+        plain("Price", "单价", 8, F::Price),
         plain("zhekou", "折扣", 4, F::Number),
         computed("Amt", "金额", 10, Compute::LineAmount, F::Money, Total::Money),
-        plain("AvgPrice", "成本价", 10, F::Number),
+        plain("AvgPrice", "成本价", 10, F::Price),
         plain("YeWuYuan_No", "业务员编码", 8),
         name("YeWuYuan_Name", "业务员", sales ? 6 : 8, "YeWuYuan_No", LookupTable::Salesman),
     };

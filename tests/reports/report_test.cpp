@@ -81,16 +81,16 @@ TEST_P(ReportTest, EveryDefinitionGivesItsRowsAndTotals) {
         {"purchase lines",
          "TFrmCGJHMXB",
          {},
-         {"华东五金厂|CG2026110100010001|G01|螺丝刀|6寸|把|10|4|40.00|张业务",
-          "华东五金厂|CG2026110100010001|G02|扳手|8寸|把|0|3.3|0.00|张业务",
-          "南方工具公司|CG2026120100010001|G01|螺丝刀|6寸|把|5|4.4|22.00|李业务",
+         {"华东五金厂|CG2026110100010001|G01|螺丝刀|6寸|把|10|4.00|40.00|张业务",
+          "华东五金厂|CG2026110100010001|G02|扳手|8寸|把|0|3.30|0.00|张业务",
+          "南方工具公司|CG2026120100010001|G01|螺丝刀|6寸|把|5|4.40|22.00|李业务",
           "南方工具公司|CG2026120100010001|G03|钳子|中号|只|1|0.125|0.12|李业务",
-          "华东五金厂|CT2026111500010001|G01|螺丝刀|6寸|把|2|4|8.00|张业务"},
+          "华东五金厂|CT2026111500010001|G01|螺丝刀|6寸|把|2|4.00|8.00|张业务"},
          {"Goods_name=" + kTotal, "Qty=18.00", "Amt=70.12"}},
         {"purchase returns only",
          "TFrmCGJHMXB",
          [](ReportController& c) { c.setChoice(2); },
-         {"华东五金厂|CT2026111500010001|G01|螺丝刀|6寸|把|2|4|8.00|张业务"},
+         {"华东五金厂|CT2026111500010001|G01|螺丝刀|6寸|把|2|4.00|8.00|张业务"},
          {"Goods_name=" + kTotal, "Qty=2.00", "Amt=8.00"}},
         // A goods filter keeps only that item's lines; 3 × 9.99 × 0.9 = 26.97;
         // the unposted delivery is listed too.
@@ -100,9 +100,9 @@ TEST_P(ReportTest, EveryDefinitionGivesItsRowsAndTotals) {
              c.setFilterChecked(0, true);
              c.setFilterCode(0, "G01");
          },
-         {"张业务|杭州百货|FH2026120200010001|G01|螺丝刀|6寸|把|3|9.99|0.9|26.97|4",
-          "李业务|宁波商店|FH2026120500010001|G01|螺丝刀|6寸|把|2|9.99|1|19.98|4",
-          "张业务|杭州百货|XT2026120600010001|G01|螺丝刀|6寸|把|1|9.99|1|9.99|4"},
+         {"张业务|杭州百货|FH2026120200010001|G01|螺丝刀|6寸|把|3|9.99|0.9|26.97|4.00",
+          "李业务|宁波商店|FH2026120500010001|G01|螺丝刀|6寸|把|2|9.99|1|19.98|4.00",
+          "张业务|杭州百货|XT2026120600010001|G01|螺丝刀|6寸|把|1|9.99|1|9.99|4.00"},
          {"Goods_name=" + kTotal, "Qty=6.00", "Amt=56.94"}},
         {"sales lines of a salesman, deliveries only",
          "TFrmXSFHMXB",
@@ -111,7 +111,7 @@ TEST_P(ReportTest, EveryDefinitionGivesItsRowsAndTotals) {
              c.setFilterChecked(2, true);
              c.setFilterCode(2, "Y2");
          },
-         {"李业务|宁波商店|FH2026120500010001|G01|螺丝刀|6寸|把|2|9.99|1|19.98|4"},
+         {"李业务|宁波商店|FH2026120500010001|G01|螺丝刀|6寸|把|2|9.99|1|19.98|4.00"},
          {"Goods_name=" + kTotal, "Qty=2.00", "Amt=19.98"}},
         {"receipts of December",
          "TFrmSKMXB",

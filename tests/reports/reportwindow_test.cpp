@@ -3,6 +3,7 @@
 // picked through the real dialog, are exported (the workbook read back) and
 // printed to PDF (read back with pdftotext).
 #include "core/logincontext.h"
+#include "mainwindow/navigation.h"
 #include "mainwindow/ui/windowregistry.h"
 #include "printing/renderer.h"
 #include "report_fixture.h"
@@ -88,6 +89,9 @@ TEST_P(ReportWindowTest, EachReportOpensFromItsKeyWithItsToolBar) {
     MainValues values;
     for (const ReportDef& def : reportDefs()) {
         SCOPED_TRACE(def.key.toStdString());
+        const NavEntry* entry = entryByWindow(def.key);
+        ASSERT_NE(entry, nullptr) << "a menu entry opens the report";
+        EXPECT_TRUE(isWindowRegistered(entry->window));
         QPointer<QWidget> opened = openWindow(def.key, WindowHost{*context, values, nullptr});
         auto* window = qobject_cast<ReportWindow*>(opened.data());
         ASSERT_NE(window, nullptr);

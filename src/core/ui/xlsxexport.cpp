@@ -46,6 +46,8 @@ void writeXlsx(const QString& path, const QString& sheetName, const DataTable& t
     format_set_bold(bold);
     lxw_format* money = workbook_add_format(book.get());
     format_set_num_format(money, "#,##0.00");
+    lxw_format* price = workbook_add_format(book.get());
+    format_set_num_format(price, "0.00##");
     lxw_format* date = workbook_add_format(book.get());
     format_set_num_format(date, "yyyy-mm-dd");
     worksheet_freeze_panes(sheet, 1, 0);
@@ -67,7 +69,9 @@ void writeXlsx(const QString& path, const QString& sheetName, const DataTable& t
                 continue;
             if (isNumeric(format) || value.typeId() == QMetaType::Double) {
                 worksheet_write_number(sheet, rowIndex, col, value.toDouble(),
-                                       format == CellFormat::Money ? money : nullptr);
+                                       format == CellFormat::Money   ? money
+                                       : format == CellFormat::Price ? price
+                                                                     : nullptr);
             } else if (format == CellFormat::Date && value.toDate().isValid()) {
                 const QDate d = value.toDate();
                 lxw_datetime when{d.year(), d.month(), d.day(), 0, 0, 0};

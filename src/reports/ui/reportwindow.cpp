@@ -47,7 +47,6 @@ ReportWindow::ReportWindow(AppContext& context, const ReportDef& def, QWidget* p
     : QWidget(parent), context_(context), def_(def), pickUi_(context.data), picks_(context.data, pickUi_),
       controller_(def, context.data, context.dialogs, &picks_) {
     prepareFrameWindow(this, def.caption, def.key);
-    setWindowFlag(Qt::WindowStaysOnTopHint);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);
     layout->setSpacing(4);
@@ -105,6 +104,7 @@ QWidget* ReportWindow::buildFilters() {
         for (QDateEdit* edit : {from_, to_}) {
             edit->setCalendarPopup(true);
             edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+            edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 48);
         }
         from_->setObjectName("dateFrom");
         to_->setObjectName("dateTo");
@@ -191,7 +191,7 @@ QWidget* ReportWindow::buildGrid() {
     totals_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     totals_->setFocusPolicy(Qt::NoFocus);
     totals_->setSelectionMode(QAbstractItemView::NoSelection);
-    totals_->setFixedHeight(totals_->verticalHeader()->defaultSectionSize() + 4);
+    totals_->setFixedHeight(totals_->verticalHeader()->defaultSectionSize() + 2 * totals_->frameWidth() + 2);
     QFont bold = totals_->font();
     bold.setBold(true);
     totals_->setFont(bold);
