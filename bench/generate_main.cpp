@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
+#include <ctime>
 
 using namespace qv;
 
@@ -74,6 +75,11 @@ int run(const QString& home, const QString& server, const QString& user, const Q
     {
         const QSqlDatabase db = openConnection(link, "generator");
         schema::ensureSchema(db);
+        // A page cache of 256 MB for this connection only: batches of
+        // thousands of ledger rows then stay in memory instead of being read
+        // back from the file.
+        if (link.isEmbedded())
+            execDirect(db, "PRAGMA cache_size = -262144");
         c = gen::generateCompany(db, o, [&](int done, int total) {
             if (done == total || done % (o.batchBills * 20) == 0)
                 say(QStringLiteral("  %1 / %2 bills, %3 s")
@@ -84,6 +90,7 @@ int run(const QString& home, const QString& server, const QString& user, const Q
     }
     closeConnection("generator");
     const double seconds = timer.elapsed() / 1000.0;
+    const double cpu = double(std::clock()) / CLOCKS_PER_SEC;
 
     int bills = 0;
     QStringList perType;
@@ -115,9 +122,10 @@ int run(const QString& home, const QString& server, const QString& user, const Q
     if (link.isEmbedded())
         size = QStringLiteral(", database file %1 MB")
                    .arg(QFileInfo(link.databasePath).size() / 1048576.0, 0, 'f', 1);
-    say(QStringLiteral("time: %1 s (%2 bills/s)%3")
+    say(QStringLiteral("time: %1 s (%2 bills/s), CPU of this process %3 s%4")
             .arg(seconds, 0, 'f', 1)
             .arg(bills / seconds, 0, 'f', 0)
+            .arg(cpu, 0, 'f', 1)
             .arg(size));
     return 0;
 }
