@@ -6,13 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup-deps.sh
-
+QUORVEL_BUILD_ONLY=1 bash scripts/run.sh
 BUILD=build/release
-if [[ ! -f $BUILD/build.ninja ]]; then
-  cmake -S . -B $BUILD -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_TESTS=OFF >/dev/null
-fi
-cmake --build $BUILD -- --quiet
 
 DEMO=build/demo
 TODAY=$(date +%F)
@@ -34,12 +29,4 @@ rm -rf "$DEMO/Report" "$DEMO/help"
 cp -r $BUILD/bin/Report $BUILD/bin/help "$DEMO/"
 echo "演示公司：$DEMO，操作员 0001，没有密码。" >&2
 
-if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
-  export XDG_RUNTIME_DIR=/tmp/runtime-$(id -u); mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-fi
-export QUORVEL_HOME=$PWD/$DEMO
-if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
-  echo "没有图形显示，程序在虚拟显示（xvfb-run）上运行。" >&2
-  exec xvfb-run -a -s "-screen 0 1600x1000x24" $BUILD/bin/quorvel "$@"
-fi
-exec $BUILD/bin/quorvel "$@"
+QUORVEL_HOME=$PWD/$DEMO exec bash scripts/run.sh "$@"
