@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds a release build and starts the program on
-# the embedded SQLite database in its program folder build/release/bin.
+# the embedded SQLite database in its program folder build/release/bin (or in
+# the folder QUORVEL_HOME names).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,6 +12,7 @@ if [[ ! -f $BUILD/build.ninja ]]; then
   cmake -S . -B $BUILD -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_TESTS=OFF >/dev/null
 fi
 cmake --build $BUILD -- --quiet
+[[ ${QUORVEL_BUILD_ONLY:-} == 1 ]] && exit 0 # scripts/demo.sh builds first, then starts
 
 # Qt wants a private runtime folder; root sessions often have none.
 if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then

@@ -5,6 +5,7 @@
 #include "maintenance/ui/maintenancewindows.h"
 #include "masterdata/ui/masterdatawindows.h"
 #include "moneybills/ui/moneybillwindows.h"
+#include "reports/ui/reportwindows.h"
 
 namespace qv {
 
@@ -19,6 +20,7 @@ void registerAllWindows() {
     registerMasterDataWindows();
     registerMaintenanceWindows();
     import::ImportWindow::registerWindow();
+    registerReportWindows();
 }
 
 } // namespace qv

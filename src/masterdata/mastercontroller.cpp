@@ -485,15 +485,23 @@ MasterControlStates MasterDataController::controlStates() const {
     return s;
 }
 
-MasterTable MasterDataController::table(const QList<PickColumn>& columns) const {
-    MasterTable result{columns, {}};
+DataTable MasterDataController::shapeOf(const MasterDef& def, const QList<PickColumn>& columns) {
+    DataTable result{columns, {}, {}};
+    for (TableColumn& column : result.columns)
+        if (const MasterField* field = def.field(column.field); field && isNumberKind(field->kind))
+            // The money fields of master data are prices: kept to 4 decimals.
+            column.format = field->kind == FieldKind::Money ? CellFormat::Price : CellFormat::Number;
+    return result;
+}
+
+DataTable MasterDataController::table(const QList<PickColumn>& columns) const {
+    DataTable result = shapeOf(def_, columns);
     for (int r = 0; r < rowCount(); ++r) {
         QVariantList cells;
-        for (const PickColumn& column : columns) {
+        for (const TableColumn& column : result.columns) {
             const QVariant v = cellValue(r, column.field);
-            const MasterField* field = def_.field(column.field);
-            if (field && isNumberKind(field->kind) && !v.isNull())
-                cells << (field->kind == FieldKind::Money ? roundToColumnScale(v.toDouble()) : v.toDouble());
+            if (isNumeric(column.format) && !v.isNull())
+                cells << (column.format == CellFormat::Price ? roundToColumnScale(v.toDouble()) : v.toDouble());
             else
                 cells << v.toString();
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/datatable.h"
 #include "core/dialogs.h"
 #include "core/dmdata.h"
 #include "core/sql.h"
@@ -25,13 +26,6 @@ struct MasterControlStates {
     bool editBoxes = false; // the boxes and their pick buttons
     bool codeBox = false;
     bool list = false; // list, grid and tree
-};
-
-// The rows of a list as a spreadsheet or a print sees them: the captions and,
-// per row, the values (numbers as numbers).
-struct MasterTable {
-    QList<PickColumn> columns;
-    QList<QVariantList> rows;
 };
 
 // State and rules of every master-data window, driven by its definition:
@@ -102,8 +96,10 @@ public:
     MasterControlStates controlStates() const;
 
     // The listed rows in the given columns (default: the list's columns).
-    MasterTable table(const QList<PickColumn>& columns) const;
-    MasterTable table() const { return table(def_.columns); }
+    DataTable table(const QList<PickColumn>& columns) const;
+    DataTable table() const { return table(def_.columns); }
+    // The columns with the formats of their fields, no rows.
+    static DataTable shapeOf(const MasterDef& def, const QList<PickColumn>& columns);
 
 Q_SIGNALS:
     void treeReset();      // the tree was read again

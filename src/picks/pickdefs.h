@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/datatable.h"
+
 #include <QList>
 #include <QString>
 
@@ -30,11 +32,7 @@ enum class PickDesign {
 // A column a pick dialog shows: the field, its caption and a width in
 // characters of the digit '0' (the dialog widens a column whose caption
 // needs more).
-struct PickColumn {
-    QString field;
-    QString caption;
-    int chars = 10;
-};
+using PickColumn = TableColumn;
 
 struct PickDef {
     PickKind kind = PickKind::Goods;

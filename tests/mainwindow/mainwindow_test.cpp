@@ -177,21 +177,11 @@ TEST_F(MainWindowTest, ExitAsksFirst) {
     EXPECT_EQ(dialogs.messages()[0].caption, kAppTitle);
 }
 
-TEST_F(MainWindowTest, HelpFileIsOpenedOrMissingSaysSo) {
+TEST_F(MainWindowTest, MailOpensInTheShell) {
     MainWindow& w = windowFor({});
-    w.menuAction("帮    助")->trigger();
-    ASSERT_EQ(dialogs.texts(Kind::Warning).size(), 1);
-    EXPECT_TRUE(dialogs.texts(Kind::Warning)[0].contains("Dozozov.chm"));
-    EXPECT_TRUE(opened.isEmpty());
-
-    QFile help(GetAppPath() + "Dozozov.chm");
-    ASSERT_TRUE(help.open(QIODevice::WriteOnly));
-    help.close();
-    w.menuAction("帮    助")->trigger();
     w.menuAction("电子邮件")->trigger();
-    ASSERT_EQ(opened.size(), 2);
-    EXPECT_EQ(opened[0], QUrl::fromLocalFile(GetAppPath() + "Dozozov.chm"));
-    EXPECT_EQ(opened[1].scheme(), "mailto");
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].scheme(), "mailto");
 
     dialogs.clear();
     w.setUrlOpener([](const QUrl&) { return false; });

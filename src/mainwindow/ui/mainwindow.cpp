@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/fileutils.h"
+#include "help/ui/helpwindow.h"
 #include "mainwindow/ui/aboutbox.h"
 #include "mainwindow/ui/pictures.h"
 #include "mainwindow/ui/sidebar.h"
@@ -31,7 +32,6 @@ namespace {
 
 const QString kWebSite = QStringLiteral("https://www.quorvel.example/");
 const QString kSupportMail = QStringLiteral("support@quorvel.example");
-const QString kHelpFile = QStringLiteral("Dozozov.chm");
 
 // The band across the top, "支持单机、网络" at its right end.
 class TopBand : public QWidget {
@@ -75,6 +75,7 @@ MainWindow::MainWindow(AppContext& context, SecurityComponent& security, QWidget
     buildMenus();
     buildCentre();
     buildStatusBar();
+    help::installHelpKey();
 }
 
 void MainWindow::buildMenus() {
@@ -269,15 +270,8 @@ void MainWindow::run(const NavEntry& entry) {
 }
 
 void MainWindow::showHelp() {
-    const QString path = GetAppPath() + kHelpFile;
-    if (!QFile::exists(path)) {
-        controller_.context().dialogs.ShowWarning(
-            QStringLiteral("找不到帮助文件“%1”，请把它放回程序文件夹。").arg(QDir::toNativeSeparators(path)));
-        return;
-    }
-    openInShell(QUrl::fromLocalFile(path),
-                QStringLiteral("无法打开帮助文件“%1”：电脑上没有能打开这种文件的程序。")
-                    .arg(QDir::toNativeSeparators(path)));
+    if (!help::showHelp())
+        controller_.context().dialogs.ShowWarning(help::missingManualText());
 }
 
 void MainWindow::openInShell(const QUrl& url, const QString& failure) {

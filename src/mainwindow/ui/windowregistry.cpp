@@ -52,6 +52,12 @@ bool isWindowRegistered(const QString& key) {
     return factories().contains(key);
 }
 
+QStringList registeredWindowKeys() {
+    QStringList keys = factories().keys();
+    keys.sort();
+    return keys;
+}
+
 QWidget* openWindow(const QString& key, const WindowHost& host) {
     const auto found = factories().constFind(key);
     if (found == factories().constEnd())
@@ -63,6 +69,7 @@ QWidget* openWindow(const QString& key, const WindowHost& host) {
     if (window->parentWidget() != host.parent || !window->isWindow())
         window->setParent(host.parent, window->windowFlags() | Qt::Window);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setProperty("windowKey", key); // F1 opens the manual's page of this key
     window->setWindowModality(Qt::NonModal);
     // Every window opens in the middle of the screen, whichever family it is.
     window->installEventFilter(new CentreOnFirstShow(window));

@@ -4,6 +4,7 @@
 #include "mainwindow/mainvalues.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
@@ -47,6 +48,7 @@ using WindowFactory = std::function<QWidget*(const WindowHost&)>;
 void registerWindow(const QString& key, WindowFactory factory);
 void unregisterWindow(const QString& key);
 bool isWindowRegistered(const QString& key);
+QStringList registeredWindowKeys();
 
 // Runs the factory and shows its window as described above; nullptr when the
 // key is unknown or the factory made no window. Exceptions of the factory pass.

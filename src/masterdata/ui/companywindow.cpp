@@ -17,7 +17,7 @@ namespace qv {
 CompanyWindow::CompanyWindow(AppContext& context, QWidget* parent)
     : QWidget(parent), controller_(context.data, context.dialogs) {
     const QString caption = QStringLiteral("系统选项设置");
-    prepareMasterWindow(this, caption, QStringLiteral("TFrmDanWei"));
+    prepareFrameWindow(this, caption, QStringLiteral("TFrmDanWei"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 12);
     QToolBar* bar = newToolBar(this);

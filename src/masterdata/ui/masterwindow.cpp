@@ -1,11 +1,11 @@
 #include "masterdata/ui/masterwindow.h"
 
 #include "core/clock.h"
+#include "core/ui/xlsxexport.h"
 #include "masterdata/masterlistprint.h"
 #include "masterdata/ui/fieldboxes.h"
 #include "masterdata/ui/masterlistmodel.h"
 #include "masterdata/ui/windowparts.h"
-#include "masterdata/ui/xlsxexport.h"
 #include "picks/ui/pickwidgets.h"
 #include "printing/templatefile.h"
 #include "printing/ui/printpreview.h"
@@ -31,7 +31,7 @@ namespace qv {
 MasterWindow::MasterWindow(AppContext& context, const MasterDef& def, QWidget* parent)
     : QWidget(parent), context_(context), def_(def), pickUi_(context.data), picks_(context.data, pickUi_),
       controller_(def, context.data, context.dialogs, &picks_) {
-    prepareMasterWindow(this, def.caption, def.key);
+    prepareFrameWindow(this, def.caption, def.key);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);
     layout->setSpacing(4);

@@ -24,7 +24,7 @@ namespace qv {
 UsersWindow::UsersWindow(AppContext& context, QWidget* parent)
     : QWidget(parent), controller_(masterDef(QStringLiteral("TFrmUsers")), context.data, context.dialogs) {
     const MasterDef& def = controller_.def();
-    prepareMasterWindow(this, def.caption, def.key);
+    prepareFrameWindow(this, def.caption, def.key);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);
     layout->setSpacing(4);

@@ -224,11 +224,4 @@ int preferredWidth(const QAbstractItemView* view) {
     return width;
 }
 
-int columnWidth(const QWidget* view, const PickColumn& column) {
-    const QFontMetrics metrics = view->fontMetrics();
-    const int content = metrics.horizontalAdvance(QLatin1Char('0')) * column.chars + 12;
-    const int caption = metrics.horizontalAdvance(column.caption) + 24;
-    return std::max(content, caption);
-}
-
 } // namespace qv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ui/windowframe.h"
 #include "picks/codetree.h"
 #include "picks/pickdefs.h"
 
@@ -69,8 +70,6 @@ QTreeWidget* newCodeTree(const QList<PickColumn>& columns, const QString& access
 // A caption label that names its input.
 QLabel* buddyLabel(const QString& text, QWidget* input, QWidget* parent);
 
-// Width of a column of the given characters, never narrower than its caption.
-int columnWidth(const QWidget* view, const PickColumn& column);
 // Width a view needs to show all its visible columns without scrolling.
 int preferredWidth(const QAbstractItemView* view);
 

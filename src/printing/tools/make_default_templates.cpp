@@ -2,6 +2,7 @@
 #include "printing/billprint.h"
 #include "printing/billtemplates.h"
 #include "printing/templatefile.h"
+#include "reports/reportcontroller.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,5 +19,9 @@ int main(int argc, char** argv) {
         const QString path = folder.filePath(qv::layout::billTemplateName(type) + ".rtm");
         qv::layout::saveTemplate(qv::layout::defaultBillTemplate(type), path);
     }
+    for (const qv::ReportDef& def : qv::reportDefs())
+        if (!def.templateName.isEmpty())
+            qv::layout::saveTemplate(qv::defaultReportTemplate(def),
+                                     folder.filePath(def.templateName + ".rtm"));
     return 0;
 }

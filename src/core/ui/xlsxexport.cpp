@@ -1,7 +1,8 @@
-#include "masterdata/ui/xlsxexport.h"
+#include "core/ui/xlsxexport.h"
 
 #include "core/errors.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <memory>
@@ -31,7 +32,7 @@ QString xlsxFileName(const QString& chosen) {
     return chosen.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive) ? chosen : chosen + ".xlsx";
 }
 
-void writeXlsx(const QString& path, const QString& sheetName, const MasterTable& table) {
+void writeXlsx(const QString& path, const QString& sheetName, const DataTable& table) {
     const QByteArray file = QFile::encodeName(path);
     std::unique_ptr<lxw_workbook, void (*)(lxw_workbook*)> book(workbook_new(file.constData()),
                                                                 [](lxw_workbook* b) {
@@ -43,22 +44,41 @@ void writeXlsx(const QString& path, const QString& sheetName, const MasterTable&
     lxw_worksheet* sheet = workbook_add_worksheet(book.get(), sheetNameOf(sheetName).toUtf8().constData());
     lxw_format* bold = workbook_add_format(book.get());
     format_set_bold(bold);
+    lxw_format* money = workbook_add_format(book.get());
+    format_set_num_format(money, "#,##0.00");
+    lxw_format* price = workbook_add_format(book.get());
+    format_set_num_format(price, "0.00##");
+    lxw_format* date = workbook_add_format(book.get());
+    format_set_num_format(date, "yyyy-mm-dd");
+    worksheet_freeze_panes(sheet, 1, 0);
 
     for (int c = 0; c < table.columns.size(); ++c) {
-        const PickColumn& column = table.columns[c];
+        const TableColumn& column = table.columns[c];
         worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::max(column.chars, 6) + 2, nullptr);
         worksheet_write_string(sheet, 0, lxw_col_t(c), column.caption.toUtf8().constData(), bold);
     }
     for (int r = 0; r < table.rows.size(); ++r) {
         const QVariantList& row = table.rows[r];
-        for (int c = 0; c < row.size(); ++c) {
+        const auto rowIndex = lxw_row_t(r + 1);
+        for (int c = 0; c < row.size() && c < table.columns.size(); ++c) {
             const QVariant& value = row[c];
-            const auto rowIndex = lxw_row_t(r + 1);
-            if (value.typeId() == QMetaType::Double)
-                worksheet_write_number(sheet, rowIndex, lxw_col_t(c), value.toDouble(), nullptr);
-            else if (!value.toString().isEmpty())
-                worksheet_write_string(sheet, rowIndex, lxw_col_t(c), value.toString().toUtf8().constData(),
-                                       nullptr);
+            const CellFormat format = table.columns[c].format;
+            const auto col = lxw_col_t(c);
+            if (value.isNull() || !value.isValid() ||
+                (value.typeId() == QMetaType::QString && value.toString().isEmpty()))
+                continue;
+            if (isNumeric(format) || value.typeId() == QMetaType::Double) {
+                worksheet_write_number(sheet, rowIndex, col, value.toDouble(),
+                                       format == CellFormat::Money   ? money
+                                       : format == CellFormat::Price ? price
+                                                                     : nullptr);
+            } else if (format == CellFormat::Date && value.toDate().isValid()) {
+                const QDate d = value.toDate();
+                lxw_datetime when{d.year(), d.month(), d.day(), 0, 0, 0};
+                worksheet_write_datetime(sheet, rowIndex, col, &when, date);
+            } else if (!value.toString().isEmpty()) {
+                worksheet_write_string(sheet, rowIndex, col, value.toString().toUtf8().constData(), nullptr);
+            }
         }
     }
     lxw_workbook* raw = book.release();

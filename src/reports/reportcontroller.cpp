@@ -1,0 +1,260 @@
+#include "reports/reportcontroller.h"
+
+#include "core/money.h"
+#include "core/sql.h"
+#include "picks/picks.h"
+#include "reports/interruptiblequery.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace qv {
+
+namespace {
+
+QString yyyymmdd(const QDate& day) {
+    return day.toString(QStringLiteral("yyyyMMdd"));
+}
+
+// The type code after this one ("CG" -> "CH"): the bill numbers of a type are
+// the keys from the type up to, not including, its successor.
+QString nextTypeCode(const QString& type) {
+    QString next = type;
+    next[next.size() - 1] = QChar(next.back().unicode() + 1);
+    return next;
+}
+
+double number(const QVariant& v, double empty = 0) {
+    return v.isNull() || !v.isValid() ? empty : v.toDouble();
+}
+
+} // namespace
+
+ReportController::ReportController(const ReportDef& def, DmData& data, Dialogs& dialogs, Picks* picks)
+    : def_(def), data_(data), dialogs_(dialogs), picks_(picks) {
+    codes_.resize(def.filters.size());
+    result_.columns = def.tableColumns([&] {
+        QStringList all;
+        for (const ReportColumn& c : def.columns)
+            all << c.column.field;
+        return all;
+    }());
+}
+
+void ReportController::setDateRange(const QDate& from, const QDate& to) {
+    from_ = from;
+    to_ = to;
+}
+
+bool ReportController::pickFilter(int filter) {
+    if (!picks_)
+        return false;
+    const CodeFilter& f = def_.filters.at(filter);
+    scratch_.start();
+    const bool picked = picks_->pick(f.pick, scratch_, f.scratchColumn);
+    const QString code = scratch_.text(f.scratchColumn);
+    scratch_.cancelPendingRow(); // the scratch row is never kept
+    if (!picked)
+        return false;
+    setFilterCode(filter, code);
+    return true;
+}
+
+void ReportController::setFilterCode(int filter, const QString& code) {
+    CodeState& state = codes_[filter];
+    state.code = code;
+    state.name =
+        code.trimmed().isEmpty() ? QString() : data_.lookups().name(def_.filters.at(filter).lookup, code);
+}
+
+QStringList ReportController::chosenBillTypes() const {
+    if (def_.choices.isEmpty())
+        return def_.billTypes;
+    return def_.choices.value(choice_, def_.choices.first()).billTypes;
+}
+
+SqlCondition ReportController::condition() const {
+    SqlCondition c;
+    // Each type is a range of bill numbers, so the primary key finds the
+    // bills of the type (and, with the date range, of the days) instead of
+    // every line being read and tested; the date test on substr(BillNo,3,8)
+    // stays for the date index and for exactness.
+    QStringList ranges;
+    for (const QString& type : chosenBillTypes()) {
+        const QString low = dateChecked_ ? type + yyyymmdd(from_) : type;
+        const QString high = dateChecked_ ? type + yyyymmdd(to_.addDays(1)) : nextTypeCode(type);
+        ranges << QStringLiteral("(BillNo >= %1 AND BillNo < %2)").arg(c.bind(low), c.bind(high));
+    }
+    c.text = ranges.size() == 1 ? QStringLiteral(" WHERE ") + ranges.first()
+                                : QStringLiteral(" WHERE (") + ranges.join(QStringLiteral(" OR ")) + u')';
+    if (dateChecked_)
+        c.append(QStringLiteral(" AND substr(BillNo,3,8) >= %1 AND substr(BillNo,3,8) <= %2"),
+                 {yyyymmdd(from_), yyyymmdd(to_)});
+    for (int i = 0; i < def_.filters.size(); ++i) {
+        const CodeState& state = codes_[i];
+        if (state.checked && !state.code.trimmed().isEmpty())
+            c.append(QStringLiteral(" AND ") + def_.filters[i].column + QStringLiteral(" = %1"),
+                     {state.code});
+    }
+    return c;
+}
+
+QString ReportController::statement() const {
+    return condition().sql(def_.select, def_.tail);
+}
+
+void ReportController::clear() {
+    result_.rows.clear();
+    result_.totals.clear();
+    fillTotals();
+    Q_EMIT resultChanged();
+}
+
+bool ReportController::run() {
+    hasRun_ = true;
+    result_.rows.clear();
+    result_.totals.clear();
+    const SqlCondition where = condition();
+    const QString sql = where.sql(def_.select, def_.tail);
+    try {
+        if (runner_) {
+            computeRows(runner_(sql, where.params));
+        } else {
+            QSqlQuery query = runSql(data_.cntRemote(), sql, where.params);
+            computeRows(fetchAll(query));
+        }
+    } catch (const RunCancelled&) {
+        clear();
+        return false;
+    } catch (...) {
+        clear();
+        throw;
+    }
+    fillTotals();
+    Q_EMIT resultChanged();
+    return true;
+}
+
+void ReportController::computeRows(const FetchedRows& fetched) {
+    Lookups& lookups = data_.lookups();
+    const QSqlRecord& fields = fetched.fields;
+    // Where each value comes from, found once per run.
+    QList<int> source;
+    for (const ReportColumn& c : def_.columns)
+        source << fields.indexOf(c.compute == Compute::Name ? c.from : c.column.field);
+    const int goodsAt = fields.indexOf(QStringLiteral("Goods_no"));
+    const int qtyAt = fields.indexOf(QStringLiteral("Qty"));
+    const int priceAt = fields.indexOf(QStringLiteral("Price"));
+    const int discountAt = fields.indexOf(QStringLiteral("ZheKou"));
+    const int amountAt = fields.indexOf(QStringLiteral("Amt"));
+    auto at = [](const QVariantList& row, int i) { return i < 0 ? QVariant() : row.value(i); };
+
+    result_.rows.reserve(fetched.rows.size());
+    for (const QVariantList& row : fetched.rows) {
+        std::optional<GoodsColumns> goods;
+        if (goodsAt >= 0)
+            goods = lookups.goodsColumns(row.value(goodsAt).toString());
+        QVariantList cells;
+        cells.reserve(def_.columns.size());
+        for (int col = 0; col < def_.columns.size(); ++col) {
+            const ReportColumn& c = def_.columns[col];
+            QVariant v;
+            switch (c.compute) {
+            case Compute::None:
+                v = at(row, source[col]);
+                if (v.isNull())
+                    v = QVariant();
+                else if (c.column.format == CellFormat::Money)
+                    v = roundMoney(v.toDouble());
+                else if (isNumeric(c.column.format))
+                    v = v.toDouble();
+                else if (c.column.format == CellFormat::Date)
+                    v = v.typeId() == QMetaType::QString
+                            ? QVariant(QDate::fromString(v.toString(), Qt::ISODate))
+                            : QVariant(v.toDate());
+                else
+                    v = v.toString();
+                break;
+            case Compute::GoodsName:
+                v = goods ? goods->name : QString();
+                break;
+            case Compute::GoodsUnit:
+                v = goods ? goods->unitName : QString();
+                break;
+            case Compute::GoodsSpec:
+                v = goods ? goods->unitSpec : QString();
+                break;
+            case Compute::Name: {
+                const QString code = at(row, source[col]).toString();
+                v = code.trimmed().isEmpty() ? QString() : lookups.name(c.lookup, code);
+                break;
+            }
+            case Compute::LineAmount:
+                v = tradeLineAmount(number(at(row, qtyAt)), number(at(row, priceAt)),
+                                    number(at(row, discountAt), 1));
+                break;
+            case Compute::AveragePrice: {
+                const double qty = number(at(row, qtyAt));
+                if (qty != 0)
+                    v = roundMoney(roundMoney(number(at(row, amountAt))) / qty);
+                break;
+            }
+            }
+            cells << v;
+        }
+        result_.rows << cells;
+    }
+}
+
+void ReportController::fillTotals() {
+    result_.totals.clear();
+    for (int col = 0; col < def_.columns.size(); ++col) {
+        const Total total = def_.columns[col].total;
+        double sum = 0;
+        if (total != Total::None && total != Total::Caption)
+            for (const QVariantList& row : result_.rows) // first row to last; the grid's row stays
+                sum += number(row.value(col));
+        switch (total) {
+        case Total::None:
+            result_.totals << QString();
+            break;
+        case Total::Caption:
+            result_.totals << kTotalsCaption;
+            break;
+        case Total::Money:
+        case Total::Quantity2:
+            result_.totals << formatMoney(roundMoney(sum));
+            break;
+        case Total::Quantity4:
+            result_.totals << formatMoney(sum, 4);
+            break;
+        }
+    }
+}
+
+QList<layout::HeaderLabel> reportHeaderLabels(const ReportDef& def) {
+    QList<layout::HeaderLabel> labels;
+    if (def.dateFilter)
+        labels << layout::HeaderLabel{QStringLiteral("日期："), QStringLiteral("DateFrom"), false}
+               << layout::HeaderLabel{QStringLiteral("到"), QStringLiteral("DateTo"), true};
+    for (const CodeFilter& f : def.filters)
+        labels << layout::HeaderLabel{f.printCaption, f.printLabel, false};
+    return labels;
+}
+
+layout::LayoutTemplate defaultReportTemplate(const ReportDef& def) {
+    return layout::columnListTemplate({def.templateName, def.caption, def.tableColumns(def.gridFields),
+                                       def.landscape, reportHeaderLabels(def), true});
+}
+
+layout::ReportData ReportController::printData(const QDate& printed) const {
+    QHash<QString, QString> labels;
+    labels.insert(QStringLiteral("DateFrom"), dateChecked_ ? yyyymmdd(from_) : QString());
+    labels.insert(QStringLiteral("DateTo"), dateChecked_ ? yyyymmdd(to_) : QString());
+    for (int i = 0; i < def_.filters.size(); ++i)
+        labels.insert(def_.filters[i].printLabel, codes_[i].checked ? codes_[i].name : QString());
+    return layout::columnListData(
+        gridTable(), QStringLiteral("打印日期：") + printed.toString(QStringLiteral("yyyy-MM-dd")), labels);
+}
+
+} // namespace qv

@@ -1,0 +1,308 @@
+#include "reports/ui/reportwindow.h"
+
+#include "core/clock.h"
+#include "core/ui/datatablemodel.h"
+#include "core/ui/windowframe.h"
+#include "core/ui/xlsxexport.h"
+#include "picks/ui/pickwidgets.h"
+#include "printing/templatefile.h"
+#include "printing/ui/layoutdesigner.h"
+#include "printing/ui/printpreview.h"
+#include "reports/interruptiblequery.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+// A run that ends within this time shows no progress.
+constexpr int kQuietMs = 500;
+
+} // namespace
+
+ReportWindow::ReportWindow(AppContext& context, const ReportDef& def, QWidget* parent)
+    : QWidget(parent), context_(context), def_(def), pickUi_(context.data), picks_(context.data, pickUi_),
+      controller_(def, context.data, context.dialogs, &picks_) {
+    prepareFrameWindow(this, def.caption, def.key);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 8);
+    layout->setSpacing(4);
+    buildToolBar();
+    layout->addWidget(newHeading(def.caption, this));
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(10, 0, 10, 0);
+    body->addWidget(buildFilters());
+    body->addWidget(buildGrid(), 1);
+    layout->addLayout(body, 1);
+
+    connect(&controller_, &ReportController::resultChanged, this, &ReportWindow::showResult);
+    controller_.setStatementRunner(
+        [this](const QString& sql, const SqlParams& params) { return readInBackground(sql, params); });
+    showResult();
+    int width = 40;
+    for (int c = 0; c < model_->columnCount(); ++c)
+        width += grid_->columnWidth(c);
+    resize(std::clamp(width, 760, 1400), 640);
+}
+
+ReportWindow::~ReportWindow() = default;
+
+void ReportWindow::buildToolBar() {
+    QToolBar* bar = newToolBar(this);
+    layout()->addWidget(bar);
+    actions_.insert("close", addToolButton(bar, QStringLiteral("关闭"), {}, "close"));
+    connect(actions_["close"], &QAction::triggered, this, &QWidget::close);
+    addGap(bar);
+    actions_.insert("run", addToolButton(bar, def_.runCaption, {}, "run"));
+    connect(actions_["run"], &QAction::triggered, this, &ReportWindow::runReport);
+    if (!def_.templateName.isEmpty()) {
+        actions_.insert("print", addToolButton(bar, QStringLiteral("打印"), {}, "print"));
+        connect(actions_["print"], &QAction::triggered, this, &ReportWindow::print);
+        actions_.insert("design", addToolButton(bar, QStringLiteral("打印格式"), {}, "design"));
+        connect(actions_["design"], &QAction::triggered, this, &ReportWindow::designLayout);
+    }
+    actions_.insert("export", addToolButton(bar, QStringLiteral("导出数据"), {}, "export"));
+    connect(actions_["export"], &QAction::triggered, this, &ReportWindow::exportData);
+}
+
+QWidget* ReportWindow::buildFilters() {
+    auto* panel = new QGroupBox(this);
+    panel->setObjectName("filters");
+    auto* row = new QHBoxLayout(panel);
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(8);
+    row->addLayout(grid);
+    int line = 0;
+    if (def_.dateFilter) {
+        dateBox_ = new QCheckBox(QStringLiteral("制单日期"), panel);
+        dateBox_->setObjectName("dateChecked");
+        from_ = new QDateEdit(currentDate(), panel);
+        to_ = new QDateEdit(currentDate(), panel);
+        for (QDateEdit* edit : {from_, to_}) {
+            edit->setCalendarPopup(true);
+            edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+            edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 48);
+        }
+        from_->setObjectName("dateFrom");
+        to_->setObjectName("dateTo");
+        from_->setAccessibleName(QStringLiteral("制单日期 从"));
+        to_->setAccessibleName(QStringLiteral("制单日期 到"));
+        auto* until = new QLabel(QStringLiteral("到"), panel);
+        until->setBuddy(to_);
+        auto* dates = new QHBoxLayout;
+        dates->addWidget(from_);
+        dates->addWidget(until);
+        dates->addWidget(to_);
+        dates->addStretch();
+        grid->addWidget(dateBox_, line, 0);
+        grid->addLayout(dates, line, 1, 1, 2);
+        ++line;
+    }
+    for (int i = 0; i < def_.filters.size(); ++i) {
+        const CodeFilter& f = def_.filters[i];
+        auto* box = new QCheckBox(f.caption, panel);
+        box->setObjectName(QStringLiteral("filter%1").arg(i));
+        auto* name = new QLineEdit(panel);
+        name->setReadOnly(true);
+        name->setObjectName(QStringLiteral("filterName%1").arg(i));
+        name->setAccessibleName(f.caption.simplified().remove(u' '));
+        name->setMinimumWidth(220);
+        auto* pick = new QToolButton(panel);
+        pick->setText(QStringLiteral(":::"));
+        pick->setObjectName(QStringLiteral("filterPick%1").arg(i));
+        pick->setAccessibleName(QStringLiteral("选择") + f.caption.simplified().remove(u' '));
+        connect(pick, &QToolButton::clicked, this, [this, i] { pickFilter(i); });
+        connect(box, &QCheckBox::toggled, this, [this, i](bool on) { controller_.setFilterChecked(i, on); });
+        grid->addWidget(box, line, 0);
+        grid->addWidget(name, line, 1);
+        grid->addWidget(pick, line, 2);
+        filterBoxes_ << box;
+        filterNames_ << name;
+        ++line;
+    }
+    if (!def_.choices.isEmpty()) {
+        auto* group = new QGroupBox(panel);
+        group->setObjectName("choices");
+        auto* items = new QVBoxLayout(group);
+        auto* buttons = new QButtonGroup(group);
+        for (int i = 0; i < def_.choices.size(); ++i) {
+            auto* radio = new QRadioButton(def_.choices[i].caption, group);
+            radio->setObjectName(QStringLiteral("choice%1").arg(i));
+            radio->setChecked(i == 0);
+            buttons->addButton(radio, i);
+            items->addWidget(radio);
+            choices_ << radio;
+        }
+        connect(buttons, &QButtonGroup::idClicked, this, [this](int id) { controller_.setChoice(id); });
+        row->addSpacing(24);
+        row->addWidget(group);
+    }
+    row->addStretch();
+    return panel;
+}
+
+QWidget* ReportWindow::buildGrid() {
+    auto* host = new QWidget(this);
+    auto* column = new QVBoxLayout(host);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    grid_ = new QTableView(host);
+    grid_->setObjectName("grid");
+    grid_->setAccessibleName(def_.caption);
+    model_ = new DataTableModel(this);
+    model_->setTable(controller_.gridTable());
+    grid_->setModel(model_);
+    const QList<TableColumn> columns = def_.tableColumns(def_.gridFields);
+    prepareGrid(grid_, columns);
+    grid_->horizontalHeader()->setStretchLastSection(true);
+
+    totals_ = new QTableView(host);
+    totals_->setObjectName("totals");
+    totals_->setAccessibleName(QStringLiteral("合计"));
+    totalsModel_ = new DataTableModel(this);
+    totals_->setModel(totalsModel_);
+    prepareGrid(totals_, columns);
+    totals_->horizontalHeader()->setVisible(false);
+    totals_->horizontalHeader()->setStretchLastSection(true);
+    totals_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    totals_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    totals_->setFocusPolicy(Qt::NoFocus);
+    totals_->setSelectionMode(QAbstractItemView::NoSelection);
+    totals_->setFixedHeight(totals_->verticalHeader()->defaultSectionSize() + 2 * totals_->frameWidth() + 2);
+    QFont bold = totals_->font();
+    bold.setBold(true);
+    totals_->setFont(bold);
+    totals_->setStyleSheet(QStringLiteral("QTableView { background: #eef3f9; }"));
+    // The totals stay under their columns whatever the grid does.
+    connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int section, int, int size) { totals_->setColumnWidth(section, size); });
+    connect(grid_->horizontalScrollBar(), &QScrollBar::valueChanged, totals_->horizontalScrollBar(),
+            &QScrollBar::setValue);
+    column->addWidget(grid_, 1);
+    column->addWidget(totals_);
+    return host;
+}
+
+void ReportWindow::showResult() {
+    const int current = grid_->currentIndex().isValid() ? grid_->currentIndex().row() : 0;
+    const DataTable table = controller_.gridTable();
+    model_->setTable(table);
+    DataTable totals{table.columns, {}, {}};
+    QVariantList row;
+    for (const QString& text : table.totals)
+        row << text;
+    if (row.isEmpty())
+        for (int c = 0; c < table.columns.size(); ++c)
+            row << QString();
+    totals.rows << row;
+    totalsModel_->setTable(totals);
+    for (int c = 0; c < table.columns.size(); ++c)
+        totals_->setColumnWidth(c, grid_->columnWidth(c));
+    if (model_->rowCount() > 0)
+        grid_->setCurrentIndex(model_->index(std::min(current, model_->rowCount() - 1), 0));
+    if (QAction* p = actions_.value("print"))
+        p->setEnabled(controller_.canPrint());
+}
+
+FetchedRows ReportWindow::readInBackground(const QString& sql, const SqlParams& params) {
+    InterruptibleQuery query(context_.data.dataLink(), context_.data.cntRemote());
+    query.start(sql, params);
+    if (!query.waitFor(kQuietMs)) {
+        // Longer than a moment: show that it works and let it be stopped.
+        QProgressDialog progress(QStringLiteral("正在%1，请稍候……").arg(def_.runCaption),
+                                 QStringLiteral("取消"), 0, 0, this);
+        progress.setObjectName("runProgress");
+        progress.setWindowTitle(def_.caption);
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(0);
+        progress.show();
+        while (!query.waitFor(20)) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (progress.wasCanceled()) {
+                query.cancel();
+                break;
+            }
+        }
+    }
+    return query.takeRows();
+}
+
+void ReportWindow::pickFilter(int filter) {
+    if (controller_.pickFilter(filter))
+        filterNames_[filter]->setText(controller_.filterName(filter));
+}
+
+void ReportWindow::runReport() {
+    if (dateBox_) {
+        controller_.setDateChecked(dateBox_->isChecked());
+        controller_.setDateRange(from_->date(), to_->date());
+    }
+    controller_.run();
+}
+
+void ReportWindow::exportData() {
+    QString chosen;
+    if (chooseFile_) {
+        chosen = chooseFile_();
+    } else {
+        QFileDialog dialog(this, QStringLiteral("保存文件"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilter(QStringLiteral("Excel 工作簿 (*.xlsx)"));
+        dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            chosen = dialog.selectedFiles().first();
+    }
+    if (chosen.isEmpty())
+        return;
+    const QString path = xlsxFileName(chosen);
+    writeXlsx(path, def_.caption, controller_.exportTable());
+    context_.dialogs.ShowInfo(QStringLiteral("数据已导出到 %1").arg(QDir::toNativeSeparators(path)));
+}
+
+layout::LayoutTemplate ReportWindow::printTemplate() const {
+    const QString path = layout::templatePath(def_.templateName);
+    return QFile::exists(path) ? layout::loadTemplate(path) : defaultReportTemplate(def_);
+}
+
+layout::ReportData ReportWindow::printData() const {
+    return controller_.printData(currentDate());
+}
+
+void ReportWindow::print() {
+    if (!controller_.canPrint())
+        return;
+    layout::showPrintPreview(this, context_.dialogs, printTemplate(), printData());
+}
+
+void ReportWindow::designLayout() {
+    if (def_.templateName.isEmpty())
+        return;
+    layout::LayoutDesigner designer(printTemplate(), layout::templatePath(def_.templateName), printData(),
+                                    context_.dialogs, this);
+    designer.exec();
+}
+
+} // namespace qv

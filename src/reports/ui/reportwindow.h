@@ -1,0 +1,85 @@
+#pragma once
+
+#include "core/appcontext.h"
+#include "picks/picks.h"
+#include "picks/ui/widgetpickui.h"
+#include "printing/layouttemplate.h"
+#include "printing/reportdata.h"
+#include "reports/reportcontroller.h"
+
+#include <QHash>
+#include <QWidget>
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QDateEdit;
+class QLineEdit;
+class QRadioButton;
+class QTableView;
+
+namespace qv {
+
+class DataTableModel;
+
+// The report window of any list or summary definition: the tool bar
+// ("关闭", the run button, "打印", "打印格式", "导出数据" as the report has
+// them), the filters, the grid and its totals row.
+class ReportWindow : public QWidget {
+    Q_OBJECT
+public:
+    ReportWindow(AppContext& context, const ReportDef& def, QWidget* parent = nullptr);
+    ~ReportWindow() override;
+
+    ReportController& controller() { return controller_; }
+    // Tool bar buttons by object name: close run print design export.
+    QAction* action(const QString& name) const { return actions_.value(name); }
+    QTableView* grid() const { return grid_; }
+    QTableView* totalsRow() const { return totals_; }
+    QCheckBox* dateBox() const { return dateBox_; }
+    QDateEdit* dateFrom() const { return from_; }
+    QDateEdit* dateTo() const { return to_; }
+    QCheckBox* filterBox(int filter) const { return filterBoxes_.value(filter); }
+    QLineEdit* filterName(int filter) const { return filterNames_.value(filter); }
+    QRadioButton* choiceButton(int item) const { return choices_.value(item); }
+
+    // How 导出数据 asks for a file name; tests answer without a dialog.
+    void setFileChooser(std::function<QString()> chooser) { chooseFile_ = std::move(chooser); }
+
+    void runReport();
+    void exportData();
+    void print();
+    void designLayout();
+    // The layout 打印 uses (Report/<template>.rtm, else the built-in one) and
+    // the data it prints.
+    layout::LayoutTemplate printTemplate() const;
+    layout::ReportData printData() const;
+
+private:
+    void buildToolBar();
+    QWidget* buildFilters();
+    QWidget* buildGrid();
+    void showResult();
+    void pickFilter(int filter);
+    FetchedRows readInBackground(const QString& sql, const SqlParams& params);
+
+    AppContext& context_;
+    const ReportDef& def_;
+    WidgetPickUi pickUi_;
+    Picks picks_;
+    ReportController controller_;
+    QHash<QString, QAction*> actions_;
+    QCheckBox* dateBox_ = nullptr;
+    QDateEdit* from_ = nullptr;
+    QDateEdit* to_ = nullptr;
+    QList<QCheckBox*> filterBoxes_;
+    QList<QLineEdit*> filterNames_;
+    QList<QRadioButton*> choices_;
+    QTableView* grid_ = nullptr;
+    QTableView* totals_ = nullptr;
+    DataTableModel* model_ = nullptr;
+    DataTableModel* totalsModel_ = nullptr;
+    std::function<QString()> chooseFile_;
+};
+
+} // namespace qv
