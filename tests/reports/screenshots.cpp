@@ -1,7 +1,7 @@
 // Pictures of the report windows for a look on a real display:
 //     xvfb-run -a -s "-screen 0 1600x1000x24" reports_screenshots <folder>
-// writes detail-list.png, summary.png and summary.pdf (the printed summary)
-// into the folder.
+// writes detail-list.png, summary.png and their prints detail-list.pdf and
+// summary.pdf into the folder.
 
 #include "support/screenshots.h"
 #include "core/ui/quorvel_application.h"
@@ -52,6 +52,8 @@ int main(int argc, char** argv) {
         list.runReport();
         list.grid()->setCurrentIndex(list.grid()->model()->index(1, 0));
         save(list, folder, "detail-list.png");
+        const qv::layout::LayoutTemplate t = list.printTemplate();
+        qv::layout::writePdf(folder.filePath("detail-list.pdf"), t, qv::layout::layoutPages(t, list.printData()));
     }
     {
         qv::ReportWindow summary(context, *qv::reportDef("TFrmCGJHHZTJB"));
