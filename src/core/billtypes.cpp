@@ -14,13 +14,31 @@ QString GetBillTypeName(const QString& typeCode) {
 }
 
 PartnerKind partnerKindOf(const QString& typeCode) {
-    if (typeCode == u"CG" || typeCode == u"CT")
+    if (typeCode == u"CG" || typeCode == u"CT" || typeCode == u"FK")
         return PartnerKind::Supplier;
-    if (typeCode == u"FH" || typeCode == u"XT")
+    if (typeCode == u"FH" || typeCode == u"XT" || typeCode == u"SK")
         return PartnerKind::Customer;
     if (typeCode == u"DB")
         return PartnerKind::Warehouse;
     return PartnerKind::Employee;
+}
+
+LookupTable partnerLookup(PartnerKind kind) {
+    switch (kind) {
+    case PartnerKind::Supplier:
+        return LookupTable::Supplier;
+    case PartnerKind::Customer:
+        return LookupTable::Cust;
+    case PartnerKind::Warehouse:
+        return LookupTable::Stock;
+    case PartnerKind::Employee:
+        break;
+    }
+    return LookupTable::Employee;
+}
+
+QString partnerName(Lookups& lookups, PartnerKind kind, const QString& code) {
+    return lookups.name(partnerLookup(kind), code);
 }
 
 } // namespace qv

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/lookups.h"
+
 #include <QString>
 
 namespace qv {
@@ -8,10 +10,14 @@ namespace qv {
 // without a name (LL, TL, PD, TJ among them).
 QString GetBillTypeName(const QString& typeCode);
 
-// Where the Cust_No of a goods-bill header points, by bill type: suppliers
-// (CG, CT), customers (FH, XT), warehouses (DB, the receiving one) or
-// employees (LL, TL, RK, PD, TJ).
+// Where the Cust_No of a bill points, by bill type: suppliers (CG, CT and
+// the payments FK), customers (FH, XT and the receipts SK), warehouses (DB,
+// the receiving one) or employees (LL, TL, RK, PD, TJ).
 enum class PartnerKind { Supplier, Customer, Warehouse, Employee };
 PartnerKind partnerKindOf(const QString& typeCode);
+
+// The list a partner code of that kind is looked up in, and its name there.
+LookupTable partnerLookup(PartnerKind kind);
+QString partnerName(Lookups& lookups, PartnerKind kind, const QString& code);
 
 } // namespace qv

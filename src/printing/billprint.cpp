@@ -15,20 +15,6 @@ namespace {
 const QString kMaster = QStringLiteral("DBPipelineM");
 const QString kDetail = QStringLiteral("DBPipelineD");
 
-QString partnerName(Lookups& lookups, const QString& typeCode, const QString& code) {
-    switch (partnerKindOf(typeCode)) {
-    case PartnerKind::Supplier:
-        return lookups.GetSupplierName(code);
-    case PartnerKind::Customer:
-        return lookups.GetCustName(code);
-    case PartnerKind::Warehouse:
-        return lookups.GetStockName(code);
-    case PartnerKind::Employee:
-        return lookups.GetEmployeeName(code);
-    }
-    return {};
-}
-
 QSqlRecord readOne(const QSqlDatabase& db, const QString& table, const QString& billNo) {
     QSqlQuery query = runSql(db, "SELECT * FROM " + table + " WHERE BillNo = :billNo", {{"billNo", billNo}});
     if (!query.next())
@@ -86,7 +72,7 @@ ReportData goodsBillPrintData(const QSqlDatabase& db, Lookups& lookups, const Lo
     QList<QPair<QString, QVariant>> computed = {
         {"Stock_name", lookups.GetStockName(header.value("Stock_no").toString())},
         {"YeWuYuan_Name", lookups.GetSalesmanName(header.value("YeWuYuan_No").toString())},
-        {"Cust_Name", partnerName(lookups, type, header.value("Cust_No").toString())},
+        {"Cust_Name", partnerName(lookups, partnerKindOf(type), header.value("Cust_No").toString())},
     };
     if (type == u"FH")
         computed << qMakePair(QStringLiteral("XSFHLX"),

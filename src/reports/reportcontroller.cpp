@@ -5,6 +5,7 @@
 #include "picks/picks.h"
 #include "reports/interruptiblequery.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -150,10 +151,19 @@ void ReportController::computeRows(const FetchedRows& fetched) {
     auto at = [](const QVariantList& row, int i) { return i < 0 ? QVariant() : row.value(i); };
 
     result_.rows.reserve(fetched.rows.size());
+    // A long list names the same few goods and partners many times: each
+    // code is looked up once per run.
+    QHash<QString, std::optional<GoodsColumns>> goodsSeen;
+    QList<QHash<QString, QString>> namesSeen(def_.columns.size());
     for (const QVariantList& row : fetched.rows) {
         std::optional<GoodsColumns> goods;
-        if (goodsAt >= 0)
-            goods = lookups.goodsColumns(row.value(goodsAt).toString());
+        if (goodsAt >= 0) {
+            const QString code = row.value(goodsAt).toString();
+            auto found = goodsSeen.constFind(code);
+            if (found == goodsSeen.constEnd())
+                found = goodsSeen.insert(code, lookups.goodsColumns(code));
+            goods = *found;
+        }
         QVariantList cells;
         cells.reserve(def_.columns.size());
         for (int col = 0; col < def_.columns.size(); ++col) {
@@ -186,7 +196,12 @@ void ReportController::computeRows(const FetchedRows& fetched) {
                 break;
             case Compute::Name: {
                 const QString code = at(row, source[col]).toString();
-                v = code.trimmed().isEmpty() ? QString() : lookups.name(c.lookup, code);
+                QHash<QString, QString>& seen = namesSeen[col];
+                auto found = seen.constFind(code);
+                if (found == seen.constEnd())
+                    found = seen.insert(code,
+                                        code.trimmed().isEmpty() ? QString() : lookups.name(c.lookup, code));
+                v = *found;
                 break;
             }
             case Compute::LineAmount:

@@ -1,5 +1,7 @@
 #include "reports/reportdef.h"
 
+#include "core/billtypes.h"
+
 namespace qv {
 
 namespace {
@@ -15,11 +17,11 @@ CodeFilter stockFilter(const QString& caption = "仓  库", const QString& print
     return {caption, "Stock_no", PickKind::Stock, "stock_no", LookupTable::Stock, printCaption, "StockName"};
 }
 CodeFilter partnerFilter(const QString& caption, PickKind pick, const QString& printCaption) {
-    const LookupTable lookup = pick == PickKind::Supplier   ? LookupTable::Supplier
-                               : pick == PickKind::Cust     ? LookupTable::Cust
-                               : pick == PickKind::Employee ? LookupTable::Employee
-                                                            : LookupTable::Stock;
-    return {caption, "Cust_No", pick, "Cust_No", lookup, printCaption, "PartnerName"};
+    const PartnerKind kind = pick == PickKind::Supplier   ? PartnerKind::Supplier
+                             : pick == PickKind::Cust     ? PartnerKind::Customer
+                             : pick == PickKind::Employee ? PartnerKind::Employee
+                                                          : PartnerKind::Warehouse;
+    return {caption, "Cust_No", pick, "Cust_No", partnerLookup(kind), printCaption, "PartnerName"};
 }
 CodeFilter salesmanFilter() {
     return {"业务员",   "YeWuYuan_No", PickKind::Salesman, "YeWuYuan_No", LookupTable::Salesman,
@@ -38,16 +40,6 @@ ReportColumn computed(const QString& field, const QString& caption, int chars, C
 ReportColumn name(const QString& field, const QString& caption, int chars, const QString& from,
                   LookupTable lookup, Total total = Total::None) {
     return {{field, caption, chars, F::Text}, Compute::Name, from, lookup, total};
-}
-
-LookupTable partnerLookup(const QString& type) {
-    if (type == u"CG" || type == u"CT" || type == u"FK")
-        return LookupTable::Supplier;
-    if (type == u"FH" || type == u"XT" || type == u"SK")
-        return LookupTable::Cust;
-    if (type == u"DB")
-        return LookupTable::Stock;
-    return LookupTable::Employee;
 }
 
 // The view's line columns a goods report reads.
@@ -185,7 +177,8 @@ ReportDef moneySummary(bool receipts) {
     const QString partner = receipts ? "客户" : "供应商";
     d.columns = {
         plain("Cust_No", partner + "编码", 10),
-        name("Cust_Name", partner, 20, "Cust_No", partnerLookup(d.billTypes.first()), Total::Caption),
+        name("Cust_Name", partner, 20, "Cust_No", partnerLookup(partnerKindOf(d.billTypes.first())),
+             Total::Caption),
         plain("Amt", "金额", 16, F::Money, Total::Money),
     };
     d.gridFields = QStringList{"Cust_Name", "Amt"};

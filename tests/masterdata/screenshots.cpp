@@ -3,6 +3,7 @@
 // writes goods.png, goods-editing.png, operators.png, categories.png,
 // customers.png and company.png into the folder.
 
+#include "support/screenshots.h"
 #include "core/sql.h"
 #include "core/ui/quorvel_application.h"
 #include "masterdata/treemaintenance.h"
@@ -19,14 +20,6 @@
 #include <iostream>
 
 namespace {
-
-class PrintedDialogs : public qv::Dialogs {
-public:
-    void ShowWarning(const QString& text) override { std::cerr << "warning: " << text.toStdString() << "\n"; }
-    void ShowError(const QString& text) override { std::cerr << "error: " << text.toStdString() << "\n"; }
-    void ShowInfo(const QString& text) override { std::cerr << "info: " << text.toStdString() << "\n"; }
-    bool AskYesNo(const QString&, const QString&) override { return true; }
-};
 
 void seed(const QSqlDatabase& db) {
     using qv::runSql;
@@ -84,13 +77,7 @@ void seed(const QSqlDatabase& db) {
 }
 
 void save(QWidget& window, const QDir& folder, const char* name) {
-    window.show();
-    QTest::qWait(300);
-    const QString path = folder.filePath(QString::fromUtf8(name));
-    if (!window.grab().save(path))
-        std::cerr << "cannot write " << path.toStdString() << "\n";
-    else
-        std::cout << path.toStdString() << "\n";
+    qv::test::saveScreenshot(window, folder.filePath(QString::fromUtf8(name)));
 }
 
 void chooseNode(QTreeWidget* tree, const QString& code) {
@@ -118,7 +105,7 @@ int main(int argc, char** argv) {
     seed(data->cntRemote());
     qv::LoginContext login;
     login.SetLoginContext("0001", "系统管理员", "系统默认", "杭州示例商贸有限公司", "", "", "");
-    PrintedDialogs dialogs;
+    qv::test::PrintedDialogs dialogs;
     qv::AppContext context{*data, login, dialogs};
 
     {

@@ -1,8 +1,9 @@
 // Pictures of the report windows for a look on a real display:
 //     xvfb-run -a -s "-screen 0 1600x1000x24" reports_screenshots <folder>
-// writes detail-list.png, summary.png and summary.pdf (the printed summary)
-// into the folder.
+// writes detail-list.png, summary.png and their prints detail-list.pdf and
+// summary.pdf into the folder.
 
+#include "support/screenshots.h"
 #include "core/ui/quorvel_application.h"
 #include "printing/renderer.h"
 #include "report_fixture.h"
@@ -18,22 +19,8 @@
 
 namespace {
 
-class PrintedDialogs : public qv::Dialogs {
-public:
-    void ShowWarning(const QString& text) override { std::cerr << "warning: " << text.toStdString() << "\n"; }
-    void ShowError(const QString& text) override { std::cerr << "error: " << text.toStdString() << "\n"; }
-    void ShowInfo(const QString& text) override { std::cerr << "info: " << text.toStdString() << "\n"; }
-    bool AskYesNo(const QString&, const QString&) override { return true; }
-};
-
 void save(QWidget& window, const QDir& folder, const char* name) {
-    window.show();
-    QTest::qWait(300);
-    const QString path = folder.filePath(QString::fromUtf8(name));
-    if (!window.grab().save(path))
-        std::cerr << "cannot write " << path.toStdString() << "\n";
-    else
-        std::cout << path.toStdString() << "\n";
+    qv::test::saveScreenshot(window, folder.filePath(QString::fromUtf8(name)));
 }
 
 } // namespace
@@ -53,7 +40,7 @@ int main(int argc, char** argv) {
     qv::test::seedReportCompany(data->cntRemote());
     qv::LoginContext login;
     login.SetLoginContext("0001", "系统管理员", "系统默认", "杭州示例商贸有限公司", "", "", "");
-    PrintedDialogs dialogs;
+    qv::test::PrintedDialogs dialogs;
     qv::AppContext context{*data, login, dialogs};
 
     {
@@ -65,6 +52,8 @@ int main(int argc, char** argv) {
         list.runReport();
         list.grid()->setCurrentIndex(list.grid()->model()->index(1, 0));
         save(list, folder, "detail-list.png");
+        const qv::layout::LayoutTemplate t = list.printTemplate();
+        qv::layout::writePdf(folder.filePath("detail-list.pdf"), t, qv::layout::layoutPages(t, list.printData()));
     }
     {
         qv::ReportWindow summary(context, *qv::reportDef("TFrmCGJHHZTJB"));

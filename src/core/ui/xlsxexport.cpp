@@ -1,10 +1,12 @@
 #include "core/ui/xlsxexport.h"
 
+#include "core/dialogs.h"
 #include "core/errors.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <memory>
 #include <xlsxwriter.h>
 
@@ -85,6 +87,26 @@ void writeXlsx(const QString& path, const QString& sheetName, const DataTable& t
     const lxw_error result = workbook_close(raw);
     if (result != LXW_NO_ERROR)
         fail(path, result);
+}
+
+void exportWorkbook(QWidget* parent, Dialogs& dialogs, const QString& sheetName, const DataTable& table,
+                    const std::function<QString()>& chooser) {
+    QString chosen;
+    if (chooser) {
+        chosen = chooser();
+    } else {
+        QFileDialog dialog(parent, QStringLiteral("保存文件"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilter(QStringLiteral("Excel 工作簿 (*.xlsx)"));
+        dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            chosen = dialog.selectedFiles().first();
+    }
+    if (chosen.isEmpty())
+        return;
+    const QString path = xlsxFileName(chosen);
+    writeXlsx(path, sheetName, table);
+    dialogs.ShowInfo(QStringLiteral("数据已导出到 %1").arg(QDir::toNativeSeparators(path)));
 }
 
 } // namespace qv

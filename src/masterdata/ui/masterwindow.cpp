@@ -12,9 +12,7 @@
 #include <QLabel>
 
 #include <QAction>
-#include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -258,22 +256,7 @@ void MasterWindow::refreshStates() {
 }
 
 void MasterWindow::exportData() {
-    QString chosen;
-    if (chooseFile_) {
-        chosen = chooseFile_();
-    } else {
-        QFileDialog dialog(this, QStringLiteral("保存文件"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilter(QStringLiteral("Excel 工作簿 (*.xlsx)"));
-        dialog.setDefaultSuffix(QStringLiteral("xlsx"));
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            chosen = dialog.selectedFiles().first();
-    }
-    if (chosen.isEmpty())
-        return;
-    const QString path = xlsxFileName(chosen);
-    writeXlsx(path, def_.caption, controller_.table());
-    context_.dialogs.ShowInfo(QStringLiteral("数据已导出到 %1").arg(QDir::toNativeSeparators(path)));
+    exportWorkbook(this, context_.dialogs, def_.caption, controller_.table(), chooseFile_);
 }
 
 void MasterWindow::print() {

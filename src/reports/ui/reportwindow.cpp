@@ -15,10 +15,8 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateEdit>
-#include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -264,22 +262,7 @@ void ReportWindow::runReport() {
 }
 
 void ReportWindow::exportData() {
-    QString chosen;
-    if (chooseFile_) {
-        chosen = chooseFile_();
-    } else {
-        QFileDialog dialog(this, QStringLiteral("保存文件"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilter(QStringLiteral("Excel 工作簿 (*.xlsx)"));
-        dialog.setDefaultSuffix(QStringLiteral("xlsx"));
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            chosen = dialog.selectedFiles().first();
-    }
-    if (chosen.isEmpty())
-        return;
-    const QString path = xlsxFileName(chosen);
-    writeXlsx(path, def_.caption, controller_.exportTable());
-    context_.dialogs.ShowInfo(QStringLiteral("数据已导出到 %1").arg(QDir::toNativeSeparators(path)));
+    exportWorkbook(this, context_.dialogs, def_.caption, controller_.exportTable(), chooseFile_);
 }
 
 layout::LayoutTemplate ReportWindow::printTemplate() const {
