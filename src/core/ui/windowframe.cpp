@@ -15,7 +15,8 @@ namespace qv {
 
 namespace {
 
-// Centres its window the first time it is shown, then goes.
+// Centres its window the first time it is shown (its size is final then),
+// unless it fills the screen, then goes.
 class CentreOnFirstShow : public QObject {
 public:
     using QObject::QObject;
@@ -23,7 +24,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show) {
-            centreOnScreen(static_cast<QWidget*>(watched));
+            auto* window = static_cast<QWidget*>(watched);
+            if (!(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+                centreOnScreen(window);
             deleteLater();
             watched->removeEventFilter(this);
         }
@@ -33,11 +36,14 @@ protected:
 
 } // namespace
 
-void prepareFrameWindow(QWidget* window, const QString& caption, const QString& objectName) {
+void centreWhenFirstShown(QWidget* window) {
     window->installEventFilter(new CentreOnFirstShow(window));
+}
+
+void prepareFrameWindow(QWidget* window, const QString& caption, const QString& objectName) {
+    centreWhenFirstShown(window);
     window->setObjectName(objectName);
     window->setWindowTitle(caption);
-    window->setStyleSheet(frameWindowStyle());
     window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
 }
@@ -79,15 +85,6 @@ void addGap(QToolBar* bar) {
     auto* gap = new QWidget(bar);
     gap->setFixedWidth(10);
     bar->addWidget(gap);
-}
-
-QString frameWindowStyle() {
-    // Values stay readable while the boxes rest; boxes filled only by their
-    // pick button look read-only while the others are typed into.
-    return QStringLiteral(
-        "QLineEdit:disabled { color: #2b2b2b; background: #f3f4f6; border: 1px solid #cfd4da; }"
-        "QLineEdit:read-only:enabled { background: #f3f6f9; }"
-        "QCheckBox:disabled { color: #2b2b2b; }");
 }
 
 void prepareGrid(QTableView* view, const QList<TableColumn>& columns) {

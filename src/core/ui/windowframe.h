@@ -14,15 +14,15 @@ namespace qv {
 
 // What the list, report and master-data windows share in their looks: no
 // system close box (they close with "关闭"), centred on the screen, a tool bar
-// of captioned buttons and a heading with the caption.
+// of captioned buttons and a heading with the caption. (The look of read-only
+// and disabled boxes is the application's, the same in every window.)
 
-// The look of the boxes and check boxes.
-QString frameWindowStyle();
-
-// Title, flags, object name and style of such a window; it is centred when
-// first shown.
+// Title, flags and object name of such a window; it is centred when first
+// shown.
 void prepareFrameWindow(QWidget* window, const QString& caption, const QString& objectName);
 void centreOnScreen(QWidget* window);
+// Centres the window the first time it is shown, unless it fills the screen.
+void centreWhenFirstShown(QWidget* window);
 
 QToolBar* newToolBar(QWidget* parent);
 // A button of the tool bar; hint empty: the caption.

@@ -1,9 +1,8 @@
 #include "mainwindow/ui/windowregistry.h"
 
-#include <QEvent>
-#include <QGuiApplication>
+#include "core/ui/windowframe.h"
+
 #include <QHash>
-#include <QScreen>
 #include <QWidget>
 
 namespace qv {
@@ -14,29 +13,6 @@ QHash<QString, WindowFactory>& factories() {
     static QHash<QString, WindowFactory> all;
     return all;
 }
-
-// Centres its window the first time it is shown (its size is final then),
-// unless it fills the screen, then goes.
-class CentreOnFirstShow : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Show)
-            return false;
-        auto* window = static_cast<QWidget*>(watched);
-        window->removeEventFilter(this);
-        deleteLater();
-        QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-        if (screen && !(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
-            QRect frame = window->frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            window->move(frame.topLeft());
-        }
-        return false;
-    }
-};
 
 } // namespace
 
@@ -72,7 +48,7 @@ QWidget* openWindow(const QString& key, const WindowHost& host) {
     window->setProperty("windowKey", key); // F1 opens the manual's page of this key
     window->setWindowModality(Qt::NonModal);
     // Every window opens in the middle of the screen, whichever family it is.
-    window->installEventFilter(new CentreOnFirstShow(window));
+    centreWhenFirstShown(window);
     window->show();
     window->raise();
     window->activateWindow();
