@@ -4,6 +4,7 @@
 #include "masterdata/treemaintenance.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 #include <array>
 
@@ -186,6 +187,7 @@ MasterData writeMasterData(const QSqlDatabase& db, QRandomGenerator& random, int
     goods.prepare(
         "INSERT INTO goods (Goods_no, Goods_name, UnitSpec, Unit_name, GoodsType_no, Price, StockMax, "
         "StockMin, StockSum, AvgPrice) VALUES (:no, :name, :spec, :unit, :type, :price, :max, :min, 0, 0)");
+    QSet<QString> names;
     for (int i = 0; i < goodsCount; ++i) {
         const int leaf = i % int(leafCategories.size());
         const Category& category = *leafOwner[leaf];
@@ -195,7 +197,13 @@ MasterData writeMasterData(const QSqlDatabase& db, QRandomGenerator& random, int
         GoodsItem item{leafCategories[leaf] + QString::number(i + 1).rightJustified(4, u'0'), price,
                        qRound(price * 70.0) / 100.0};
         goods.bindValue(":no", item.code);
-        goods.bindValue(":name", base + QStringLiteral("（%1）").arg(spec));
+        // A name a clerk can tell apart: the same kind and size again gets a
+        // model number.
+        QString name = base + QStringLiteral("（%1）").arg(spec);
+        for (int model = 2; names.contains(name); ++model)
+            name = base + QStringLiteral("（%1）%2型").arg(spec).arg(model);
+        names.insert(name);
+        goods.bindValue(":name", name);
         goods.bindValue(":spec", spec);
         goods.bindValue(":unit", QString::fromUtf8(category.unit));
         goods.bindValue(":type", leafCategories[leaf]);

@@ -17,7 +17,7 @@ if [[ ! -f $DEMO/ZoDAVAvo.MDb || "$(cat $DEMO/made-on 2>/dev/null)" != "$TODAY" 
   echo "正在生成演示公司（三个月的单据，截至 $TODAY）……" >&2
   start=$(date +%s%N)
   mkdir -p "$DEMO"
-  $BUILD/bench/quorvel_generate --home "$DEMO" --bills 4000 --months 3 --seed 2026 --until "$TODAY" \
+  $BUILD/bench/quorvel_generate --home "$DEMO" --bills 3000 --months 3 --seed 2026 --until "$TODAY" \
     >"$DEMO/generate.log"
   echo "$TODAY" > "$DEMO/made-on"
   ms=$(( ($(date +%s%N) - start) / 1000000 ))

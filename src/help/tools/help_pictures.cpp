@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QTimer>
+#include <QTreeWidget>
 #include <cstdio>
 
 namespace {
@@ -100,6 +101,12 @@ int main(int argc, char** argv) {
                    {"opening.png", "TFrmYSZKCSH"}};
     for (const auto& w : windows) {
         QWidget* opened = qv::openWindow(QString::fromLatin1(w.key), host);
+        // The lists fill when a category or area is clicked.
+        if (auto* tree = opened ? opened->findChild<QTreeWidget*>(QStringLiteral("tree")) : nullptr)
+            if (QTreeWidgetItem* first = tree->topLevelItem(0)) {
+                tree->setCurrentItem(first);
+                Q_EMIT tree->itemClicked(first, 0);
+            }
         ok = save(opened, out, QString::fromLatin1(w.file)) && ok;
         if (opened)
             opened->close();
