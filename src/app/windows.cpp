@@ -3,6 +3,7 @@
 #include "goodsbills/ui/goodsbillwindows.h"
 #include "masterdata/ui/masterdatawindows.h"
 #include "moneybills/ui/moneybillwindows.h"
+#include "reports/ui/analysiswindows.h"
 #include "reports/ui/reportwindows.h"
 
 namespace qv {
@@ -17,6 +18,7 @@ void registerAllWindows() {
     registerMoneyBillWindows();
     registerMasterDataWindows();
     registerReportWindows();
+    registerAnalysisWindows();
 }
 
 } // namespace qv

@@ -1,0 +1,127 @@
+// Analysis benchmark: the sales and gross-profit analyses on a generated
+// company, beside the bare statement they run.
+//
+//   quorvel_analysis_bench --home DIR [--repeat N]
+//
+// DIR is a program folder made by quorvel_generate (SQLite, or a server
+// through its data-link file). Measured: sales by day over the last month of
+// sales, gross profit by month over the twelve months up to it; each as the
+// report controller runs it (statement, rows, totals) and as the bare
+// statement read on the same connection. Times are medians of N runs after
+// one warm-up run.
+#include "core/datalink.h"
+#include "core/dmdata.h"
+#include "core/errors.h"
+#include "core/sql.h"
+#include "reports/analysisdefs.h"
+#include "reports/interruptiblequery.h"
+#include "reports/reportcontroller.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+using namespace qv;
+
+namespace {
+
+void say(const QString& text) {
+    std::printf("%s\n", text.toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
+class QuietDialogs : public Dialogs {
+public:
+    void ShowWarning(const QString& text) override { say("warning: " + text); }
+    void ShowError(const QString& text) override { say("error: " + text); }
+    void ShowInfo(const QString&) override {}
+    bool AskYesNo(const QString&, const QString&) override { return false; }
+};
+
+double medianMs(int repeat, const std::function<void()>& work) {
+    work(); // warm-up
+    QList<double> times;
+    for (int i = 0; i < repeat; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        work();
+        times << clock.nsecsElapsed() / 1e6;
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void measure(DmData& data, Dialogs& dialogs, const QString& title, const QString& key, int documents,
+             AnalysisPeriod period, QDate from, QDate to, int repeat) {
+    ReportDef def = analysisReportDef(*analysisDef(key));
+    setAnalysisPeriod(def, period);
+    ReportController report(def, data, dialogs, nullptr);
+    report.setChoice(documents);
+    report.setDateChecked(true);
+    report.setDateRange(from, to);
+    const SqlCondition where = report.condition();
+    const QString sql = where.sql(def.select, def.tail);
+
+    const double controller = medianMs(repeat, [&] { report.run(); });
+    qsizetype bareRows = 0;
+    const double bare = medianMs(repeat, [&] {
+        QSqlQuery query = runSql(data.cntRemote(), sql, where.params);
+        bareRows = fetchAll(query).rows.size();
+    });
+    say(QStringLiteral("%1 (%2 to %3): %4 rows, total %5")
+            .arg(title, from.toString(Qt::ISODate), to.toString(Qt::ISODate))
+            .arg(report.result().rows.size())
+            .arg(report.result().totals.value(1)));
+    say(QStringLiteral("  window's run %1 ms, bare statement %2 ms (%3 rows), ratio %4")
+            .arg(controller, 0, 'f', 1)
+            .arg(bare, 0, 'f', 1)
+            .arg(bareRows)
+            .arg(controller / bare, 0, 'f', 2));
+    say(QStringLiteral("  %1").arg(sql));
+}
+
+int run(const QString& home, int repeat) {
+    DmData data(loadOrCreateDataLink(home), QStringLiteral("bench"));
+    QuietDialogs dialogs;
+    const QSqlDatabase db = data.cntRemote();
+    say(QStringLiteral("database: %1").arg(data.dataLink().describeTarget()));
+    say(QStringLiteral("lines: %1 bill lines, %2 in the sales view")
+            .arg(sqlScalar(db, "SELECT count(*) FROM CRBillD").toLongLong())
+            .arg(sqlScalar(db, "SELECT count(*) FROM View销售统计").toLongLong()));
+    const QString last =
+        sqlScalar(db, "SELECT max(BillNo) FROM CRBillM WHERE BillNo >= 'FH' AND BillNo < 'FI'").toString();
+    if (last.isEmpty())
+        throw Error(QStringLiteral("没有销售发货单"));
+    const QDate lastDay = QDate::fromString(last.mid(2, 8), QStringLiteral("yyyyMMdd"));
+    const QDate monthStart(lastDay.year(), lastDay.month(), 1);
+    measure(data, dialogs, "sales by day, one month", "TFrmXiaoShouEFX", 0, AnalysisPeriod::Day, monthStart,
+            monthStart.addMonths(1).addDays(-1), repeat);
+    measure(data, dialogs, "gross profit by month, one year", "TFrmLiRunFX", 2, AnalysisPeriod::Month,
+            monthStart.addMonths(-11), monthStart.addMonths(1).addDays(-1), repeat);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription("Times the sales and gross-profit analyses on a generated company");
+    parser.addHelpOption();
+    const QCommandLineOption home("home", "program folder of the company", "dir");
+    const QCommandLineOption repeat("repeat", "runs measured per case", "n", "7");
+    parser.addOptions({home, repeat});
+    parser.process(app);
+    if (!parser.isSet(home)) {
+        parser.showHelp(2);
+    }
+    try {
+        return run(parser.value(home), std::max(1, parser.value(repeat).toInt()));
+    } catch (const Error& e) {
+        say(e.message());
+        return 1;
+    }
+}
