@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 using namespace qv;
@@ -41,17 +42,37 @@ public:
     bool AskYesNo(const QString&, const QString&) override { return false; }
 };
 
-double medianMs(int repeat, const std::function<void()>& work) {
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Medians of the wall time and of this process's CPU time. On a busy machine
+// the wall time counts the waits for a core too; with SQLite the CPU time is
+// the work itself, with a server most work is the server's.
+struct Timing {
+    double wallMs = 0;
+    double cpuMs = 0;
+    QString text() const {
+        return QStringLiteral("%1 ms (CPU %2 ms)").arg(wallMs, 0, 'f', 1).arg(cpuMs, 0, 'f', 1);
+    }
+};
+
+Timing median(int repeat, const std::function<void()>& work) {
     work(); // warm-up
-    QList<double> times;
+    QList<double> walls, cpus;
     for (int i = 0; i < repeat; ++i) {
         QElapsedTimer clock;
         clock.start();
+        const double cpu = cpuMs();
         work();
-        times << clock.nsecsElapsed() / 1e6;
+        cpus << cpuMs() - cpu;
+        walls << clock.nsecsElapsed() / 1e6;
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    std::sort(walls.begin(), walls.end());
+    std::sort(cpus.begin(), cpus.end());
+    return {walls[walls.size() / 2], cpus[cpus.size() / 2]};
 }
 
 void measure(DmData& data, Dialogs& dialogs, const QString& title, const QString& key, int documents,
@@ -65,9 +86,9 @@ void measure(DmData& data, Dialogs& dialogs, const QString& title, const QString
     const SqlCondition where = report.condition();
     const QString sql = where.sql(def.select, def.tail);
 
-    const double controller = medianMs(repeat, [&] { report.run(); });
+    const Timing controller = median(repeat, [&] { report.run(); });
     qsizetype bareRows = 0;
-    const double bare = medianMs(repeat, [&] {
+    const Timing bare = median(repeat, [&] {
         QSqlQuery query = runSql(data.cntRemote(), sql, where.params);
         bareRows = fetchAll(query).rows.size();
     });
@@ -75,11 +96,10 @@ void measure(DmData& data, Dialogs& dialogs, const QString& title, const QString
             .arg(title, from.toString(Qt::ISODate), to.toString(Qt::ISODate))
             .arg(report.result().rows.size())
             .arg(report.result().totals.value(1)));
-    say(QStringLiteral("  window's run %1 ms, bare statement %2 ms (%3 rows), ratio %4")
-            .arg(controller, 0, 'f', 1)
-            .arg(bare, 0, 'f', 1)
+    say(QStringLiteral("  window's run %1, bare statement %2 (%3 rows); wall ratio %4")
+            .arg(controller.text(), bare.text())
             .arg(bareRows)
-            .arg(controller / bare, 0, 'f', 2));
+            .arg(controller.wallMs / bare.wallMs, 0, 'f', 2));
     say(QStringLiteral("  %1").arg(sql));
 }
 

@@ -227,6 +227,8 @@ TEST_P(AnalysisWindowTest, ASearchListsNarrowsAndOpensTheBill) {
     settle();
     QTableView* grid = window.grid();
     const QRect cell = grid->visualRect(grid->model()->index(1, 1));
+    // A view answers a double click on the row it was pressed on.
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     settle();
     QStringList shown;
