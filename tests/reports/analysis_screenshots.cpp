@@ -41,10 +41,9 @@ void seedYearOfSales(const QSqlDatabase& db) {
     QRandomGenerator random(7);
     QStringList bills;
     for (QDate day(2026, 1, 1); day.year() == 2026; day = day.addDays(1)) {
-        if (random.bounded(7) == 0)
-            continue; // a day without sales
         const QString date = day.toString("yyyyMMdd");
-        const int deliveries = 1 + random.bounded(3);
+        // Some days without deliveries: a return alone gives a day below zero.
+        const int deliveries = random.bounded(7) == 0 ? 0 : 1 + random.bounded(3);
         for (int n = 1; n <= deliveries; ++n) {
             const QString no = QString("FH%1%2%3").arg(date, "0002").arg(n, 4, 10, QChar('0'));
             qv::test::addGoodsBill(db, no, n % 2 ? "S1" : "S2", n % 2 ? "K1" : "K2", "Y1",
@@ -52,7 +51,7 @@ void seedYearOfSales(const QSqlDatabase& db) {
                                     {"G02", double(1 + random.bounded(30)), 120.0, 65}});
             bills << no;
         }
-        if (random.bounded(5) == 0) {
+        if (random.bounded(5) == 0 || (deliveries == 0 && random.bounded(2) == 0)) {
             const QString no = QString("XT%1%2%3").arg(date, "0002").arg(1, 4, 10, QChar('0'));
             qv::test::addGoodsBill(db, no, "S1", "K1", "Y1",
                                    {{"G02", double(5 + random.bounded(60)), 120.0, 65}});

@@ -66,7 +66,7 @@ AnalysisWindow::AnalysisWindow(AppContext& context, const AnalysisDef& analysis,
     }
     connect(&controller(), &ReportController::resultChanged, this,
             [this] { chart_->setBars(chartBars(controller().result(), analysis_.valueField)); });
-    resize(1240, 720);
+    resize(1240, 780);
 }
 
 AnalysisWindow::~AnalysisWindow() = default;

@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QGraphicsSimpleTextItem>
 #include <QImage>
+#include <QLabel>
 #include <QLocale>
 #include <QPainter>
 #include <QScrollArea>
@@ -24,9 +25,9 @@ namespace qv {
 namespace {
 
 // Room each bar needs at least: its value and its period written upright.
-constexpr int kBarPixels = 28;
+constexpr int kBarPixels = 26;
 // The chart's margins and value axis beside the bars.
-constexpr int kChartFrame = 140;
+constexpr int kChartFrame = 110;
 
 } // namespace
 
@@ -39,6 +40,9 @@ BarChartPanel::BarChartPanel(const QString& title, QWidget* parent) : QWidget(pa
     titleFont.setBold(true);
     chart_->setTitleFont(titleFont);
     chart_->legend()->hide();
+    // Every pixel of height goes to the bars and their upright periods: a
+    // chart short of height cuts the periods to "...".
+    chart_->setMargins(QMargins(4, 4, 4, 4));
     chart_->setAnimationOptions(QChart::NoAnimation);
     // The value axis groups its thousands as the amounts in the grid do.
     chart_->setLocalizeNumbers(true);
@@ -53,6 +57,11 @@ BarChartPanel::BarChartPanel(const QString& title, QWidget* parent) : QWidget(pa
     chart_->addSeries(series_);
 
     categories_ = new QBarCategoryAxis;
+    // Periods stand upright under narrow bars; a slightly smaller type keeps
+    // them whole there instead of cut to "...".
+    QFont periodFont = categories_->labelsFont();
+    periodFont.setPointSizeF(std::max(7.0, periodFont.pointSizeF() - 1));
+    categories_->setLabelsFont(periodFont);
     values_ = new QValueAxis;
     values_->setLabelFormat(QStringLiteral("%.0f"));
     chart_->addAxis(categories_, Qt::AlignBottom);
@@ -69,8 +78,16 @@ BarChartPanel::BarChartPanel(const QString& title, QWidget* parent) : QWidget(pa
     scroll_->setWidgetResizable(true);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setFrameShape(QFrame::NoFrame);
+    // While the bars scroll, the chart's own title (centred over all of them)
+    // is out of sight: the heading stands above them then.
+    heading_ = new QLabel(title, this);
+    heading_->setObjectName("chartHeading");
+    heading_->setAlignment(Qt::AlignCenter);
+    heading_->setFont(titleFont);
+    heading_->hide();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(heading_);
     layout->addWidget(scroll_);
 
     connect(chart_, &QChart::plotAreaChanged, this, [this] { placeValueLabels(); });
@@ -116,6 +133,7 @@ QStringList BarChartPanel::valueLabels() const {
 void BarChartPanel::fitWidth() {
     const int needed = kChartFrame + kBarPixels * static_cast<int>(bars_.size());
     view_->setMinimumWidth(std::max(needed, 0));
+    heading_->setVisible(needed > scroll_->viewport()->width());
     const QFontMetrics metrics(categories_->labelsFont());
     int widest = 0;
     for (const ChartBar& bar : bars_)

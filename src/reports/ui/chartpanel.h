@@ -12,6 +12,7 @@ class QBarSet;
 class QChart;
 class QChartView;
 class QGraphicsSimpleTextItem;
+class QLabel;
 class QScrollArea;
 class QValueAxis;
 
@@ -47,6 +48,7 @@ private:
     void fitWidth();
     void placeValueLabels();
 
+    QLabel* heading_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QChartView* view_ = nullptr;
     QChart* chart_ = nullptr;
