@@ -4,7 +4,7 @@
 //   quorvel_analysis_bench --home DIR [--repeat N]
 //
 // DIR is a program folder made by quorvel_generate (SQLite, or a server
-// through its data-link file). Measured: sales by day over the last month of
+// through its data-link file). Measured: sales by day over the last whole month of
 // sales, gross profit by month over the twelve months up to it; each as the
 // report controller runs it (statement, rows, totals) and as the bare
 // statement read on the same connection. Times are medians of N runs after
@@ -116,7 +116,9 @@ int run(const QString& home, int repeat) {
     if (last.isEmpty())
         throw Error(QStringLiteral("没有销售发货单"));
     const QDate lastDay = QDate::fromString(last.mid(2, 8), QStringLiteral("yyyyMMdd"));
-    const QDate monthStart(lastDay.year(), lastDay.month(), 1);
+    // The last whole month of sales, and the year that ends with it.
+    const QDate monthStart =
+        QDate(lastDay.year(), lastDay.month(), 1).addMonths(lastDay.addDays(1).day() == 1 ? 0 : -1);
     measure(data, dialogs, "sales by day, one month", "TFrmXiaoShouEFX", 0, AnalysisPeriod::Day, monthStart,
             monthStart.addMonths(1).addDays(-1), repeat);
     measure(data, dialogs, "gross profit by month, one year", "TFrmLiRunFX", 2, AnalysisPeriod::Month,
