@@ -5,6 +5,7 @@
 #include "maintenance/ui/maintenancewindows.h"
 #include "masterdata/ui/masterdatawindows.h"
 #include "moneybills/ui/moneybillwindows.h"
+#include "reports/ui/analysiswindows.h"
 #include "reports/ui/reportwindows.h"
 
 namespace qv {
@@ -21,6 +22,7 @@ void registerAllWindows() {
     registerMaintenanceWindows();
     import::ImportWindow::registerWindow();
     registerReportWindows();
+    registerAnalysisWindows();
 }
 
 } // namespace qv
