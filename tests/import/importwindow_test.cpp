@@ -7,7 +7,7 @@
 #include "mainwindow/ui/windowregistry.h"
 #include "masterdata/mastercontroller.h"
 #include "masterdata/masterdef.h"
-#include "masterdata/ui/xlsxexport.h"
+#include "core/ui/xlsxexport.h"
 #include "security/operator_rows.h"
 #include "support/recording_dialogs.h"
 

@@ -3,7 +3,7 @@
 #include "import/importtemplate.h"
 #include "import/importwriter.h"
 #include "mainwindow/ui/windowregistry.h"
-#include "masterdata/ui/windowparts.h"
+#include "core/ui/windowframe.h"
 #include "security/rights.h"
 
 #include <QAction>
@@ -37,7 +37,7 @@ const QString kNoRight = QStringLiteral("此用户无此操作权限，请修改
 
 ImportWindow::ImportWindow(AppContext& context, QList<ImportKind> allowed, QWidget* parent)
     : QWidget(parent), context_(context) {
-    prepareMasterWindow(this, kCaption, QStringLiteral("TFrmImport"));
+    prepareFrameWindow(this, kCaption, QStringLiteral("TFrmImport"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);
     layout->setSpacing(4);

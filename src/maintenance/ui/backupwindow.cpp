@@ -1,6 +1,6 @@
 #include "maintenance/ui/backupwindow.h"
 
-#include "masterdata/ui/windowparts.h"
+#include "core/ui/windowframe.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,7 +22,7 @@ namespace qv {
 BackupWindow::BackupWindow(AppContext& context, QWidget* parent)
     : QWidget(parent), controller_(context.data, context.dialogs) {
     const QString caption = QStringLiteral("数据备份与恢复");
-    prepareMasterWindow(this, caption, QStringLiteral("TFrmBackup"));
+    prepareFrameWindow(this, caption, QStringLiteral("TFrmBackup"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 12);

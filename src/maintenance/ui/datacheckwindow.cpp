@@ -1,6 +1,6 @@
 #include "maintenance/ui/datacheckwindow.h"
 
-#include "masterdata/ui/windowparts.h"
+#include "core/ui/windowframe.h"
 
 #include <QGridLayout>
 #include <QHeaderView>
@@ -15,7 +15,7 @@ namespace qv {
 DataCheckWindow::DataCheckWindow(AppContext& context, QWidget* parent)
     : QWidget(parent), controller_(context.data.cntRemote(), context.dialogs) {
     const QString caption = QStringLiteral("数据一致性校验");
-    prepareMasterWindow(this, caption, QStringLiteral("TFrmDataCheck"));
+    prepareFrameWindow(this, caption, QStringLiteral("TFrmDataCheck"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->addWidget(newHeading(caption, this));

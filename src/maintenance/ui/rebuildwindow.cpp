@@ -1,6 +1,6 @@
 #include "maintenance/ui/rebuildwindow.h"
 
-#include "masterdata/ui/windowparts.h"
+#include "core/ui/windowframe.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -14,7 +14,7 @@ namespace qv {
 
 RebuildWindow::RebuildWindow(AppContext& context, QWidget* parent) : QWidget(parent), context_(context) {
     const QString caption = QStringLiteral("系统数据重建");
-    prepareMasterWindow(this, caption, QStringLiteral("TFrmRebuild"));
+    prepareFrameWindow(this, caption, QStringLiteral("TFrmRebuild"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 12);

@@ -1,6 +1,6 @@
 #include "maintenance/ui/toolswindow.h"
 
-#include "masterdata/ui/windowparts.h"
+#include "core/ui/windowframe.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,7 +13,7 @@ namespace qv {
 ToolsWindow::ToolsWindow(AppContext& context, QWidget* parent)
     : QWidget(parent), tool_(context.data.cntRemote(), context.dialogs, context.login.OperatorName()) {
     const QString caption = QStringLiteral("系统维护工具");
-    prepareMasterWindow(this, caption, QStringLiteral("TFrmTools"));
+    prepareFrameWindow(this, caption, QStringLiteral("TFrmTools"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->setSpacing(8);
