@@ -6,6 +6,7 @@
 #include "goodsbills/ui/goodsbillwindows.h"
 #include "mainwindow/navigation.h"
 #include "mainwindow/ui/windowregistry.h"
+#include "picks/ui/goodspickdialog.h"
 #include "printing/renderer.h"
 #include "report_fixture.h"
 #include "reports/ledgerdefs.h"
@@ -44,9 +45,14 @@ protected:
         registerGoodsBillWindows();
     }
 
-    // Chooses the row that shows code in the next pick dialog.
+    // Chooses the row that shows code in the next pick dialog; the goods
+    // dialog is first filtered by the code.
     static void pickInNextDialog(const QString& code) {
         onNextModal([code](QDialog& dialog) {
+            if (auto* goods = qobject_cast<GoodsPickDialog*>(&dialog)) {
+                dialog.findChild<QLineEdit*>("goodsCode")->setText(code);
+                goods->filter();
+            }
             for (QTableView* grid : dialog.findChildren<QTableView*>())
                 for (int r = 0; r < grid->model()->rowCount(); ++r)
                     for (int c = 0; c < grid->model()->columnCount(); ++c)
@@ -106,10 +112,11 @@ TEST_P(LedgerWindowTest, EachOpensFromItsMenuKeyWithItsToolBar) {
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->windowTitle(), reportDef(key)->caption);
         EXPECT_EQ(toolBar(window), captions);
-        if (QAction* print = window->action("print"))
-            EXPECT_FALSE(print->isEnabled());
-        if (QAction* bill = window->action("bill"))
-            EXPECT_FALSE(bill->isEnabled());
+        for (const char* waits : {"print", "bill"}) {
+            if (QAction* action = window->action(waits)) {
+                EXPECT_FALSE(action->isEnabled()) << waits << " waits for the first run";
+            }
+        }
         window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(opened.isNull());
