@@ -4,11 +4,14 @@
 #include "core/clock.h"
 #include "core/sql.h"
 #include "posting/postingservice.h"
+#include "printing/templatefile.h"
+#include "reports/ledgerdefs.h"
 #include "report_fixture.h"
 #include "reports/reportcontroller.h"
 #include "reports/reportledgers.h"
 #include "support/recording_dialogs.h"
 
+#include <QDir>
 #include <QSqlQuery>
 
 namespace qv::test {
@@ -309,6 +312,17 @@ TEST_P(LedgerTest, AgeingSettlesTheOldestDebitsFirst) {
 }
 
 QV_INSTANTIATE_FOR_ENGINES(LedgerTest);
+
+TEST(LedgerTemplates, ShippedFilesAreTheDefaults) {
+    const QDir shipped(QStringLiteral(QUORVEL_SOURCE_DIR "/Report"));
+    for (const ReportDef& def : stockAndLedgerDefs()) {
+        if (def.templateName.isEmpty())
+            continue;
+        const layout::LayoutTemplate file = layout::loadTemplate(shipped.filePath(def.templateName + ".rtm"));
+        EXPECT_EQ(layout::serializeTemplate(file), layout::serializeTemplate(defaultReportTemplate(def)))
+            << def.templateName.toStdString() << ".rtm differs: run make_default_templates Report";
+    }
+}
 
 } // namespace
 } // namespace qv::test

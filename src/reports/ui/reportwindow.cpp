@@ -242,6 +242,9 @@ QWidget* ReportWindow::buildGrid() {
     });
     column->addWidget(grid_, 1);
     column->addWidget(totals_);
+    // The ledgers have no totals row.
+    totals_->setVisible(std::any_of(def_.columns.cbegin(), def_.columns.cend(),
+                                    [](const ReportColumn& c) { return c.total != Total::None; }));
     return host;
 }
 
