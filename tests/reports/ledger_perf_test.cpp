@@ -37,7 +37,7 @@ protected:
     void seed() {
         QElapsedTimer timer;
         timer.start();
-        runSql(db(), "CREATE TABLE bench_days (d INTEGER, ymd VARCHAR(8), day DATE)");
+        runSql(db(), "CREATE TABLE bench_days (d INTEGER PRIMARY KEY, ymd VARCHAR(8), day DATE)");
         db().transaction();
         const QDate first(2025, 1, 1);
         for (int d = 0; d < kDays; ++d)
