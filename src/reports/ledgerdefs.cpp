@@ -22,12 +22,18 @@ CodeFilter stockPick(const QString& caption) {
     return {caption, "Stock_no", PickKind::Stock, "stock_no", LookupTable::Stock, "仓库： ", "StockName"};
 }
 
-const LedgerSource kStockLedger{"CKMXZ", {"Stock_no", "Goods_no"}, "RuKuQty", "ChuKuQty", "QiMoQty",
-                                "QiChuQty", "QiMoQty", false};
+const LedgerSource kStockLedger{
+    "CKMXZ", {"Stock_no", "Goods_no"}, "RuKuQty", "ChuKuQty", "QiMoQty", "QiChuQty", "QiMoQty", false};
 
 LedgerSource partnerLedger(bool receivable) {
-    return {receivable ? "YingShouZKMXZ" : "YingFuZKMXZ", {"Cust_No"}, "借方发生", "贷方发生", "期末余额",
-            "期初余额", "期末余额", true};
+    return {receivable ? "YingShouZKMXZ" : "YingFuZKMXZ",
+            {"Cust_No"},
+            "借方发生",
+            "贷方发生",
+            "期末余额",
+            "期初余额",
+            "期末余额",
+            true};
 }
 
 // The stock ledger's columns; the in/out overview shows the same fields.
@@ -36,7 +42,10 @@ QList<ReportColumn> stockColumns(Total quantityTotal) {
         plain("Stock_no", "仓库编码", 6),
         name("Stock_name", "仓库名称", 10, "Stock_no", LookupTable::Stock),
         plain("Goods_no", "货品编码", 10),
-        {{"Goods_name", "货品名称", 40, F::Text}, Compute::GoodsName, {}, LookupTable::Goods,
+        {{"Goods_name", "货品名称", 40, F::Text},
+         Compute::GoodsName,
+         {},
+         LookupTable::Goods,
          quantityTotal == Total::None ? Total::None : Total::Caption},
         computed("UnitSpec", "规格", 10, Compute::GoodsSpec),
         computed("Unit_name", "单位", 8, Compute::GoodsUnit),
@@ -62,12 +71,13 @@ ReportDef stockLedger() {
     d.dateFilter = false;
     d.alwaysDated = true;
     d.ledger = kStockLedger;
-    d.filters = {stockPick("仓   库："),
-                 {"货  品：", "Goods_no", PickKind::Goods, "stock_no", LookupTable::Goods, "货品：  ", "GoodsName"}};
+    d.filters = {
+        stockPick("仓   库："),
+        {"货  品：", "Goods_no", PickKind::Goods, "stock_no", LookupTable::Goods, "货品：  ", "GoodsName"}};
     d.requiredPicks = {"请选择仓库!", "请选择货品名称!"};
     d.columns = stockColumns(Total::None);
-    d.gridFields =
-        QStringList{"Stock_name", "Goods_no", "PostDate", "BillNo", "QiChuQty", "RuKuQty", "ChuKuQty", "QiMoQty"};
+    d.gridFields = QStringList{"Stock_name", "Goods_no", "PostDate", "BillNo",
+                               "QiChuQty",   "RuKuQty",  "ChuKuQty", "QiMoQty"};
     d.exportFields = kStockExport;
     d.openBillTypes = {"LL", "TL", "CG", "CT", "RK", "FH", "XT", "FK", "SK", "DB"};
     return d;
@@ -84,8 +94,9 @@ ReportDef stockOverview() {
     d.alwaysDated = true;
     d.landscape = true;
     d.ledger = kStockLedger;
-    d.filters = {stockPick("仓 库："), {"货品类别：", "GoodsType_no", PickKind::GoodsType, "stock_no",
-                                        LookupTable::GoodsType, "货品类别：", "GoodsTypeName"}};
+    d.filters = {stockPick("仓 库："),
+                 {"货品类别：", "GoodsType_no", PickKind::GoodsType, "stock_no", LookupTable::GoodsType,
+                  "货品类别：", "GoodsTypeName"}};
     d.columns = stockColumns(Total::Quantity2);
     d.gridFields = QStringList{"Stock_name", "Goods_no", "Goods_name", "UnitSpec", "Unit_name",
                                "QiChuQty",   "RuKuQty",  "ChuKuQty",   "QiMoQty"};
@@ -103,8 +114,8 @@ ReportDef partnerLedgerDef(bool receivable) {
     d.dateFilter = false;
     d.alwaysDated = true;
     d.ledger = partnerLedger(receivable);
-    d.filters = {receivable ? CodeFilter{"客    户：", "Cust_No", PickKind::Cust, "Cust_No", LookupTable::Cust,
-                                         "客户： ", "PartnerName"}
+    d.filters = {receivable ? CodeFilter{"客    户：", "Cust_No", PickKind::Cust, "Cust_No",
+                                         LookupTable::Cust, "客户： ", "PartnerName"}
                             : CodeFilter{"供应商：", "Cust_No", PickKind::Supplier, "Cust_No",
                                          LookupTable::Supplier, "供应商： ", "PartnerName"}};
     d.requiredPicks = {receivable ? "请选择客户名称!" : "请选择供应商名称!"};
@@ -118,9 +129,11 @@ ReportDef partnerLedgerDef(bool receivable) {
         plain("期初余额", "期初结存金额", 14, F::Money),
         plain("期末余额", "期末结存金额", 14, F::Money),
     };
-    d.gridFields = receivable ? QStringList{"PostDate", "BillNo", "业务类型", "借方发生", "贷方发生", "期末余额"}
-                              : QStringList{"PostDate", "业务类型", "BillNo", "借方发生", "贷方发生", "期末余额"};
-    d.exportFields = QStringList{"期末余额", "期初余额", "借方发生", "贷方发生", "业务类型", "PostDate", "BillNo"};
+    d.gridFields = receivable
+                       ? QStringList{"PostDate", "BillNo", "业务类型", "借方发生", "贷方发生", "期末余额"}
+                       : QStringList{"PostDate", "业务类型", "BillNo", "借方发生", "贷方发生", "期末余额"};
+    d.exportFields =
+        QStringList{"期末余额", "期初余额", "借方发生", "贷方发生", "业务类型", "PostDate", "BillNo"};
     d.openBillTypes = {"CG", "CT", "RK", "FH", "XT", "FK", "SK"};
     return d;
 }
@@ -148,8 +161,8 @@ ReportDef partnerSummary(bool receivable) {
         plain("PostDate", "记帐日期", 10),
     };
     d.gridFields = QStringList{"Cust_Name", "期初余额", "借方发生", "贷方发生", "期末余额"};
-    d.exportFields =
-        QStringList{"Cust_No", "Cust_Name", "期初余额", "期末余额", "借方发生", "贷方发生", "BillNo", "PostDate"};
+    d.exportFields = QStringList{"Cust_No",  "Cust_Name", "期初余额", "期末余额",
+                                 "借方发生", "贷方发生",  "BillNo",   "PostDate"};
     return d;
 }
 
@@ -176,8 +189,8 @@ ReportDef partnerAgeing(bool receivable) {
         plain("AgeOver90", "90天以上", 14, F::Money, Total::Money),
         plain("CreditBalance", receivable ? "预收款" : "预付款", 14, F::Money, Total::Money),
     };
-    d.gridFields = QStringList{"Cust_Name", "Balance",   "Age0_30",      "Age31_60",
-                               "Age61_90",  "AgeOver90", "CreditBalance"};
+    d.gridFields =
+        QStringList{"Cust_Name", "Balance", "Age0_30", "Age31_60", "Age61_90", "AgeOver90", "CreditBalance"};
     d.exportFields = QStringList{"Cust_No",  "Cust_Name", "Balance",   "Age0_30",
                                  "Age31_60", "Age61_90",  "AgeOver90", "CreditBalance"};
     d.landscape = true;
@@ -206,7 +219,7 @@ ReportDef costAndBalance() {
         plain("QiMoQty", "期末数量", 10, F::Quantity),
         plain("期末金额", "期末金额", 16, F::Money, Total::Money),
     };
-    d.gridFields = QStringList{"Stock_no", "Goods_no", "Goods_name", "UnitSpec",
+    d.gridFields = QStringList{"Stock_no",  "Goods_no", "Goods_name", "UnitSpec",
                                "Unit_name", "AvgPrice", "QiMoQty",    "期末金额"};
     d.exportFields = QStringList{"Goods_no", "Goods_name", "Unit_name", "期末金额",
                                  "Stock_no", "UnitSpec",   "QiMoQty",   "AvgPrice"};
@@ -222,7 +235,8 @@ ReportDef stockAlarm() {
     d.dateFilter = false;
     d.runAtOpening = true;
     // Equal limits (none set) never alarm; a stock on a limit is within it.
-    d.select = "SELECT * FROM goods WHERE StockMax <> StockMin AND (StockSum > StockMax OR StockSum < StockMin)";
+    d.select =
+        "SELECT * FROM goods WHERE StockMax <> StockMin AND (StockSum > StockMax OR StockSum < StockMin)";
     d.tail = " ORDER BY Goods_no";
     d.columns = {
         plain("Goods_no", "货品编码", 10),

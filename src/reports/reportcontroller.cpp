@@ -1,9 +1,9 @@
 #include "reports/reportcontroller.h"
 
+#include "core/clock.h"
 #include "core/money.h"
 #include "core/sql.h"
 #include "picks/picks.h"
-#include "core/clock.h"
 #include "reports/interruptiblequery.h"
 #include "reports/reportledgers.h"
 
@@ -138,11 +138,11 @@ bool ReportController::run() {
             LedgerRunInput input{from_, to_, currentDate(), {}};
             for (const CodeState& state : codes_)
                 input.codes << (state.checked ? state.code : QString());
-            const StatementReader read = runner_ ? StatementReader(runner_) : [this](const QString& text,
-                                                                                      const SqlParams& params) {
-                QSqlQuery query = runSql(data_.cntRemote(), text, params);
-                return fetchAll(query);
-            };
+            const StatementReader read =
+                runner_ ? StatementReader(runner_) : [this](const QString& text, const SqlParams& params) {
+                    QSqlQuery query = runSql(data_.cntRemote(), text, params);
+                    return fetchAll(query);
+                };
             computeRows(runLedgerReport(def_, input, read));
         } else if (runner_) {
             computeRows(runner_(sql, where.params));

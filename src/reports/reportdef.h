@@ -38,13 +38,13 @@ struct CodeFilter {
 // The ledger the ledger kinds read: its key columns, the columns that move
 // the balance and the balance row's column; the result's opening and closing.
 struct LedgerSource {
-    QString table;    // "CKMXZ", "YingShouZKMXZ"
-    QStringList keys; // {"Stock_no", "Goods_no"}, {"Cust_No"}
-    QString in;       // "RuKuQty", "借方发生"
-    QString out;      // "ChuKuQty", "贷方发生"
-    QString balance;  // "QiMoQty", "期末余额": on the "当前余额" row
-    QString opening;  // result columns: "QiChuQty", "期初余额"
-    QString closing;  // "QiMoQty", "期末余额"
+    QString table;      // "CKMXZ", "YingShouZKMXZ"
+    QStringList keys;   // {"Stock_no", "Goods_no"}, {"Cust_No"}
+    QString in;         // "RuKuQty", "借方发生"
+    QString out;        // "ChuKuQty", "贷方发生"
+    QString balance;    // "QiMoQty", "期末余额": on the "当前余额" row
+    QString opening;    // result columns: "QiChuQty", "期初余额"
+    QString closing;    // "QiMoQty", "期末余额"
     bool money = false; // balances are amounts, kept at 2 decimals
 };
 
@@ -127,7 +127,8 @@ struct ReportDef {
 };
 
 inline bool isLedgerKind(ReportKind kind) {
-    return kind == ReportKind::RunningBalance || kind == ReportKind::PeriodOverview || kind == ReportKind::Ageing;
+    return kind == ReportKind::RunningBalance || kind == ReportKind::PeriodOverview ||
+           kind == ReportKind::Ageing;
 }
 
 // The fourteen lists and summaries; reportDef() finds these and the ledger

@@ -72,8 +72,8 @@ FetchedRows runningBalance(const ReportDef& def, const LedgerRunInput& input, co
     const Balance balance{l.money};
     SqlCondition key = filterCondition(def, input);
     key.text.replace(0, 4, QStringLiteral(" WHERE")); // the first " AND"
-    const FetchedRows current = read(QStringLiteral("SELECT ") + l.balance + QStringLiteral(" FROM ") + l.table +
-                                         key.text + QStringLiteral(" AND BillNo = ") + kBalanceRow,
+    const FetchedRows current = read(QStringLiteral("SELECT ") + l.balance + QStringLiteral(" FROM ") +
+                                         l.table + key.text + QStringLiteral(" AND BillNo = ") + kBalanceRow,
                                      key.params);
     const double today = current.rows.isEmpty() ? 0 : number(current.rows.first().value(0));
 
@@ -82,9 +82,9 @@ FetchedRows runningBalance(const ReportDef& def, const LedgerRunInput& input, co
                       QStringLiteral(" <= %2 AND BillNo <> ") + kBalanceRow,
                   {yyyymmdd(input.from), yyyymmdd(input.to)});
     const QString keys = l.keys.join(QStringLiteral(", "));
-    const FetchedRows moves = read(QStringLiteral("SELECT PostDate, BillNo, ") + keys + QStringLiteral(", ") + l.in +
-                                       QStringLiteral(", ") + l.out + QStringLiteral(" FROM ") + l.table +
-                                       period.text + QStringLiteral(" ORDER BY 自动编号"),
+    const FetchedRows moves = read(QStringLiteral("SELECT PostDate, BillNo, ") + keys + QStringLiteral(", ") +
+                                       l.in + QStringLiteral(", ") + l.out + QStringLiteral(" FROM ") +
+                                       l.table + period.text + QStringLiteral(" ORDER BY 自动编号"),
                                    period.params);
 
     // The balance at the end of the period: today's, less what moved after it.
@@ -133,8 +133,8 @@ QHash<QString, Sums> sumsByKey(const ReportDef& def, const SqlCondition& where, 
     c.append(QStringLiteral(" AND BillNo <> ") + kBalanceRow);
     c.append(filter);
     const FetchedRows rows =
-        read(QStringLiteral("SELECT ") + keys + QStringLiteral(", sum(") + l.in + QStringLiteral("), sum(") + l.out +
-                 QStringLiteral(") FROM ") + l.table + c.text + QStringLiteral(" GROUP BY ") + keys,
+        read(QStringLiteral("SELECT ") + keys + QStringLiteral(", sum(") + l.in + QStringLiteral("), sum(") +
+                 l.out + QStringLiteral(") FROM ") + l.table + c.text + QStringLiteral(" GROUP BY ") + keys,
              c.params);
     QHash<QString, Sums> sums;
     const int n = l.keys.size();
@@ -155,21 +155,21 @@ struct KeyFigures {
 
 OverviewSide nearestSide(const ReportDef& def, const LedgerRunInput& input, const StatementReader& read) {
     // The first movement's day comes from the date index alone.
-    const FetchedRows first = read(QStringLiteral("SELECT min(") + kBillDate + QStringLiteral(") FROM ") +
-                                       def.ledger.table,
-                                   {});
-    const QDate start = first.rows.isEmpty()
-                            ? QDate()
-                            : QDate::fromString(first.rows.first().value(0).toString(), QStringLiteral("yyyyMMdd"));
+    const FetchedRows first =
+        read(QStringLiteral("SELECT min(") + kBillDate + QStringLiteral(") FROM ") + def.ledger.table, {});
+    const QDate start = first.rows.isEmpty() ? QDate()
+                                             : QDate::fromString(first.rows.first().value(0).toString(),
+                                                                 QStringLiteral("yyyyMMdd"));
     if (!start.isValid())
         return OverviewSide::Later;
-    return start.daysTo(input.from) < input.to.daysTo(input.today) ? OverviewSide::Earlier : OverviewSide::Later;
+    return start.daysTo(input.from) < input.to.daysTo(input.today) ? OverviewSide::Earlier
+                                                                   : OverviewSide::Later;
 }
 
 // Every key that has a balance row, in key order, with its figures of the
 // period. Movements dated after the period are taken back out.
-QList<KeyFigures> periodFigures(const ReportDef& def, const LedgerRunInput& input, const StatementReader& read,
-                                OverviewSide side) {
+QList<KeyFigures> periodFigures(const ReportDef& def, const LedgerRunInput& input,
+                                const StatementReader& read, OverviewSide side) {
     const LedgerSource& l = def.ledger;
     const Balance balance{l.money};
     const SqlCondition filter = filterCondition(def, input);
@@ -192,7 +192,8 @@ QList<KeyFigures> periodFigures(const ReportDef& def, const LedgerRunInput& inpu
     if (side == OverviewSide::Later)
         beside.append(QStringLiteral(" WHERE ") + kBillDate + QStringLiteral(" > %1"), {yyyymmdd(input.to)});
     else
-        beside.append(QStringLiteral(" WHERE ") + kBillDate + QStringLiteral(" < %1"), {yyyymmdd(input.from)});
+        beside.append(QStringLiteral(" WHERE ") + kBillDate + QStringLiteral(" < %1"),
+                      {yyyymmdd(input.from)});
     const QHash<QString, Sums> outside = sumsByKey(def, beside, filter, read);
 
     QList<KeyFigures> figures;
@@ -225,7 +226,8 @@ FetchedRows periodOverview(const ReportDef& def, const LedgerRunInput& input, co
     const LedgerSource& l = def.ledger;
     FetchedRows out;
     QStringList fields = l.keys;
-    fields << QStringLiteral("PostDate") << QStringLiteral("BillNo") << l.opening << l.in << l.out << l.closing;
+    fields << QStringLiteral("PostDate") << QStringLiteral("BillNo") << l.opening << l.in << l.out
+           << l.closing;
     out.fields = record(fields);
     for (const KeyFigures& f : periodFigures(def, input, read, side)) {
         QVariantList row = f.keys;
@@ -239,19 +241,20 @@ FetchedRows periodOverview(const ReportDef& def, const LedgerRunInput& input, co
 
 // The debits of the 0–30, 31–60 and 61–90 days before the date per partner;
 // older debits need not be read: what the younger ones do not explain is older.
-QHash<QString, QList<double>> recentDebits(const ReportDef& def, const QDate& day, const StatementReader& read) {
+QHash<QString, QList<double>> recentDebits(const ReportDef& def, const QDate& day,
+                                           const StatementReader& read) {
     const LedgerSource& l = def.ledger;
-    const QString band = QStringLiteral("sum(CASE WHEN ") + kBillDate + QStringLiteral(" >= %1 THEN ") + l.in +
-                         QStringLiteral(" ELSE 0 END)");
+    const QString band = QStringLiteral("sum(CASE WHEN ") + kBillDate + QStringLiteral(" >= %1 THEN ") +
+                         l.in + QStringLiteral(" ELSE 0 END)");
     SqlCondition c;
     c.text = QStringLiteral("SELECT ") + l.keys.first() + QStringLiteral(", ");
     c.append(band, {yyyymmdd(day.addDays(-30))});
     c.append(QStringLiteral(", "));
     c.append(band, {yyyymmdd(day.addDays(-60))});
-    c.append(QStringLiteral(", sum(") + l.in + QStringLiteral(") FROM ") + l.table + QStringLiteral(" WHERE ") +
-                 kBillDate + QStringLiteral(" >= %1 AND ") + kBillDate + QStringLiteral(" <= %2 AND ") + l.in +
-                 QStringLiteral(" > 0 AND BillNo <> ") + kBalanceRow + QStringLiteral(" GROUP BY ") +
-                 l.keys.first(),
+    c.append(QStringLiteral(", sum(") + l.in + QStringLiteral(") FROM ") + l.table +
+                 QStringLiteral(" WHERE ") + kBillDate + QStringLiteral(" >= %1 AND ") + kBillDate +
+                 QStringLiteral(" <= %2 AND ") + l.in + QStringLiteral(" > 0 AND BillNo <> ") + kBalanceRow +
+                 QStringLiteral(" GROUP BY ") + l.keys.first(),
              {yyyymmdd(day.addDays(-90)), yyyymmdd(day)});
     QHash<QString, QList<double>> debits;
     for (const QVariantList& row : read(c.text, c.params).rows) {

@@ -96,7 +96,8 @@ int main(int argc, char** argv) {
         ageing.runReport();
         save(ageing, folder, "ageing.png");
         const qv::layout::LayoutTemplate t = ageing.printTemplate();
-        qv::layout::writePdf(folder.filePath("ageing.pdf"), t, qv::layout::layoutPages(t, ageing.printData()));
+        qv::layout::writePdf(folder.filePath("ageing.pdf"), t,
+                             qv::layout::layoutPages(t, ageing.printData()));
     }
     return 0;
 }

@@ -5,8 +5,8 @@
 #include "core/sql.h"
 #include "posting/postingservice.h"
 #include "printing/templatefile.h"
-#include "reports/ledgerdefs.h"
 #include "report_fixture.h"
+#include "reports/ledgerdefs.h"
 #include "reports/reportcontroller.h"
 #include "reports/reportledgers.h"
 #include "support/recording_dialogs.h"
@@ -121,8 +121,10 @@ TEST_P(LedgerTest, LedgersRefuseToRunWithoutTheirPicks) {
         QString message;
     };
     const QList<Case> cases = {
-        {"TFrmCKHPMXZ", {"", "G01"}, "请选择仓库!"},  {"TFrmCKHPMXZ", {"S1", " "}, "请选择货品名称!"},
-        {"TFrmYSZKMXZ", {""}, "请选择客户名称!"},     {"TFrmYFZKMXZ", {"  "}, "请选择供应商名称!"},
+        {"TFrmCKHPMXZ", {"", "G01"}, "请选择仓库!"},
+        {"TFrmCKHPMXZ", {"S1", " "}, "请选择货品名称!"},
+        {"TFrmYSZKMXZ", {""}, "请选择客户名称!"},
+        {"TFrmYFZKMXZ", {"  "}, "请选择供应商名称!"},
     };
     for (const Case& k : cases) {
         auto c = report(k.key);
@@ -152,11 +154,13 @@ TEST_P(LedgerTest, StockLedgerTakesLaterMovementsOutAndOpensTheBillTypesItLists)
         EXPECT_FALSE(c->openableBillNo(row).isEmpty());
 
     // Stock-taking and price adjustment rows open nothing.
-    runSql(db(), "INSERT INTO CKMXZ (PostDate, BillNo, Goods_no, Stock_no, RuKuQty, ChuKuQty) "
-                 "VALUES (:d, 'PD2026120800010001', 'G01', 'S1', 0, 0)",
+    runSql(db(),
+           "INSERT INTO CKMXZ (PostDate, BillNo, Goods_no, Stock_no, RuKuQty, ChuKuQty) "
+           "VALUES (:d, 'PD2026120800010001', 'G01', 'S1', 0, 0)",
            {{"d", QDate(2026, 12, 8)}});
-    runSql(db(), "INSERT INTO CKMXZ (PostDate, BillNo, Goods_no, Stock_no, RuKuQty, ChuKuQty) "
-                 "VALUES (:d, 'TJ2026120800010001', 'G01', 'S1', 0, 0)",
+    runSql(db(),
+           "INSERT INTO CKMXZ (PostDate, BillNo, Goods_no, Stock_no, RuKuQty, ChuKuQty) "
+           "VALUES (:d, 'TJ2026120800010001', 'G01', 'S1', 0, 0)",
            {{"d", QDate(2026, 12, 8)}});
     ASSERT_TRUE(c->run());
     ASSERT_EQ(c->result().rows.size(), 6);
@@ -195,7 +199,8 @@ TEST_P(LedgerTest, OverviewsAgreeFromEitherSide) {
     const QList<QPair<QDate, QDate>> periods = {
         {QDate(2026, 1, 1), QDate(2026, 1, 31)},   // before every movement
         {QDate(2026, 10, 1), QDate(2026, 10, 31)}, // to-date before today with later movements
-        {QDate(2026, 12, 1), QDate(2026, 12, 10)}, {QDate(2026, 12, 20), QDate(2027, 3, 1)},
+        {QDate(2026, 12, 1), QDate(2026, 12, 10)},
+        {QDate(2026, 12, 20), QDate(2027, 3, 1)},
     };
     for (const char* key : {"TFrmCKSFYLB", "TFrmYSZKHZTJ", "TFrmYFZKHZTJ"}) {
         const ReportDef& def = *reportDef(key);
@@ -231,7 +236,8 @@ TEST_P(LedgerTest, StockOverviewTakesLaterMovementsOutAndSubCategoriesIn) {
     auto c = report("TFrmCKSFYLB");
     c->setDateRange(QDate(2026, 12, 1), QDate(2026, 12, 10));
     ASSERT_TRUE(c->run());
-    const QStringList fields{"Stock_no", "Goods_no", "Goods_name", "QiChuQty", "RuKuQty", "ChuKuQty", "QiMoQty"};
+    const QStringList fields{"Stock_no", "Goods_no", "Goods_name", "QiChuQty",
+                             "RuKuQty",  "ChuKuQty", "QiMoQty"};
     const QStringList all = rows(*c, fields);
     EXPECT_TRUE(all.contains("S1|G01|螺丝刀|8|6|4|10")) << all.join('\n').toStdString();
     EXPECT_EQ(all.size(), 5);
@@ -261,10 +267,11 @@ TEST_P(LedgerTest, AlarmOnlyOutsideDifferentLimits) {
         {"A4", 100, 10, 10, false},  {"A5", 0, 0, 5, false},     {"A6", 50, 50, 60, false},
     };
     for (const Case& k : cases)
-        runSql(db(),
-               "INSERT INTO goods (Goods_no, Goods_name, StockMax, StockMin, StockSum) VALUES (:g, '测试', :a, "
-               ":b, :s)",
-               {{"g", k.goods}, {"a", k.max}, {"b", k.min}, {"s", k.stock}});
+        runSql(
+            db(),
+            "INSERT INTO goods (Goods_no, Goods_name, StockMax, StockMin, StockSum) VALUES (:g, '测试', :a, "
+            ":b, :s)",
+            {{"g", k.goods}, {"a", k.max}, {"b", k.min}, {"s", k.stock}});
     auto c = report("TFrmGoodsKCBJ");
     ASSERT_TRUE(c->run());
     QStringList expected;
@@ -300,7 +307,8 @@ TEST_P(LedgerTest, AgeingSettlesTheOldestDebitsFirst) {
     auto c = report("TFrmYSZKZLFX");
     c->setDateRange(QDate(2026, 12, 12), QDate(2026, 12, 12));
     ASSERT_TRUE(c->run());
-    const QStringList fields{"Cust_No", "Balance", "Age0_30", "Age31_60", "Age61_90", "AgeOver90", "CreditBalance"};
+    const QStringList fields{"Cust_No",  "Balance",   "Age0_30",      "Age31_60",
+                             "Age61_90", "AgeOver90", "CreditBalance"};
     const QStringList shown = rows(*c, fields);
     EXPECT_TRUE(shown.contains("K8|500.00|100.00|200.00|200.00|0.00|0.00")) << shown.join('\n').toStdString();
     EXPECT_TRUE(shown.contains("K7|-50.00|0.00|0.00|0.00|0.00|50.00"));

@@ -123,7 +123,8 @@ TEST_P(LedgerWindowTest, EachOpensFromItsMenuKeyWithItsToolBar) {
     }
     // The ageing windows follow the partner summaries in their menus.
     const QList<NavEntry>& entries = navigationEntries();
-    for (const auto& [summary, ageing] : {std::pair{"TFrmYSZKHZTJ", "TFrmYSZKZLFX"}, {"TFrmYFZKHZTJ", "TFrmYFZKZLFX"}}) {
+    for (const auto& [summary, ageing] :
+         {std::pair{"TFrmYSZKHZTJ", "TFrmYSZKZLFX"}, {"TFrmYFZKHZTJ", "TFrmYFZKZLFX"}}) {
         const NavEntry* s = entryByWindow(summary);
         const NavEntry* a = entryByWindow(ageing);
         EXPECT_EQ(a - s, 1);
@@ -167,7 +168,7 @@ TEST_P(LedgerWindowTest, StockLedgerRunsWithBothPicksOpensADeliveryExportsAndPri
     window->dateTo()->setDate({2026, 12, 10});
     window->action("run")->trigger();
     EXPECT_EQ(gridColumn(window->grid(), 3), (QStringList{"CG2026120100010001", "FH2026120200010001",
-                                                         "XT2026120600010001", "DB2026121000010001"}));
+                                                          "XT2026120600010001", "DB2026121000010001"}));
     EXPECT_EQ(gridColumn(window->grid(), 4), (QStringList{"8", "13", "10", "11"}));
     EXPECT_TRUE(window->action("print")->isEnabled());
     EXPECT_TRUE(window->action("bill")->isEnabled());
@@ -204,9 +205,8 @@ TEST_P(LedgerWindowTest, StockLedgerRunsWithBothPicksOpensADeliveryExportsAndPri
     pdftotext.start("pdftotext", {"-layout", pdf, "-"});
     ASSERT_TRUE(pdftotext.waitForFinished(30000));
     const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
-    for (const char* expected :
-         {"仓库明细帐", "日期：起", "20261201", "止", "20261210", "仓库：", "一号仓", "货品：", "螺丝刀",
-          "FH2026120200010001"})
+    for (const char* expected : {"仓库明细帐", "日期：起", "20261201", "止", "20261210", "仓库：", "一号仓",
+                                 "货品：", "螺丝刀", "FH2026120200010001"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
     window->close();
 }

@@ -111,8 +111,8 @@ QWidget* ReportWindow::buildFilters() {
         QWidget* dateCaption = nullptr;
         if (def_.alwaysDated) {
             // Always applied: a caption instead of the check box.
-            auto* caption =
-                new QLabel(def_.singleDate ? QStringLiteral("截止日期：") : QStringLiteral("日  期："), panel);
+            auto* caption = new QLabel(
+                def_.singleDate ? QStringLiteral("截止日期：") : QStringLiteral("日  期："), panel);
             dateCaption = caption;
         } else {
             dateBox_ = new QCheckBox(QStringLiteral("制单日期"), panel);
@@ -165,7 +165,8 @@ QWidget* ReportWindow::buildFilters() {
         pick->setAccessibleName(QStringLiteral("选择") + f.caption.simplified().remove(u' '));
         connect(pick, &QToolButton::clicked, this, [this, i] { pickFilter(i); });
         if (box)
-            connect(box, &QCheckBox::toggled, this, [this, i](bool on) { controller_.setFilterChecked(i, on); });
+            connect(box, &QCheckBox::toggled, this,
+                    [this, i](bool on) { controller_.setFilterChecked(i, on); });
         else
             caption->setBuddy(name);
         grid->addWidget(box ? static_cast<QWidget*>(box) : caption, line, 0);
