@@ -125,10 +125,20 @@ struct Sums {
     double out = 0;
 };
 
+// The keys as expressions no index serves: grouping by the bare key columns
+// lets the planner walk the key index over the whole ledger instead of the
+// date index over the period.
+QString groupKeys(const QStringList& keys) {
+    QStringList out;
+    for (const QString& k : keys)
+        out << k + QStringLiteral(" || ''");
+    return out.join(QStringLiteral(", "));
+}
+
 QHash<QString, Sums> sumsByKey(const ReportDef& def, const SqlCondition& where, const SqlCondition& filter,
                                const StatementReader& read) {
     const LedgerSource& l = def.ledger;
-    const QString keys = l.keys.join(QStringLiteral(", "));
+    const QString keys = groupKeys(l.keys);
     SqlCondition c = where;
     c.append(QStringLiteral(" AND BillNo <> ") + kBalanceRow);
     c.append(filter);
@@ -156,7 +166,9 @@ struct KeyFigures {
 OverviewSide nearestSide(const ReportDef& def, const LedgerRunInput& input, const StatementReader& read) {
     // The first movement's day comes from the date index alone.
     const FetchedRows first =
-        read(QStringLiteral("SELECT min(") + kBillDate + QStringLiteral(") FROM ") + def.ledger.table, {});
+        read(QStringLiteral("SELECT ") + kBillDate + QStringLiteral(" FROM ") + def.ledger.table +
+                 QStringLiteral(" ORDER BY ") + kBillDate + QStringLiteral(" LIMIT 1"),
+             {});
     const QDate start = first.rows.isEmpty() ? QDate()
                                              : QDate::fromString(first.rows.first().value(0).toString(),
                                                                  QStringLiteral("yyyyMMdd"));
@@ -247,14 +259,14 @@ QHash<QString, QList<double>> recentDebits(const ReportDef& def, const QDate& da
     const QString band = QStringLiteral("sum(CASE WHEN ") + kBillDate + QStringLiteral(" >= %1 THEN ") +
                          l.in + QStringLiteral(" ELSE 0 END)");
     SqlCondition c;
-    c.text = QStringLiteral("SELECT ") + l.keys.first() + QStringLiteral(", ");
+    c.text = QStringLiteral("SELECT ") + groupKeys({l.keys.first()}) + QStringLiteral(", ");
     c.append(band, {yyyymmdd(day.addDays(-30))});
     c.append(QStringLiteral(", "));
     c.append(band, {yyyymmdd(day.addDays(-60))});
     c.append(QStringLiteral(", sum(") + l.in + QStringLiteral(") FROM ") + l.table +
                  QStringLiteral(" WHERE ") + kBillDate + QStringLiteral(" >= %1 AND ") + kBillDate +
                  QStringLiteral(" <= %2 AND ") + l.in + QStringLiteral(" > 0 AND BillNo <> ") + kBalanceRow +
-                 QStringLiteral(" GROUP BY ") + l.keys.first(),
+                 QStringLiteral(" GROUP BY ") + groupKeys({l.keys.first()}),
              {yyyymmdd(day.addDays(-90)), yyyymmdd(day)});
     QHash<QString, QList<double>> debits;
     for (const QVariantList& row : read(c.text, c.params).rows) {
