@@ -37,7 +37,9 @@ protected:
     void seed() {
         QElapsedTimer timer;
         timer.start();
-        runSql(db(), "CREATE TABLE bench_days (d INTEGER PRIMARY KEY, ymd VARCHAR(8), day DATE)");
+        // Statements that cannot be prepared on PostgreSQL run directly.
+        QSqlQuery direct(db());
+        ASSERT_TRUE(direct.exec("CREATE TABLE bench_days (d INTEGER PRIMARY KEY, ymd VARCHAR(8), day DATE)"));
         db().transaction();
         const QDate first(2025, 1, 1);
         for (int d = 0; d < kDays; ++d)
@@ -78,7 +80,7 @@ protected:
                         "sum(借方发生) - sum(贷方发生) FROM %1 GROUP BY Cust_No")
                     .arg(table));
         }
-        runSql(db(), "ANALYZE");
+        ASSERT_TRUE(direct.exec("ANALYZE"));
         std::printf("[perf] %s: seeded %d stock and 2 x %d partner ledger rows in %lld ms\n",
                     isPostgres() ? "PostgreSQL" : "SQLite", kStockRows, kPartnerRows,
                     static_cast<long long>(timer.elapsed()));
