@@ -45,6 +45,7 @@ QList<NavEntry> buildEntries() {
         open(p, "采购付款统计汇总表", "N71", true, "TFrmFKBillHZTJB"),
         separator(p),
         open(p, "应付帐款汇总统计", "N73", true, "TFrmYFZKHZTJ"),
+        open(p, "应付帐款帐龄分析", "N73", true, "TFrmYFZKZLFX"),
         open(p, "应付帐款明细帐", "N73", true, "TFrmYFZKMXZ"),
 
         open(s, "销售发货单", "N21", true, "TFrmXSFHBill"),
@@ -64,6 +65,7 @@ QList<NavEntry> buildEntries() {
         open(s, "毛利润分析", "N33", true, "TFrmLiRunFX"),
         separator(s),
         open(s, "应收帐款汇总统计", "N42", true, "TFrmYSZKHZTJ"),
+        open(s, "应收帐款帐龄分析", "N42", true, "TFrmYSZKZLFX"),
         open(s, "应收帐款明细帐", "N42", true, "TFrmYSZKMXZ"),
 
         open(w, "领  料  单", "N501", true, "TFrmLLBill"),

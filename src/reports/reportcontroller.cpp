@@ -1,13 +1,16 @@
 #include "reports/reportcontroller.h"
 
+#include "core/clock.h"
 #include "core/money.h"
 #include "core/sql.h"
 #include "picks/picks.h"
 #include "reports/interruptiblequery.h"
+#include "reports/reportledgers.h"
 
 #include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 
 namespace qv {
 
@@ -34,6 +37,10 @@ double number(const QVariant& v, double empty = 0) {
 ReportController::ReportController(const ReportDef& def, DmData& data, Dialogs& dialogs, Picks* picks)
     : def_(def), data_(data), dialogs_(dialogs), picks_(picks) {
     codes_.resize(def.filters.size());
+    // Filters without a check box always apply.
+    dateChecked_ = def.alwaysDated;
+    for (int i = 0; i < def.filters.size(); ++i)
+        codes_[i].checked = def.isRequired(i);
     result_.columns = def.tableColumns([&] {
         QStringList all;
         for (const ReportColumn& c : def.columns)
@@ -81,13 +88,17 @@ SqlCondition ReportController::condition() const {
     // every line being read and tested; the date test on substr(BillNo,3,8)
     // stays for the date index and for exactness.
     QStringList ranges;
-    for (const QString& type : chosenBillTypes()) {
+    const QStringList types = chosenBillTypes();
+    for (const QString& type : types) {
         const QString low = dateChecked_ ? type + yyyymmdd(from_) : type;
         const QString high = dateChecked_ ? type + yyyymmdd(to_.addDays(1)) : nextTypeCode(type);
         ranges << QStringLiteral("(BillNo >= %1 AND BillNo < %2)").arg(c.bind(low), c.bind(high));
     }
-    c.text = ranges.size() == 1 ? QStringLiteral(" WHERE ") + ranges.first()
-                                : QStringLiteral(" WHERE (") + ranges.join(QStringLiteral(" OR ")) + u')';
+    // Without bill types the definition's select holds the WHERE.
+    if (ranges.size() == 1)
+        c.text = QStringLiteral(" WHERE ") + ranges.first();
+    else if (!ranges.isEmpty())
+        c.text = QStringLiteral(" WHERE (") + ranges.join(QStringLiteral(" OR ")) + u')';
     if (dateChecked_)
         c.append(QStringLiteral(" AND substr(BillNo,3,8) >= %1 AND substr(BillNo,3,8) <= %2"),
                  {yyyymmdd(from_), yyyymmdd(to_)});
@@ -112,13 +123,29 @@ void ReportController::clear() {
 }
 
 bool ReportController::run() {
+    // A missing required pick stops before anything changes.
+    for (int i = 0; i < def_.filters.size(); ++i)
+        if (def_.isRequired(i) && codes_[i].code.trimmed().isEmpty()) {
+            dialogs_.ShowWarning(def_.requiredPicks[i]);
+            return false;
+        }
     hasRun_ = true;
     result_.rows.clear();
     result_.totals.clear();
     const SqlCondition where = condition();
     const QString sql = where.sql(def_.select, def_.tail);
     try {
-        if (runner_) {
+        if (isLedgerKind(def_.kind)) {
+            LedgerRunInput input{from_, to_, currentDate(), {}};
+            for (const CodeState& state : codes_)
+                input.codes << (state.checked ? state.code : QString());
+            const StatementReader read =
+                runner_ ? StatementReader(runner_) : [this](const QString& text, const SqlParams& params) {
+                    QSqlQuery query = runSql(data_.cntRemote(), text, params);
+                    return fetchAll(query);
+                };
+            computeRows(runLedgerReport(def_, input, read));
+        } else if (runner_) {
             computeRows(runner_(sql, where.params));
         } else {
             QSqlQuery query = runSql(data_.cntRemote(), sql, where.params);
@@ -234,7 +261,7 @@ void ReportController::fillTotals() {
             result_.totals << QString();
             break;
         case Total::Caption:
-            result_.totals << kTotalsCaption;
+            result_.totals << def_.totalsCaption;
             break;
         case Total::Money:
         case Total::Quantity2:
@@ -249,7 +276,12 @@ void ReportController::fillTotals() {
 
 QList<layout::HeaderLabel> reportHeaderLabels(const ReportDef& def) {
     QList<layout::HeaderLabel> labels;
-    if (def.dateFilter)
+    if (def.singleDate)
+        labels << layout::HeaderLabel{QStringLiteral("截止日期："), QStringLiteral("DateTo")};
+    else if (def.alwaysDated)
+        labels << layout::HeaderLabel{QStringLiteral("日期：起  "), QStringLiteral("DateFrom"), false}
+               << layout::HeaderLabel{QStringLiteral(" 止 "), QStringLiteral("DateTo"), true};
+    else if (def.dateFilter)
         labels << layout::HeaderLabel{QStringLiteral("日期："), QStringLiteral("DateFrom"), false}
                << layout::HeaderLabel{QStringLiteral("到"), QStringLiteral("DateTo"), true};
     for (const CodeFilter& f : def.filters)
@@ -258,8 +290,18 @@ QList<layout::HeaderLabel> reportHeaderLabels(const ReportDef& def) {
 }
 
 layout::LayoutTemplate defaultReportTemplate(const ReportDef& def) {
+    const bool totals = std::any_of(def.columns.cbegin(), def.columns.cend(),
+                                    [](const ReportColumn& c) { return c.total != Total::None; });
     return layout::columnListTemplate({def.templateName, def.caption, def.tableColumns(def.gridFields),
-                                       def.landscape, reportHeaderLabels(def), true});
+                                       def.landscape, reportHeaderLabels(def), totals});
+}
+
+QString ReportController::openableBillNo(int row) const {
+    const int at = result_.columnIndex(QStringLiteral("BillNo"));
+    if (at < 0 || row < 0 || row >= result_.rows.size())
+        return {};
+    const QString billNo = result_.rows[row].value(at).toString();
+    return def_.openBillTypes.contains(billNo.left(2)) ? billNo : QString();
 }
 
 layout::ReportData ReportController::printData(const QDate& printed) const {

@@ -67,6 +67,10 @@ public:
     bool hasRun() const { return hasRun_; }
     // "打印" is enabled by the first run.
     bool canPrint() const { return hasRun_ && !def_.templateName.isEmpty(); }
+    // "单据" is enabled by the first run.
+    bool canOpenBill() const { return hasRun_ && !def_.openBillTypes.isEmpty(); }
+    // The bill number of a result row when "单据" opens its type; else empty.
+    QString openableBillNo(int row) const;
 
     // --- the result ---
     const DataTable& result() const { return result_; } // every column of the definition

@@ -17,6 +17,10 @@ namespace qv {
 enum class ReportKind {
     List,    // every row of the chosen bills, in bill-number order
     Summary, // one row per goods item or partner
+    // The kinds of reportledgers.h, read from a ledger (`LedgerSource`):
+    RunningBalance, // one key's movements with the balance before and after each
+    PeriodOverview, // per key: opening, ins, outs and closing of a period
+    Ageing,         // per partner: the balance at a date split by the age of its debits
 };
 
 // A code filter: the check box with its caption, the read-only name box and
@@ -29,6 +33,19 @@ struct CodeFilter {
     LookupTable lookup = LookupTable::Goods;
     QString printCaption; // the header line of the print ("供应商：")
     QString printLabel;   // the label that carries the chosen name
+};
+
+// The ledger the ledger kinds read: its key columns, the columns that move
+// the balance and the balance row's column; the result's opening and closing.
+struct LedgerSource {
+    QString table;      // "CKMXZ", "YingShouZKMXZ"
+    QStringList keys;   // {"Stock_no", "Goods_no"}, {"Cust_No"}
+    QString in;         // "RuKuQty", "借方发生"
+    QString out;        // "ChuKuQty", "贷方发生"
+    QString balance;    // "QiMoQty", "期末余额": on the "当前余额" row
+    QString opening;    // result columns: "QiChuQty", "期初余额"
+    QString closing;    // "QiMoQty", "期末余额"
+    bool money = false; // balances are amounts, kept at 2 decimals
 };
 
 // An item of the choice group and the bill types it selects.
@@ -80,6 +97,9 @@ struct ReportDef {
     QList<BillTypeChoice> choices;
     bool dateFilter = true;    // "制单日期"
     QList<CodeFilter> filters; // in the order their conditions are appended
+    // By filter: not empty, the filter has no check box and always applies;
+    // a run without a code stops with this warning ("请选择仓库!").
+    QStringList requiredPicks;
 
     // The statement around the condition: select + condition + tail.
     QString select;
@@ -91,11 +111,28 @@ struct ReportDef {
     QStringList exportFields;
     bool landscape = false; // of the built-in print layout
 
+    // --- the ledger kinds ---
+    LedgerSource ledger;
+    bool alwaysDated = false; // "日  期：" without a check box, always applied
+    bool singleDate = false;  // one date only: the to-date ("截止日期：")
+    QString totalsCaption = kTotalsCaption;
+    // "单据" and a double click open the bill of the row when its type is one
+    // of these; no "单据" when empty.
+    QStringList openBillTypes;
+    bool runAtOpening = false; // no run button: filled when the window opens
+
     const ReportColumn* column(const QString& field) const;
+    bool isRequired(int filter) const { return !requiredPicks.value(filter).isEmpty(); }
     QList<TableColumn> tableColumns(const QStringList& fields) const;
 };
 
-// The fourteen lists and summaries; nullptr for an unknown key.
+inline bool isLedgerKind(ReportKind kind) {
+    return kind == ReportKind::RunningBalance || kind == ReportKind::PeriodOverview ||
+           kind == ReportKind::Ageing;
+}
+
+// The fourteen lists and summaries; reportDef() finds these and the ledger
+// kinds of ledgerdefs.h; nullptr for an unknown key.
 const QList<ReportDef>& reportDefs();
 const ReportDef* reportDef(const QString& key);
 

@@ -1,6 +1,7 @@
 #include "reports/reportdef.h"
 
 #include "core/billtypes.h"
+#include "reports/ledgerdefs.h"
 
 namespace qv {
 
@@ -234,9 +235,10 @@ const QList<ReportDef>& reportDefs() {
 }
 
 const ReportDef* reportDef(const QString& key) {
-    for (const ReportDef& d : reportDefs())
-        if (d.key == key)
-            return &d;
+    for (const QList<ReportDef>* defs : {&reportDefs(), &stockAndLedgerDefs()})
+        for (const ReportDef& d : *defs)
+            if (d.key == key)
+                return &d;
     return nullptr;
 }
 

@@ -38,7 +38,8 @@ TEST_P(ImportWriterTest, CategoryPathsCreateTheTreeAndTheGoodsShowUnderIt) {
     EXPECT_EQ(r.added, 4);
     EXPECT_EQ(r.nodesCreated, 3);
     EXPECT_EQ(text("SELECT GoodsType_no FROM goods WHERE Goods_no = 'G1'"), "0002");
-    EXPECT_DOUBLE_EQ(sqlScalar(db(), "SELECT Price FROM goods WHERE Goods_no = 'G1'").toDouble(), 12.34);
+    EXPECT_DOUBLE_EQ(sqlScalar(db(), "SELECT Price FROM goods WHERE Goods_no = 'G1'").toDouble(), 12.345)
+        << "prices keep the money columns' 4 decimals";
     EXPECT_DOUBLE_EQ(sqlScalar(db(), "SELECT Price FROM goods WHERE Goods_no = 'G2'").toDouble(), 1200);
     EXPECT_EQ(text("SELECT GoodsType_name || '<' || Prevno FROM GoodsType WHERE GoodsType_no = '0003'"),
               "电动工具<0001");

@@ -2,6 +2,7 @@
 #include "printing/billprint.h"
 #include "printing/billtemplates.h"
 #include "printing/templatefile.h"
+#include "reports/ledgerdefs.h"
 #include "reports/reportcontroller.h"
 
 #include <QCoreApplication>
@@ -19,8 +20,12 @@ int main(int argc, char** argv) {
         const QString path = folder.filePath(qv::layout::billTemplateName(type) + ".rtm");
         qv::layout::saveTemplate(qv::layout::defaultBillTemplate(type), path);
     }
-    for (const qv::ReportDef& def : qv::reportDefs())
-        if (!def.templateName.isEmpty())
+    QList<const qv::ReportDef*> defs;
+    for (const QList<qv::ReportDef>* list : {&qv::reportDefs(), &qv::stockAndLedgerDefs()})
+        for (const qv::ReportDef& def : *list)
+            defs << &def;
+    for (const qv::ReportDef* d : defs)
+        if (const qv::ReportDef& def = *d; !def.templateName.isEmpty())
             qv::layout::saveTemplate(qv::defaultReportTemplate(def),
                                      folder.filePath(def.templateName + ".rtm"));
     return 0;

@@ -60,6 +60,8 @@ ReportWindow::ReportWindow(AppContext& context, const ReportDef& def, QWidget* p
     controller_.setStatementRunner(
         [this](const QString& sql, const SqlParams& params) { return readInBackground(sql, params); });
     showResult();
+    if (def.runAtOpening)
+        runReport();
     int width = 40;
     for (int c = 0; c < model_->columnCount(); ++c)
         width += grid_->columnWidth(c);
@@ -74,11 +76,19 @@ void ReportWindow::buildToolBar() {
     actions_.insert("close", addToolButton(bar, QStringLiteral("关闭"), {}, "close"));
     connect(actions_["close"], &QAction::triggered, this, &QWidget::close);
     addGap(bar);
-    actions_.insert("run", addToolButton(bar, def_.runCaption, {}, "run"));
-    connect(actions_["run"], &QAction::triggered, this, &ReportWindow::runReport);
+    if (!def_.runAtOpening) {
+        actions_.insert("run", addToolButton(bar, def_.runCaption, {}, "run"));
+        connect(actions_["run"], &QAction::triggered, this, &ReportWindow::runReport);
+    }
     if (!def_.templateName.isEmpty()) {
         actions_.insert("print", addToolButton(bar, QStringLiteral("打印"), {}, "print"));
         connect(actions_["print"], &QAction::triggered, this, &ReportWindow::print);
+    }
+    if (!def_.openBillTypes.isEmpty()) {
+        actions_.insert("bill", addToolButton(bar, QStringLiteral("单据"), {}, "bill"));
+        connect(actions_["bill"], &QAction::triggered, this, &ReportWindow::openBill);
+    }
+    if (!def_.templateName.isEmpty()) {
         actions_.insert("design", addToolButton(bar, QStringLiteral("打印格式"), {}, "design"));
         connect(actions_["design"], &QAction::triggered, this, &ReportWindow::designLayout);
     }
@@ -94,9 +104,18 @@ QWidget* ReportWindow::buildFilters() {
     grid->setHorizontalSpacing(8);
     row->addLayout(grid);
     int line = 0;
-    if (def_.dateFilter) {
-        dateBox_ = new QCheckBox(QStringLiteral("制单日期"), panel);
-        dateBox_->setObjectName("dateChecked");
+    if (def_.dateFilter || def_.alwaysDated) {
+        QWidget* dateCaption = nullptr;
+        if (def_.alwaysDated) {
+            // Always applied: a caption instead of the check box.
+            auto* caption = new QLabel(
+                def_.singleDate ? QStringLiteral("截止日期：") : QStringLiteral("日  期："), panel);
+            dateCaption = caption;
+        } else {
+            dateBox_ = new QCheckBox(QStringLiteral("制单日期"), panel);
+            dateBox_->setObjectName("dateChecked");
+            dateCaption = dateBox_;
+        }
         from_ = new QDateEdit(currentDate(), panel);
         to_ = new QDateEdit(currentDate(), panel);
         for (QDateEdit* edit : {from_, to_}) {
@@ -115,14 +134,24 @@ QWidget* ReportWindow::buildFilters() {
         dates->addWidget(until);
         dates->addWidget(to_);
         dates->addStretch();
-        grid->addWidget(dateBox_, line, 0);
+        if (def_.singleDate) {
+            from_->hide();
+            until->hide();
+        }
+        if (auto* caption = qobject_cast<QLabel*>(dateCaption))
+            caption->setBuddy(def_.singleDate ? to_ : from_);
+        grid->addWidget(dateCaption, line, 0);
         grid->addLayout(dates, line, 1, 1, 2);
         ++line;
     }
     for (int i = 0; i < def_.filters.size(); ++i) {
         const CodeFilter& f = def_.filters[i];
-        auto* box = new QCheckBox(f.caption, panel);
-        box->setObjectName(QStringLiteral("filter%1").arg(i));
+        // A required pick has a caption instead of the check box.
+        const bool required = def_.isRequired(i);
+        QCheckBox* box = required ? nullptr : new QCheckBox(f.caption, panel);
+        QLabel* caption = required ? new QLabel(f.caption, panel) : nullptr;
+        if (box)
+            box->setObjectName(QStringLiteral("filter%1").arg(i));
         auto* name = new QLineEdit(panel);
         name->setReadOnly(true);
         name->setObjectName(QStringLiteral("filterName%1").arg(i));
@@ -133,8 +162,12 @@ QWidget* ReportWindow::buildFilters() {
         pick->setObjectName(QStringLiteral("filterPick%1").arg(i));
         pick->setAccessibleName(QStringLiteral("选择") + f.caption.simplified().remove(u' '));
         connect(pick, &QToolButton::clicked, this, [this, i] { pickFilter(i); });
-        connect(box, &QCheckBox::toggled, this, [this, i](bool on) { controller_.setFilterChecked(i, on); });
-        grid->addWidget(box, line, 0);
+        if (box)
+            connect(box, &QCheckBox::toggled, this,
+                    [this, i](bool on) { controller_.setFilterChecked(i, on); });
+        else
+            caption->setBuddy(name);
+        grid->addWidget(box ? static_cast<QWidget*>(box) : caption, line, 0);
         grid->addWidget(name, line, 1);
         grid->addWidget(pick, line, 2);
         filterBoxes_ << box;
@@ -199,8 +232,18 @@ QWidget* ReportWindow::buildGrid() {
             [this](int section, int, int size) { totals_->setColumnWidth(section, size); });
     connect(grid_->horizontalScrollBar(), &QScrollBar::valueChanged, totals_->horizontalScrollBar(),
             &QScrollBar::setValue);
+    connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid() && openBill_ && !def_.openBillTypes.isEmpty()) {
+            const QString billNo = controller_.openableBillNo(index.row());
+            if (!billNo.isEmpty())
+                openBill_(billNo);
+        }
+    });
     column->addWidget(grid_, 1);
     column->addWidget(totals_);
+    // The ledgers have no totals row.
+    totals_->setVisible(std::any_of(def_.columns.cbegin(), def_.columns.cend(),
+                                    [](const ReportColumn& c) { return c.total != Total::None; }));
     return host;
 }
 
@@ -223,6 +266,8 @@ void ReportWindow::showResult() {
         grid_->setCurrentIndex(model_->index(std::min(current, model_->rowCount() - 1), 0));
     if (QAction* p = actions_.value("print"))
         p->setEnabled(controller_.canPrint());
+    if (QAction* b = actions_.value("bill"))
+        b->setEnabled(controller_.canOpenBill());
 }
 
 FetchedRows ReportWindow::readInBackground(const QString& sql, const SqlParams& params) {
@@ -253,9 +298,18 @@ void ReportWindow::pickFilter(int filter) {
         filterNames_[filter]->setText(controller_.filterName(filter));
 }
 
+void ReportWindow::openBill() {
+    if (!openBill_ || !controller_.canOpenBill() || !grid_->currentIndex().isValid())
+        return;
+    const QString billNo = controller_.openableBillNo(grid_->currentIndex().row());
+    if (!billNo.isEmpty())
+        openBill_(billNo);
+}
+
 void ReportWindow::runReport() {
-    if (dateBox_) {
-        controller_.setDateChecked(dateBox_->isChecked());
+    if (from_) {
+        if (dateBox_)
+            controller_.setDateChecked(dateBox_->isChecked());
         controller_.setDateRange(from_->date(), to_->date());
     }
     controller_.run();

@@ -45,6 +45,11 @@ public:
 
     // How 导出数据 asks for a file name; tests answer without a dialog.
     void setFileChooser(std::function<QString()> chooser) { chooseFile_ = std::move(chooser); }
+    // How "单据" and a double click open a bill (ShowBillByNo with the main
+    // window's host); without one they do nothing.
+    void setBillOpener(std::function<void(const QString& billNo)> opener) { openBill_ = std::move(opener); }
+    // "单据": the bill of the grid's current row, when its type opens.
+    void openBill();
 
     void runReport();
     void exportData();
@@ -80,6 +85,7 @@ private:
     DataTableModel* model_ = nullptr;
     DataTableModel* totalsModel_ = nullptr;
     std::function<QString()> chooseFile_;
+    std::function<void(const QString&)> openBill_;
 };
 
 } // namespace qv

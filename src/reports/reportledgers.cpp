@@ -1,0 +1,334 @@
+#include "reports/reportledgers.h"
+
+#include "core/billtypes.h"
+#include "core/money.h"
+#include "core/sqlcondition.h"
+
+#include <QHash>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+const QString kBalanceRow = QStringLiteral("'当前余额'");
+const QString kBillDate = QStringLiteral("substr(BillNo,3,8)");
+
+QString yyyymmdd(const QDate& day) {
+    return day.toString(QStringLiteral("yyyyMMdd"));
+}
+
+QSqlRecord record(const QStringList& fields) {
+    QSqlRecord r;
+    for (const QString& f : fields)
+        r.append(QSqlField(f, QMetaType(QMetaType::QString)));
+    return r;
+}
+
+// A balance moves by in − out; amounts stay at 2 decimals on every step.
+struct Balance {
+    bool money = false;
+    double step(double from, double in, double out) const {
+        const double to = from + in - out;
+        return money ? roundMoney(to) : to;
+    }
+};
+
+// The conditions of the definition's filters on the ledger's rows, each
+// starting with " AND ". A category takes the goods of every category under it.
+SqlCondition filterCondition(const ReportDef& def, const LedgerRunInput& input) {
+    SqlCondition c;
+    for (int i = 0; i < def.filters.size(); ++i) {
+        const QString code = input.codes.value(i);
+        if (code.trimmed().isEmpty())
+            continue;
+        if (def.filters[i].pick == PickKind::GoodsType)
+            c.append(QStringLiteral(" AND Goods_no IN (SELECT G.Goods_no FROM GoodsTypeTree T JOIN goods G "
+                                    "ON G.GoodsType_no = T.Self_no WHERE T.Indirect_no = %1)"),
+                     {code});
+        else
+            c.append(QStringLiteral(" AND ") + def.filters[i].column + QStringLiteral(" = %1"), {code});
+    }
+    return c;
+}
+
+double number(const QVariant& v) {
+    return v.isNull() ? 0 : v.toDouble();
+}
+
+QString keyOf(const QVariantList& row, int keys) {
+    QStringList parts;
+    for (int k = 0; k < keys; ++k)
+        parts << row.value(k).toString();
+    return parts.join(QChar(0x1f));
+}
+
+// --- running balance ---
+
+FetchedRows runningBalance(const ReportDef& def, const LedgerRunInput& input, const StatementReader& read) {
+    const LedgerSource& l = def.ledger;
+    const Balance balance{l.money};
+    SqlCondition key = filterCondition(def, input);
+    key.text.replace(0, 4, QStringLiteral(" WHERE")); // the first " AND"
+    const FetchedRows current = read(QStringLiteral("SELECT ") + l.balance + QStringLiteral(" FROM ") +
+                                         l.table + key.text + QStringLiteral(" AND BillNo = ") + kBalanceRow,
+                                     key.params);
+    const double today = current.rows.isEmpty() ? 0 : number(current.rows.first().value(0));
+
+    SqlCondition period = key;
+    period.append(QStringLiteral(" AND ") + kBillDate + QStringLiteral(" >= %1 AND ") + kBillDate +
+                      QStringLiteral(" <= %2 AND BillNo <> ") + kBalanceRow,
+                  {yyyymmdd(input.from), yyyymmdd(input.to)});
+    const QString keys = l.keys.join(QStringLiteral(", "));
+    const FetchedRows moves = read(QStringLiteral("SELECT PostDate, BillNo, ") + keys + QStringLiteral(", ") +
+                                       l.in + QStringLiteral(", ") + l.out + QStringLiteral(" FROM ") +
+                                       l.table + period.text + QStringLiteral(" ORDER BY 自动编号"),
+                                   period.params);
+
+    // The balance at the end of the period: today's, less what moved after it.
+    SqlCondition later = key;
+    later.append(QStringLiteral(" AND ") + kBillDate + QStringLiteral(" > %1 AND BillNo <> ") + kBalanceRow,
+                 {yyyymmdd(input.to)});
+    const FetchedRows after = read(QStringLiteral("SELECT sum(") + l.in + QStringLiteral("), sum(") + l.out +
+                                       QStringLiteral(") FROM ") + l.table + later.text,
+                                   later.params);
+    const QVariantList laterSums = after.rows.value(0);
+    const double closing = balance.step(today, number(laterSums.value(1)), number(laterSums.value(0)));
+
+    // The opening figure: that balance less what the period moved.
+    const int inAt = 2 + l.keys.size();
+    double opening = closing;
+    for (const QVariantList& row : moves.rows)
+        opening = balance.step(opening, -number(row.value(inAt)), -number(row.value(inAt + 1)));
+
+    FetchedRows out;
+    QStringList fields{QStringLiteral("PostDate"), QStringLiteral("BillNo")};
+    fields << l.keys << l.in << l.out << QStringLiteral("业务类型") << l.opening << l.closing;
+    out.fields = record(fields);
+    out.rows.reserve(moves.rows.size());
+    double before = opening;
+    for (QVariantList row : moves.rows) {
+        const double after = balance.step(before, number(row.value(inAt)), number(row.value(inAt + 1)));
+        row << GetBillTypeName(row.value(1).toString().left(2)) << before << after;
+        out.rows << row;
+        before = after;
+    }
+    return out;
+}
+
+// --- period figures per key ---
+
+struct Sums {
+    double in = 0;
+    double out = 0;
+};
+
+// The keys as expressions no index serves: grouping by the bare key columns
+// lets the planner walk the key index over the whole ledger instead of the
+// date index over the period.
+QString groupKeys(const QStringList& keys) {
+    QStringList out;
+    for (const QString& k : keys)
+        out << k + QStringLiteral(" || ''");
+    return out.join(QStringLiteral(", "));
+}
+
+QHash<QString, Sums> sumsByKey(const ReportDef& def, const SqlCondition& where, const SqlCondition& filter,
+                               const StatementReader& read) {
+    const LedgerSource& l = def.ledger;
+    const QString keys = groupKeys(l.keys);
+    SqlCondition c = where;
+    c.append(QStringLiteral(" AND BillNo <> ") + kBalanceRow);
+    c.append(filter);
+    const FetchedRows rows =
+        read(QStringLiteral("SELECT ") + keys + QStringLiteral(", sum(") + l.in + QStringLiteral("), sum(") +
+                 l.out + QStringLiteral(") FROM ") + l.table + c.text + QStringLiteral(" GROUP BY ") + keys,
+             c.params);
+    QHash<QString, Sums> sums;
+    const int n = l.keys.size();
+    for (const QVariantList& row : rows.rows)
+        sums.insert(keyOf(row, n), {number(row.value(n)), number(row.value(n + 1))});
+    return sums;
+}
+
+struct KeyFigures {
+    QVariantList keys;
+    QVariant postDate;
+    QVariant billNo;
+    double opening = 0;
+    double in = 0;
+    double out = 0;
+    double closing = 0;
+};
+
+OverviewSide nearestSide(const ReportDef& def, const LedgerRunInput& input, const StatementReader& read) {
+    // The first movement's day comes from the date index alone.
+    const FetchedRows first =
+        read(QStringLiteral("SELECT ") + kBillDate + QStringLiteral(" FROM ") + def.ledger.table +
+                 QStringLiteral(" ORDER BY ") + kBillDate + QStringLiteral(" LIMIT 1"),
+             {});
+    const QDate start = first.rows.isEmpty() ? QDate()
+                                             : QDate::fromString(first.rows.first().value(0).toString(),
+                                                                 QStringLiteral("yyyyMMdd"));
+    if (!start.isValid())
+        return OverviewSide::Later;
+    return start.daysTo(input.from) < input.to.daysTo(input.today) ? OverviewSide::Earlier
+                                                                   : OverviewSide::Later;
+}
+
+// Every key that has a balance row, in key order, with its figures of the
+// period. Movements dated after the period are taken back out.
+QList<KeyFigures> periodFigures(const ReportDef& def, const LedgerRunInput& input,
+                                const StatementReader& read, OverviewSide side) {
+    const LedgerSource& l = def.ledger;
+    const Balance balance{l.money};
+    const SqlCondition filter = filterCondition(def, input);
+    const QString keys = l.keys.join(QStringLiteral(", "));
+    const FetchedRows balances =
+        read(QStringLiteral("SELECT ") + keys + QStringLiteral(", PostDate, BillNo, ") + l.balance +
+                 QStringLiteral(" FROM ") + l.table + QStringLiteral(" WHERE BillNo = ") + kBalanceRow +
+                 filter.text + QStringLiteral(" ORDER BY ") + keys,
+             filter.params);
+
+    SqlCondition period;
+    period.append(QStringLiteral(" WHERE ") + kBillDate + QStringLiteral(" >= %1 AND ") + kBillDate +
+                      QStringLiteral(" <= %2"),
+                  {yyyymmdd(input.from), yyyymmdd(input.to)});
+    const QHash<QString, Sums> inPeriod = sumsByKey(def, period, filter, read);
+
+    if (side == OverviewSide::Nearest)
+        side = nearestSide(def, input, read);
+    SqlCondition beside;
+    if (side == OverviewSide::Later)
+        beside.append(QStringLiteral(" WHERE ") + kBillDate + QStringLiteral(" > %1"), {yyyymmdd(input.to)});
+    else
+        beside.append(QStringLiteral(" WHERE ") + kBillDate + QStringLiteral(" < %1"),
+                      {yyyymmdd(input.from)});
+    const QHash<QString, Sums> outside = sumsByKey(def, beside, filter, read);
+
+    QList<KeyFigures> figures;
+    figures.reserve(balances.rows.size());
+    const int n = l.keys.size();
+    for (const QVariantList& row : balances.rows) {
+        const QString key = keyOf(row, n);
+        const Sums p = inPeriod.value(key);
+        const Sums o = outside.value(key);
+        KeyFigures f;
+        f.keys = row.mid(0, n);
+        f.postDate = row.value(n);
+        f.billNo = row.value(n + 1);
+        f.in = p.in;
+        f.out = p.out;
+        if (side == OverviewSide::Later) {
+            f.closing = balance.step(number(row.value(n + 2)), o.out, o.in);
+            f.opening = balance.step(f.closing, p.out, p.in);
+        } else {
+            f.opening = balance.step(0, o.in, o.out);
+            f.closing = balance.step(f.opening, p.in, p.out);
+        }
+        figures << f;
+    }
+    return figures;
+}
+
+FetchedRows periodOverview(const ReportDef& def, const LedgerRunInput& input, const StatementReader& read,
+                           OverviewSide side) {
+    const LedgerSource& l = def.ledger;
+    FetchedRows out;
+    QStringList fields = l.keys;
+    fields << QStringLiteral("PostDate") << QStringLiteral("BillNo") << l.opening << l.in << l.out
+           << l.closing;
+    out.fields = record(fields);
+    for (const KeyFigures& f : periodFigures(def, input, read, side)) {
+        QVariantList row = f.keys;
+        row << f.postDate << f.billNo << f.opening << f.in << f.out << f.closing;
+        out.rows << row;
+    }
+    return out;
+}
+
+// --- ageing ---
+
+// The debits of the 0–30, 31–60 and 61–90 days before the date per partner;
+// older debits need not be read: what the younger ones do not explain is older.
+QHash<QString, QList<double>> recentDebits(const ReportDef& def, const QDate& day,
+                                           const StatementReader& read) {
+    const LedgerSource& l = def.ledger;
+    const QString band = QStringLiteral("sum(CASE WHEN ") + kBillDate + QStringLiteral(" >= %1 THEN ") +
+                         l.in + QStringLiteral(" ELSE 0 END)");
+    SqlCondition c;
+    c.text = QStringLiteral("SELECT ") + groupKeys({l.keys.first()}) + QStringLiteral(", ");
+    c.append(band, {yyyymmdd(day.addDays(-30))});
+    c.append(QStringLiteral(", "));
+    c.append(band, {yyyymmdd(day.addDays(-60))});
+    c.append(QStringLiteral(", sum(") + l.in + QStringLiteral(") FROM ") + l.table +
+                 QStringLiteral(" WHERE ") + kBillDate + QStringLiteral(" >= %1 AND ") + kBillDate +
+                 QStringLiteral(" <= %2 AND ") + l.in + QStringLiteral(" > 0 AND BillNo <> ") + kBalanceRow +
+                 QStringLiteral(" GROUP BY ") + groupKeys({l.keys.first()}),
+             {yyyymmdd(day.addDays(-90)), yyyymmdd(day)});
+    QHash<QString, QList<double>> debits;
+    for (const QVariantList& row : read(c.text, c.params).rows) {
+        const double upTo30 = number(row.value(1));
+        const double upTo60 = number(row.value(2));
+        const double upTo90 = number(row.value(3));
+        debits.insert(row.value(0).toString(), {upTo30, upTo60 - upTo30, upTo90 - upTo60});
+    }
+    return debits;
+}
+
+FetchedRows ageing(const ReportDef& def, const LedgerRunInput& input, const StatementReader& read,
+                   OverviewSide side) {
+    const LedgerSource& l = def.ledger;
+    LedgerRunInput asOf = input;
+    asOf.from = input.to;
+    const QList<KeyFigures> figures = periodFigures(def, asOf, read, side);
+    const QHash<QString, QList<double>> bands = recentDebits(def, input.to, read);
+
+    FetchedRows out;
+    QStringList fields{l.keys.first(), QStringLiteral("Balance")};
+    fields << kAgeFields << QStringLiteral("CreditBalance");
+    out.fields = record(fields);
+    for (const KeyFigures& f : figures) {
+        const double owed = roundMoney(f.closing);
+        if (owed == 0)
+            continue;
+        const QString code = f.keys.value(0).toString();
+        QVariantList row{code, owed};
+        if (owed < 0) {
+            // Paid ahead: nothing is owed in any band.
+            row << 0.0 << 0.0 << 0.0 << 0.0 << -owed;
+        } else {
+            // Payments settle the oldest debits first, so what is still owed
+            // is the youngest debits: fill the bands from the youngest.
+            double left = owed;
+            for (const double band : bands.value(code, {0, 0, 0})) {
+                const double part = roundMoney(std::min(left, std::max(band, 0.0)));
+                row << part;
+                left = roundMoney(left - part);
+            }
+            row << left << 0.0;
+        }
+        out.rows << row;
+    }
+    return out;
+}
+
+} // namespace
+
+FetchedRows runLedgerReport(const ReportDef& def, const LedgerRunInput& input, const StatementReader& read,
+                            OverviewSide side) {
+    switch (def.kind) {
+    case ReportKind::RunningBalance:
+        return runningBalance(def, input, read);
+    case ReportKind::PeriodOverview:
+        return periodOverview(def, input, read, side);
+    case ReportKind::Ageing:
+        return ageing(def, input, read, side);
+    default:
+        return {};
+    }
+}
+
+} // namespace qv
