@@ -17,9 +17,10 @@ if [[ ! -f $BUILD/build.ninja ]]; then
   fi
   cmake -S . -B $BUILD -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_WERROR=ON "${launcher[@]}" >/dev/null
 fi
-# Paths relative to the checkout's parent, so that checkouts side by side share
-# the cache.
+# Paths relative to the checkout's parent and no build folder in the hash, so
+# that checkouts side by side share the cache.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$PWD")}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 cmake --build $BUILD -- --quiet
 
 PGBIN=/usr/lib/postgresql/15/bin
