@@ -68,19 +68,17 @@ QList<View> buildViews(SqlEngine engine) {
 } // namespace
 
 QString moneyRoundSql(SqlEngine engine, const QString& value) {
-    // y = value x 100; f = floor(y); then f, or f + 1 above the half and at
-    // the half when f is odd: roundHalfEven step by step. SQLite's floor()
-    // is an optional part of some builds, so there it is taken from CAST,
-    // which truncates toward zero.
+    // y = value x 100 rounded to the nearest whole number, halves to the even
+    // one, by the floating-point unit itself: adding and taking away 2^52
+    // leaves no room for a fraction, and IEEE arithmetic rounds to nearest,
+    // ties to even. From 2^52 on every double is whole already. One y per
+    // branch keeps nested roundings (the gross profit) cheap: no engine
+    // shares a repeated subexpression. Then / 100, as roundMoney does.
+    const QString big = engine == SqlEngine::Postgres ? QStringLiteral("CAST(4503599627370496 AS DOUBLE PRECISION)")
+                                                      : QStringLiteral("4503599627370496.0");
     const QString y = "((" + value + ") * 100.0)";
-    if (engine == SqlEngine::Postgres) {
-        const QString f = "floor" + y;
-        return "((" + f + " + CASE WHEN " + y + " - " + f + " > 0.5 OR (" + y + " - " + f + " = 0.5 AND " +
-               f + " - 2 * floor(" + f + " / 2) <> 0) THEN 1 ELSE 0 END) / 100 + 0.0)";
-    }
-    const QString f = "(CAST(" + y + " AS INTEGER) - (" + y + " < CAST(" + y + " AS INTEGER)))";
-    return "((" + f + " + (" + y + " - " + f + " > 0.5 OR (" + y + " - " + f + " = 0.5 AND " + f +
-           " % 2 <> 0))) / 100.0)";
+    return "(CASE WHEN abs(" + y + ") >= " + big + " THEN " + y + " WHEN " + y + " >= 0 THEN (" + y + " + " +
+           big + ") - " + big + " ELSE (" + y + " - " + big + ") + " + big + " END / 100.0)";
 }
 
 const QList<View>& views(SqlEngine engine) {

@@ -1,4 +1,5 @@
 #include "core/money.h"
+#include "core/schema.h"
 #include "core/sql.h"
 #include "support/test_database.h"
 
@@ -134,9 +135,15 @@ TEST_P(ViewAmountsTest, StockAlarmSumsTheBalanceRows) {
 }
 
 TEST_P(ViewAmountsTest, MoneyRoundMatchesOnBothEngines) {
-    for (double value : {0.125, 0.375, -0.125, 2.675, 1.005, 123456.785, 0.0, -0.001})
+    const QString plain = "SELECT " + schema::moneyRoundSql(engineOf(db()), "t.v") +
+                          " FROM (SELECT CAST(:v AS DOUBLE PRECISION) AS v) t";
+    for (double value : {0.125, 0.375, -0.125, -0.375, 2.675, 1.005, 123456.785, 0.0, -0.0, -0.001, 0.005, 0.015,
+                         -0.005, 0.49999999999999994, 45035996273704.96, 99999999999999.995, -99999999999999.995,
+                         1e14 + 0.125}) {
         EXPECT_EQ(sqlScalar(db(), "SELECT money_round(:v)", {{"v", value}}).toDouble(), roundMoney(value))
             << value;
+        EXPECT_EQ(sqlScalar(db(), plain, {{"v", value}}).toDouble(), roundMoney(value)) << value;
+    }
     EXPECT_TRUE(sqlScalar(db(), "SELECT money_round(NULL)").isNull());
 }
 
@@ -181,7 +188,7 @@ TEST_P(ViewAmountsTest, MoneyRoundIsInlinedOnTheServer) {
     while (plan.next())
         text += plan.value(0).toString() + '\n';
     EXPECT_FALSE(text.contains("money_round")) << text.toStdString();
-    EXPECT_TRUE(text.contains("floor")) << text.toStdString();
+    EXPECT_TRUE(text.contains("CASE WHEN")) << text.toStdString();
 }
 
 QV_INSTANTIATE_FOR_ENGINES(ViewAmountsTest);
