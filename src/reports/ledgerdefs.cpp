@@ -6,17 +6,7 @@ namespace {
 
 using F = CellFormat;
 
-ReportColumn plain(const QString& field, const QString& caption, int chars, F format = F::Text,
-                   Total total = Total::None) {
-    return {{field, caption, chars, format}, Compute::None, {}, LookupTable::Goods, total};
-}
-ReportColumn computed(const QString& field, const QString& caption, int chars, Compute compute) {
-    return {{field, caption, chars, F::Text}, compute, {}, LookupTable::Goods, Total::None};
-}
-ReportColumn name(const QString& field, const QString& caption, int chars, const QString& from,
-                  LookupTable lookup, Total total = Total::None) {
-    return {{field, caption, chars, F::Text}, Compute::Name, from, lookup, total};
-}
+using namespace reportcolumns;
 
 CodeFilter stockPick(const QString& caption) {
     return {caption, "Stock_no", PickKind::Stock, "stock_no", LookupTable::Stock, "仓库： ", "StockName"};

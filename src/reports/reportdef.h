@@ -136,4 +136,20 @@ inline bool isLedgerKind(ReportKind kind) {
 const QList<ReportDef>& reportDefs();
 const ReportDef* reportDef(const QString& key);
 
+// Column builders for the definition tables.
+namespace reportcolumns {
+inline ReportColumn plain(const QString& field, const QString& caption, int chars,
+                          CellFormat format = CellFormat::Text, Total total = Total::None) {
+    return {{field, caption, chars, format}, Compute::None, {}, LookupTable::Goods, total};
+}
+inline ReportColumn computed(const QString& field, const QString& caption, int chars, Compute compute,
+                             CellFormat format = CellFormat::Text, Total total = Total::None) {
+    return {{field, caption, chars, format}, compute, {}, LookupTable::Goods, total};
+}
+inline ReportColumn name(const QString& field, const QString& caption, int chars, const QString& from,
+                         LookupTable lookup, Total total = Total::None) {
+    return {{field, caption, chars, CellFormat::Text}, Compute::Name, from, lookup, total};
+}
+} // namespace reportcolumns
+
 } // namespace qv

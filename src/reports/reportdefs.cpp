@@ -30,18 +30,7 @@ CodeFilter salesmanFilter() {
 }
 
 // --- columns ---
-ReportColumn plain(const QString& field, const QString& caption, int chars, F format = F::Text,
-                   Total total = Total::None) {
-    return {{field, caption, chars, format}, Compute::None, {}, LookupTable::Goods, total};
-}
-ReportColumn computed(const QString& field, const QString& caption, int chars, Compute compute,
-                      F format = F::Text, Total total = Total::None) {
-    return {{field, caption, chars, format}, compute, {}, LookupTable::Goods, total};
-}
-ReportColumn name(const QString& field, const QString& caption, int chars, const QString& from,
-                  LookupTable lookup, Total total = Total::None) {
-    return {{field, caption, chars, F::Text}, Compute::Name, from, lookup, total};
-}
+using namespace reportcolumns;
 
 // The view's line columns a goods report reads.
 const QString kLineSelect = "SELECT BillNo, Stock_no, Cust_No, YeWuYuan_No, Goods_no, Qty, Price, ZheKou, "
