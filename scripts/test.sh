@@ -21,7 +21,8 @@ fi
 # that checkouts side by side share the cache.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$PWD")}
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
-cmake --build $BUILD -- --quiet
+# QUORVEL_BUILD_JOBS caps the compile jobs on a machine shared with others.
+cmake --build $BUILD -- --quiet ${QUORVEL_BUILD_JOBS:+-j$QUORVEL_BUILD_JOBS}
 
 PGBIN=/usr/lib/postgresql/15/bin
 PGBASE=$(mktemp -d /tmp/quorvel-pg.XXXXXX)
