@@ -5,12 +5,14 @@
 //   quorvel_generate --home DIR --bills 100000 ...      (once, the data)
 //   quorvel_report_bench --home DIR [--repeat N]
 //
-// Prints one line per report and period and, last, "ratio <worst>": the
-// largest report time over its statement time.
+// Prints one line per report and period, the home page's figures for the
+// last bill's day and, last, "ratio <worst>": the largest report time over
+// its statement time.
 #include "core/datalink.h"
 #include "core/dmdata.h"
 #include "core/errors.h"
 #include "core/sql.h"
+#include "reports/homefigures.h"
 #include "reports/interruptiblequery.h"
 #include "reports/reportcontroller.h"
 
@@ -98,6 +100,8 @@ int run(const QString& home, int repeat) {
                     .arg(ratio, 0, 'f', 2));
         }
     }
+    const double homeMs = bestOf(repeat, [&] { readHomeFigures(db, lastDay); });
+    say(QStringLiteral("home page figures %1 ms").arg(homeMs, 0, 'f', 1));
     say(QStringLiteral("slowest month %1 ms, slowest all dates %2 ms")
             .arg(worstMonth, 0, 'f', 1)
             .arg(worstAll, 0, 'f', 1));

@@ -4,6 +4,7 @@
 #include "core/ui/quorvel_application.h"
 #include "mainwindow/ui/entermovesfocus.h"
 #include "mainwindow/ui/mainwindow.h"
+#include "reports/ui/homepage.h"
 #include "security/lastloginuser.h"
 #include "security/securitycomponent.h"
 #include "security/ui/securitywindows.h"
@@ -29,7 +30,9 @@ int main(int argc, char** argv) {
         return qv::LoginResult{security.UserID(), security.UserName(), security.LoginDeptID()};
     };
     auto mainWindow = [&](qv::AppContext& context) -> std::unique_ptr<QWidget> {
-        return std::make_unique<qv::MainWindow>(context, security);
+        auto window = std::make_unique<qv::MainWindow>(context, security);
+        qv::installHomePage(*window, context);
+        return window;
     };
     return qv::runStartup(app, dialogs, login, mainWindow);
 }

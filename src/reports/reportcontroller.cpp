@@ -81,17 +81,17 @@ QStringList ReportController::chosenBillTypes() const {
     return def_.choices.value(choice_, def_.choices.first()).billTypes;
 }
 
-SqlCondition ReportController::condition() const {
+SqlCondition billTypeCondition(const QStringList& types, const QDate& from, const QDate& to) {
     SqlCondition c;
+    const bool dated = from.isValid() && to.isValid();
     // Each type is a range of bill numbers, so the primary key finds the
     // bills of the type (and, with the date range, of the days) instead of
     // every line being read and tested; the date test on substr(BillNo,3,8)
     // stays for the date index and for exactness.
     QStringList ranges;
-    const QStringList types = chosenBillTypes();
     for (const QString& type : types) {
-        const QString low = dateChecked_ ? type + yyyymmdd(from_) : type;
-        const QString high = dateChecked_ ? type + yyyymmdd(to_.addDays(1)) : nextTypeCode(type);
+        const QString low = dated ? type + yyyymmdd(from) : type;
+        const QString high = dated ? type + yyyymmdd(to.addDays(1)) : nextTypeCode(type);
         ranges << QStringLiteral("(BillNo >= %1 AND BillNo < %2)").arg(c.bind(low), c.bind(high));
     }
     // Without bill types the definition's select holds the WHERE.
@@ -99,9 +99,15 @@ SqlCondition ReportController::condition() const {
         c.text = QStringLiteral(" WHERE ") + ranges.first();
     else if (!ranges.isEmpty())
         c.text = QStringLiteral(" WHERE (") + ranges.join(QStringLiteral(" OR ")) + u')';
-    if (dateChecked_)
+    if (dated)
         c.append(QStringLiteral(" AND substr(BillNo,3,8) >= %1 AND substr(BillNo,3,8) <= %2"),
-                 {yyyymmdd(from_), yyyymmdd(to_)});
+                 {yyyymmdd(from), yyyymmdd(to)});
+    return c;
+}
+
+SqlCondition ReportController::condition() const {
+    SqlCondition c = dateChecked_ ? billTypeCondition(chosenBillTypes(), from_, to_)
+                                  : billTypeCondition(chosenBillTypes());
     for (int i = 0; i < def_.filters.size(); ++i) {
         const CodeState& state = codes_[i];
         if (state.checked && !state.code.trimmed().isEmpty())

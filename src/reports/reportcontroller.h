@@ -113,6 +113,11 @@ private:
     DataTable result_;
 };
 
+// The bills of the types as ranges of their numbers, so that the primary key
+// finds them; within the days from..to when both are valid. Without types the
+// text is empty (the caller's select holds its own WHERE).
+SqlCondition billTypeCondition(const QStringList& types, const QDate& from = {}, const QDate& to = {});
+
 // Headers lines of a report's print: the date range, then one per code filter.
 QList<layout::HeaderLabel> reportHeaderLabels(const ReportDef& def);
 // The built-in layout of a report that prints.

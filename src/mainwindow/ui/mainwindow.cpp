@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimer>
@@ -61,6 +62,8 @@ protected:
     }
 };
 
+const QString kHomeItem = QStringLiteral("首页");
+
 QString plainCaption(const QString& caption) {
     return QString(caption).remove(u' ');
 }
@@ -98,7 +101,7 @@ void MainWindow::buildMenus() {
 
 void MainWindow::buildCentre() {
     sideBar_ = new SideBar;
-    QStringList items;
+    QStringList items{kHomeItem};
     for (const SideItem& item : sideBarItems())
         items << item.caption;
     sideBar_->addGroup(kSideBarGroup, items);
@@ -141,8 +144,11 @@ void MainWindow::buildCentre() {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
+    centreStack_ = new QStackedWidget;
+    centreStack_->addWidget(scroll);
+    buttonsPage_ = scroll;
     row->addWidget(sideBar_);
-    row->addWidget(scroll, 1);
+    row->addWidget(centreStack_, 1);
 
     auto* centre = new QWidget;
     auto* column = new QVBoxLayout(centre);
@@ -151,6 +157,48 @@ void MainWindow::buildCentre() {
     column->addWidget(new TopBand(centre));
     column->addLayout(row, 1);
     setCentralWidget(centre);
+}
+
+void MainWindow::setHomePage(QWidget* page, std::function<void()> refresh) {
+    if (home_) {
+        centreStack_->removeWidget(home_);
+        home_->deleteLater();
+    }
+    home_ = page;
+    refreshHome_ = std::move(refresh);
+    centreStack_->insertWidget(0, page);
+    showHomePage();
+}
+
+bool MainWindow::homePageShown() const {
+    return home_ && centreStack_->currentWidget() == home_;
+}
+
+void MainWindow::showHomePage() {
+    for (QToolButton* button : std::as_const(buttons_))
+        button->hide();
+    if (!home_)
+        return;
+    centreStack_->setCurrentWidget(home_);
+    // Before the rights are known the page would show tiles it must not.
+    if (controller_.rightsApplied() && refreshHome_)
+        refreshHome_();
+}
+
+bool MainWindow::mayOpenWindow(const QString& key) const {
+    const NavEntry* entry = entryByWindow(key);
+    return entry && controller_.isEnabled(*entry) && isWindowRegistered(key);
+}
+
+QWidget* MainWindow::openWindowByKey(const QString& key) {
+    const NavEntry* entry = entryByWindow(key);
+    if (!entry || !controller_.CheckMenuRight(*entry))
+        return nullptr;
+    if (!isWindowRegistered(key)) {
+        run(*entry); // tells that the function is not there yet
+        return nullptr;
+    }
+    return openWindow(key, WindowHost{controller_.context(), controller_.values(), this});
 }
 
 void MainWindow::buildStatusBar() {
@@ -199,13 +247,18 @@ bool MainWindow::event(QEvent* event) {
         panels_[1]->setText(static_cast<QStatusTipEvent*>(event)->tip());
         return true;
     }
+    if (event->type() == QEvent::WindowActivate && homePageShown() && controller_.rightsApplied() && refreshHome_)
+        refreshHome_();
     return QMainWindow::event(event);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (!controller_.rightsApplied())
+    if (!controller_.rightsApplied()) {
         applyRights();
+        if (homePageShown() && refreshHome_)
+            refreshHome_();
+    }
 }
 
 void MainWindow::applyRights() {
@@ -218,6 +271,10 @@ void MainWindow::applyRights() {
 }
 
 void MainWindow::chooseSideItem(const QString& item) {
+    if (item == kHomeItem) {
+        showHomePage();
+        return;
+    }
     for (const SideItem& side : sideBarItems()) {
         if (side.caption != item)
             continue;
@@ -227,6 +284,7 @@ void MainWindow::chooseSideItem(const QString& item) {
         }
         for (QToolButton* button : std::as_const(buttons_))
             button->hide();
+        centreStack_->setCurrentWidget(buttonsPage_);
         for (QToolButton* button : groupButtons_.value(item))
             button->show();
         return;

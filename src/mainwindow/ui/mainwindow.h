@@ -8,6 +8,7 @@
 
 class QAction;
 class QLabel;
+class QStackedWidget;
 class QToolButton;
 class QUrl;
 
@@ -37,6 +38,18 @@ public:
     // Choosing a side-bar item by its original caption.
     void chooseSideItem(const QString& item);
 
+    // The page the centre shows at start and by the side item "首页";
+    // refresh is called when it comes into view and when the main window
+    // comes back to the front while it shows.
+    void setHomePage(QWidget* page, std::function<void()> refresh);
+    QWidget* homePage() const { return home_; }
+    bool homePageShown() const;
+    // Whether the entry that opens the window is there and allowed.
+    bool mayOpenWindow(const QString& key) const;
+    // Runs the entry that opens the window, right check included; the window
+    // opened, nullptr when none.
+    QWidget* openWindowByKey(const QString& key);
+
     // How files and web addresses are opened; tests record instead of opening.
     void setUrlOpener(std::function<bool(const QUrl&)> opener) { openUrl_ = std::move(opener); }
 
@@ -53,6 +66,7 @@ private:
     void openInShell(const QUrl& url, const QString& failure);
     void showHelp();
     void refreshClock();
+    void showHomePage();
 
     MainWindowController controller_;
     SecurityComponent& security_;
@@ -62,6 +76,10 @@ private:
     QList<QLabel*> panels_;
     SideBar* sideBar_ = nullptr;
     QWidget* client_ = nullptr;
+    QStackedWidget* centreStack_ = nullptr;
+    QWidget* buttonsPage_ = nullptr;
+    QWidget* home_ = nullptr;
+    std::function<void()> refreshHome_;
     std::function<bool(const QUrl&)> openUrl_;
 };
 

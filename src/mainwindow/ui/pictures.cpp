@@ -46,7 +46,7 @@ QString glyphForCaption(const QString& caption) {
         const char* part;
         const char* glyph;
     } rules[] = {
-        {"采购管理", "购"}, {"销售管理", "销"}, {"仓库管理", "库"}, {"退出", "退"}, {"汇总", "汇"},
+        {"首页", "首"},     {"采购管理", "购"}, {"销售管理", "销"}, {"仓库管理", "库"}, {"退出", "退"}, {"汇总", "汇"},
         {"查询", "查"},     {"明细帐", "帐"},   {"分析", "析"},     {"余额", "余"},
     };
     for (const auto& rule : rules)
