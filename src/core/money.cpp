@@ -1,5 +1,7 @@
 #include "core/money.h"
 
+#include "core/billtypes.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
@@ -114,9 +116,8 @@ double stockLineAmount(double qty, double avgPrice) {
 }
 
 bool isTradeBillType(const QString& typeCode) {
-    static const QStringList trade = {QStringLiteral("CG"), QStringLiteral("CT"), QStringLiteral("FH"),
-                                      QStringLiteral("XT")};
-    return trade.contains(typeCode);
+    const BillTypeFacts* facts = billTypeFactsOf(typeCode);
+    return facts && facts->valuation == LineValuation::TradePrice;
 }
 
 LineFigures lineFigures(const QString& typeCode, const QSqlRecord& line) {

@@ -3,7 +3,6 @@
 #include "core/lookups.h"
 #include "picks/searchfilters.h"
 #include "posting/goodsbillrules.h"
-#include "printing/billprint.h"
 
 #include <stdexcept>
 
@@ -54,7 +53,6 @@ QList<LineColumn> priceAdjustColumns() {
 }
 
 QList<BillType> makeTypes() {
-    using P = PartnerPick;
     QList<BillType> types;
 
     BillType cg;
@@ -64,11 +62,9 @@ QList<BillType> makeTypes() {
     cg.title = "采 购 进 货 单";
     cg.warehouseLabel = "收货仓库";
     cg.partnerLabel = "供 应 商";
-    cg.partnerPick = P::Supplier;
     cg.partnerMissingText = "供应商不能为空！";
     cg.hasSalesman = true;
     cg.columns = tradeColumns(false);
-    cg.printCount = PrintCount::Purchase;
     cg.search = [](SearchFilters& f) { return f.BuildPurchaseBillFilter("CGJH"); };
     types << cg;
 
@@ -88,12 +84,10 @@ QList<BillType> makeTypes() {
     fh.title = "销 售 发 货 单";
     fh.warehouseLabel = "出货仓库";
     fh.partnerLabel = "客  户";
-    fh.partnerPick = P::Customer;
     fh.partnerMissingText = "客户不能为空！";
     fh.hasSalesman = true;
     fh.hasDeliveryFields = true;
     fh.columns = tradeColumns(true);
-    fh.printCount = PrintCount::Delivery;
     fh.search = [](SearchFilters& f) { return f.BuildSalesBillFilter("XSFH"); };
     types << fh;
 
@@ -115,7 +109,6 @@ QList<BillType> makeTypes() {
     ll.title = "   领 料 单";
     ll.warehouseLabel = "领料仓库";
     ll.partnerLabel = "领 料 人";
-    ll.partnerPick = P::Employee;
     ll.partnerMissingText = "领料人不能为空！";
     ll.columns = costColumns(false);
     ll.search = [](SearchFilters& f) { return f.BuildRequisitionBillFilter("LLBill"); };
@@ -149,7 +142,6 @@ QList<BillType> makeTypes() {
     db.title = "仓 库 调 拨 单";
     db.warehouseLabel = "调出仓库";
     db.partnerLabel = "调入仓库";
-    db.partnerPick = P::Warehouse;
     db.partnerMissingText = "调入仓库不能为空！";
     db.columns = costColumns(false);
     db.search = [](SearchFilters& f) { return f.BuildTransferBillFilter(); };
@@ -196,36 +188,32 @@ bool BillType::checksLedgerBeforePosting() const {
     return posting().checksLedgerBeforePosting;
 }
 
+const BillTypeFacts& BillType::facts() const {
+    const BillTypeFacts* facts = billTypeFactsOf(prefix);
+    if (!facts)
+        throw std::logic_error("no facts for bill type " + prefix.toStdString());
+    return *facts;
+}
+
 QString BillType::templateName() const {
-    return layout::billTemplateName(prefix);
+    return facts().templateName;
 }
 
 int BillType::linesPerPage(const MainValues& values) const {
-    switch (printCount) {
+    switch (facts().printCount) {
     case PrintCount::Delivery:
         return values.DeliveryPrintCount;
     case PrintCount::Purchase:
         return values.PurchasePrintCount;
     case PrintCount::Warehouse:
-        return values.WarehousePrintCount;
+    case PrintCount::None:
+        break;
     }
     return values.WarehousePrintCount;
 }
 
 QString BillType::partnerName(Lookups& lookups, const QString& code) const {
-    switch (partnerPick) {
-    case PartnerPick::None:
-        return {};
-    case PartnerPick::Supplier:
-        return lookups.GetSupplierName(code);
-    case PartnerPick::Customer:
-        return lookups.GetCustName(code);
-    case PartnerPick::Employee:
-        return lookups.GetEmployeeName(code);
-    case PartnerPick::Warehouse:
-        return lookups.GetStockName(code);
-    }
-    return {};
+    return qv::partnerName(lookups, partner(), code);
 }
 
 int BillType::columnOf(const QString& field) const {

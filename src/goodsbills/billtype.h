@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/billtypes.h"
 #include "core/sqlcondition.h"
 #include "mainwindow/mainvalues.h"
 
@@ -39,9 +40,6 @@ struct LineColumn {
     }
 };
 
-// The partner of a bill header (Cust_No) and the pick that chooses it.
-enum class PartnerPick { None, Supplier, Customer, Employee, Warehouse };
-
 // How a line gets its figures when its goods code is set: from the goods
 // table, or (stock-taking) from the balance row of the counted warehouse.
 enum class LineFiller { GoodsPrices, StockQtyAndAvgPrice };
@@ -49,10 +47,8 @@ enum class LineFiller { GoodsPrices, StockQtyAndAvgPrice };
 // What a barcode of goods already on the bill does.
 enum class RepeatScan { AddOneToQty, AddOneToCounted, SelectLine };
 
-// Which printed-lines-per-page value of the company record the type prints with.
-enum class PrintCount { Delivery, Purchase, Warehouse };
-
-// One goods bill type: everything in which the ten bill windows differ.
+// One goods bill type: everything in which the ten bill windows differ,
+// besides the facts every part of the program knows of the type.
 struct BillType {
     QString prefix;         // "FH"
     QString windowKey;      // "TFrmXSFHBill"
@@ -60,7 +56,6 @@ struct BillType {
     QString title;          // window and printed title, blanks included
     QString warehouseLabel; // empty: the type has no warehouse
     QString partnerLabel;   // empty: the type has no partner
-    PartnerPick partnerPick = PartnerPick::None;
     QString partnerMissingText; // 保存 with an empty partner
     bool hasSalesman = false;
     bool hasDeliveryFields = false; // SHAddress, the cash-sale tick and XSFHLX
@@ -68,12 +63,15 @@ struct BillType {
     LineFiller filler = LineFiller::GoodsPrices;
     RepeatScan repeatScan = RepeatScan::AddOneToQty;
     bool showsAmountInWords = true;
-    PrintCount printCount = PrintCount::Warehouse;
     // 查找: the type's bill filter.
     SqlCondition (*search)(SearchFilters& filters) = nullptr;
 
     bool hasWarehouse() const { return !warehouseLabel.isEmpty(); }
-    bool hasPartner() const { return partnerPick != PartnerPick::None; }
+    const BillTypeFacts& facts() const;
+    // Whom the header's Cust_No names, and so which pick chooses it; the
+    // warehouse bills without a partner field name nobody.
+    PartnerKind partner() const { return hasPartner() ? facts().partner : PartnerKind::None; }
+    bool hasPartner() const { return !partnerLabel.isEmpty(); }
     bool hasQueryWindow() const { return !queryWindowKey.isEmpty(); }
     // Posting rules are the posting engine's; the window asks them whether
     // the type checks the ledger before posting and whether it can be unposted.

@@ -164,44 +164,28 @@ void GoodsBillController::setCashSale(bool cashSale) {
     }
 }
 
-bool GoodsBillController::pickHeader(bool (Picks::*pick)(PickTarget&, const QString&),
-                                     const QString& column) {
+bool GoodsBillController::pickHeader(PickKind kind, const QString& column) {
     if (!editing_ || !picks_)
         return false;
     headerBeforePick_ = header_;
-    const bool picked = (picks_->*pick)(*headerTarget_, column);
+    const bool picked = picks_->pick(kind, *headerTarget_, column);
     Q_EMIT headerChanged();
     return picked;
 }
 
 void GoodsBillController::pickWarehouse() {
     if (type_.hasWarehouse())
-        pickHeader(&Picks::PickStock, QStringLiteral("Stock_no"));
+        pickHeader(PickKind::Stock, QStringLiteral("Stock_no"));
 }
 
 void GoodsBillController::pickPartner() {
-    const QString column = QStringLiteral("Cust_No");
-    switch (type_.partnerPick) {
-    case PartnerPick::None:
-        return;
-    case PartnerPick::Supplier:
-        pickHeader(&Picks::PickSupplier, column);
-        return;
-    case PartnerPick::Customer:
-        pickHeader(&Picks::PickCust, column);
-        return;
-    case PartnerPick::Employee:
-        pickHeader(&Picks::PickEmployee, column);
-        return;
-    case PartnerPick::Warehouse:
-        pickHeader(&Picks::PickStock, column);
-        return;
-    }
+    if (type_.hasPartner())
+        pickHeader(partnerPickKind(type_.partner()), QStringLiteral("Cust_No"));
 }
 
 void GoodsBillController::pickSalesman() {
     if (type_.hasSalesman)
-        pickHeader(&Picks::PickSalesman, QStringLiteral("YeWuYuan_No"));
+        pickHeader(PickKind::Salesman, QStringLiteral("YeWuYuan_No"));
 }
 
 // --- the commands ---
@@ -307,7 +291,7 @@ bool GoodsBillController::checkHeaderForSave() {
         dialogs_.ShowWarning(type_.partnerMissingText);
         return false;
     }
-    if (type_.partnerPick == PartnerPick::Warehouse &&
+    if (type_.partner() == PartnerKind::Warehouse &&
         header_.value("Cust_No").toString() == header_.value("Stock_no").toString()) {
         dialogs_.ShowWarning(QStringLiteral("调出仓库与调入仓库不能相同！"));
         return false;

@@ -5,6 +5,7 @@
 #include "core/money.h"
 #include "goodsbills/billlist.h"
 #include "goodsbills/billtype.h"
+#include "picks/pickdefs.h"
 #include "picks/picktarget.h"
 
 #include <QDate>
@@ -185,7 +186,7 @@ private:
     bool guardedWrite(const std::function<void()>& write);
     int firstMissingGoodsLine();
     bool runPosting(bool post);
-    bool pickHeader(bool (Picks::*pick)(PickTarget&, const QString&), const QString& column);
+    bool pickHeader(PickKind kind, const QString& column);
 
     const BillType& type_;
     AppContext& context_;

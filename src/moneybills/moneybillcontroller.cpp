@@ -116,7 +116,7 @@ QSqlRecord MoneyBillController::current() const {
 }
 
 QString MoneyBillController::partnerName() const {
-    return context_.data.lookups().name(type_.partnerTable, text(QStringLiteral("Cust_No")));
+    return qv::partnerName(context_.data.lookups(), type_.partner(), text(QStringLiteral("Cust_No")));
 }
 
 QString MoneyBillController::methodName() const {
@@ -304,7 +304,7 @@ void MoneyBillController::search() {
 
 void MoneyBillController::pickPartner() {
     if (editing_) {
-        picks_.pick(type_.partnerPick, *this, QStringLiteral("Cust_No"));
+        picks_.pick(partnerPickKind(type_.partner()), *this, QStringLiteral("Cust_No"));
         notify();
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/lookups.h"
+#include "core/billtypes.h"
 #include "picks/pickdefs.h"
 #include "posting/partnerledger.h"
 
@@ -16,12 +16,13 @@ struct MoneyBillType {
     QString queryWindowKey; // "TFrmSkBillCX"
     QString title;          // "销 售 收 款 单"
     QString partnerLabel;   // "客    户"
-    LookupTable partnerTable;
-    PickKind partnerPick;
     QString methodLabel;        // "收款方式"
     QString missingPartnerText; // "客户不能为空！"
     QString missingMethodText;  // "收款方式不能为空！"
     PartnerLedger ledger;
+
+    // Whom Cust_No names, as the bill type's facts say.
+    PartnerKind partner() const { return partnerKindOf(prefix); }
 };
 
 const MoneyBillType& receiptBillType();

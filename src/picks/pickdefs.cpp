@@ -94,6 +94,22 @@ const PickDef& pickDef(PickKind kind) {
     throw std::invalid_argument("no pick dialog for this kind");
 }
 
+PickKind partnerPickKind(PartnerKind kind) {
+    switch (kind) {
+    case PartnerKind::Supplier:
+        return PickKind::Supplier;
+    case PartnerKind::Customer:
+        return PickKind::Cust;
+    case PartnerKind::Warehouse:
+        return PickKind::Stock;
+    case PartnerKind::Employee:
+        return PickKind::Employee;
+    case PartnerKind::None:
+        break;
+    }
+    throw std::invalid_argument("a bill type without a partner has no partner pick");
+}
+
 const QList<PickColumn>& areaTreeColumns() {
     static const QList<PickColumn> columns = {{"Area_no", "区域编码", 10}, {"Area_Name", "区域名称", 16}};
     return columns;

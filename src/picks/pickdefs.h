@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/billtypes.h"
 #include "core/datatable.h"
 
 #include <QList>
@@ -53,6 +54,9 @@ struct PickDef {
 };
 
 const PickDef& pickDef(PickKind kind);
+
+// The pick that chooses a partner of that kind; throws for PartnerKind::None.
+PickKind partnerPickKind(PartnerKind kind);
 
 // Columns of the trees inside the partner and goods picks, and of their grids.
 const QList<PickColumn>& areaTreeColumns();

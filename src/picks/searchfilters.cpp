@@ -1,5 +1,6 @@
 #include "picks/searchfilters.h"
 
+#include "core/billtypes.h"
 #include "picks/billsearch.h"
 #include "picks/picks.h"
 
@@ -9,39 +10,34 @@ namespace qv {
 
 namespace {
 
-BillFilterMember member(const char* argument, const char* type, const char* dialog, const char* title,
-                        const char* table = "CRBillM") {
+// The search design, title and table come with the bill type; the argument
+// is what the type's bill window passes ("CGJH"), empty for one-type filters.
+BillFilterMember member(const char* argument, const char* type) {
+    const BillTypeFacts* facts = billTypeFactsOf(QString::fromLatin1(type));
+    if (!facts || facts->searchDesign.isEmpty())
+        throw std::logic_error(std::string("no bill search for type ") + type);
     BillFilterMember m;
     m.argument = QString::fromUtf8(argument);
-    m.typeCode = QString::fromUtf8(type);
-    m.dialogName = QString::fromUtf8(dialog);
-    m.title = QString::fromUtf8(title);
-    m.table = QString::fromUtf8(table);
+    m.typeCode = facts->prefix;
+    m.dialogName = facts->searchDesign;
+    m.title = facts->searchTitle;
+    m.table = facts->headerTable;
     return m;
 }
 
 QList<BillFilterMember> buildMembers() {
-    BillFilterMember sales = member("XSFH", "FH", "TDlgFrmSearchCKD", "查找销售发货单");
+    BillFilterMember sales = member("XSFH", "FH");
     sales.enableSalesman = true;
-    BillFilterMember salesReturn = member("XSTH", "XT", "TDlgFrmSearchCKD", "查找销售退货单");
+    BillFilterMember salesReturn = member("XSTH", "XT");
     salesReturn.enableSalesman = true;
-    BillFilterMember requisition = member("LLBill", "LL", "TDlgFrmSearchLLD", "查找领料单");
+    BillFilterMember requisition = member("LLBill", "LL");
     requisition.personLabel = QStringLiteral("领 料 人");
-    BillFilterMember materialReturn = member("TLBill", "TL", "TDlgFrmSearchLLD", "查找退料单");
+    BillFilterMember materialReturn = member("TLBill", "TL");
     materialReturn.personLabel = QStringLiteral("退 料 人");
     return {
-        member("CGJH", "CG", "TDlgFrmSearchCGD", "查找采购进货单"),
-        member("CGTH", "CT", "TDlgFrmSearchCGD", "查找采购退货单"),
-        sales,
-        salesReturn,
-        requisition,
-        materialReturn,
-        member("RKBill", "RK", "TDlgFrmSearchRKD", "查找产品进仓单"),
-        member("", "DB", "TDlgFrmSearchDBD", "查找调拨单据"),
-        member("", "PD", "TDlgFrmSearchPDD", "查找盘点单据"),
-        member("", "TJ", "TDlgFrmSearchTJD", "查找货品调价单"),
-        member("", "SK", "TDlgFrmSearchSKD", "查找收款单据", "ShouFuKBill"),
-        member("", "FK", "TDlgFrmSearchFKD", "查找付款单据", "ShouFuKBill"),
+        member("CGJH", "CG"), member("CGTH", "CT"), sales, salesReturn, requisition, materialReturn,
+        member("RKBill", "RK"), member("", "DB"), member("", "PD"), member("", "TJ"), member("", "SK"),
+        member("", "FK"),
     };
 }
 

@@ -270,9 +270,10 @@ void postGoodsBillWith(PreparedStatements& sql, const QString& billNo, const QSt
     requireFiguresInRange(lines, rule->stock != StockOperation::SetAvgPrice);
     if (rule->stock != StockOperation::SetAvgPrice)
         lockBalances(sql, book, billNo, lines, warehouses(*rule, header));
+    const bool atTradePrice = isTradeBillType(QString::fromLatin1(rule->type));
     for (const BillLine& line : lines) {
         const double qty = lineQuantity(*rule, line);
-        const double price = rule->priceIsAvgPrice ? line.avgPrice : line.price;
+        const double price = atTradePrice ? line.price : line.avgPrice;
         postLine(book, rule->stock, header.stockNo, billNo, line, qty, price);
         postLine(book, rule->intoDestination, header.custNo, billNo, line, qty, price);
     }
@@ -295,9 +296,10 @@ void unpostGoodsBillWith(PreparedStatements& sql, const QString& billNo, const Q
     StockBook book(sql, today);
     const QList<BillLine> lines = readLines(sql, book, billNo, header.lineCount);
     lockBalances(sql, book, billNo, lines, warehouses(*rule, header));
+    const bool atTradePrice = isTradeBillType(QString::fromLatin1(rule->type));
     for (const BillLine& line : lines) {
         const double qty = lineQuantity(*rule, line);
-        const double price = rule->priceIsAvgPrice ? line.avgPrice : line.price;
+        const double price = atTradePrice ? line.price : line.avgPrice;
         unpostLine(book, rule->stock, header.stockNo, billNo, line, qty, price);
         unpostLine(book, rule->intoDestination, header.custNo, billNo, line, qty, price);
     }

@@ -12,17 +12,17 @@ using Q = LineQuantity;
 
 // clang-format off
 constexpr std::array<GoodsBillPosting, 10> kRules = {{
-    //  type  per line        destination  quantity               AvgPrice  partner              cash   check  unpost
-    {"CG", S::InAvg,       S::None, Q::Qty,                false, P::PayableDebit,     false, true,  true},
-    {"CT", S::Out,         S::None, Q::Qty,                false, P::PayableCredit,    false, false, false},
-    {"FH", S::Out,         S::None, Q::Qty,                false, P::ReceivableDebit,  true,  true,  true},
-    {"XT", S::In,          S::None, Q::Qty,                false, P::ReceivableCredit, false, false, false},
-    {"LL", S::Out,         S::None, Q::Qty,                true,  P::None,             false, true,  true},
-    {"TL", S::In,          S::None, Q::Qty,                true,  P::None,             false, true,  true},
-    {"RK", S::InAvg,       S::None, Q::Qty,                true,  P::None,             false, true,  true},
-    {"DB", S::Out,         S::In,   Q::Qty,                true,  P::None,             false, true,  true},
-    {"PD", S::In,          S::None, Q::CountedMinusBooked, true,  P::None,             false, false, false},
-    {"TJ", S::SetAvgPrice, S::None, Q::Qty,                true,  P::None,             false, false, false},
+    //  type  per line        destination  quantity               partner              cash   check  unpost
+    {"CG", S::InAvg,       S::None, Q::Qty,                P::PayableDebit,     false, true,  true},
+    {"CT", S::Out,         S::None, Q::Qty,                P::PayableCredit,    false, false, false},
+    {"FH", S::Out,         S::None, Q::Qty,                P::ReceivableDebit,  true,  true,  true},
+    {"XT", S::In,          S::None, Q::Qty,                P::ReceivableCredit, false, false, false},
+    {"LL", S::Out,         S::None, Q::Qty,                P::None,             false, true,  true},
+    {"TL", S::In,          S::None, Q::Qty,                P::None,             false, true,  true},
+    {"RK", S::InAvg,       S::None, Q::Qty,                P::None,             false, true,  true},
+    {"DB", S::Out,         S::In,   Q::Qty,                P::None,             false, true,  true},
+    {"PD", S::In,          S::None, Q::CountedMinusBooked, P::None,             false, false, false},
+    {"TJ", S::SetAvgPrice, S::None, Q::Qty,                P::None,             false, false, false},
 }};
 // clang-format on
 

@@ -12,7 +12,8 @@ namespace qv {
 enum class StockOperation { None, Out, In, InAvg, SetAvgPrice };
 enum class PartnerOperation { None, ReceivableDebit, ReceivableCredit, PayableDebit, PayableCredit };
 
-// Where a line's quantity comes from.
+// Where a line's quantity comes from. The price passed with each line
+// follows the type's valuation: the agreed Price or the cost AvgPrice.
 enum class LineQuantity {
     Qty,               // the line's Qty
     CountedMinusBooked // stock-taking: ShiJiQty - ZhangMianQty
@@ -26,9 +27,6 @@ struct GoodsBillPosting {
     // Transfer only: then per line into the warehouse named in Cust_No.
     StockOperation intoDestination;
     LineQuantity quantity;
-    // The price passed with each line: the agreed Price (purchase and sales)
-    // or the cost AvgPrice (warehouse bills).
-    bool priceIsAvgPrice;
     PartnerOperation partner;
     // A sales delivery paid in cash (XKFlag) books no receivable.
     bool cashSaleSkipsPartner;

@@ -5,7 +5,6 @@
 #include "core/money.h"
 #include "core/sql.h"
 
-#include <QHash>
 #include <QSqlRecord>
 
 namespace qv::layout {
@@ -114,8 +113,7 @@ ReportData moneyBillPrintData(const QSqlDatabase& db, Lookups& lookups, const Lo
     const QSqlRecord bill = readOne(db, QStringLiteral("ShouFuKBill"), billNo);
     const QString partner = bill.value("Cust_No").toString();
     const QList<QPair<QString, QVariant>> computed = {
-        {"Cust_Name",
-         billNo.startsWith(u"SK") ? lookups.GetCustName(partner) : lookups.GetSupplierName(partner)},
+        {"Cust_Name", partnerName(lookups, partnerKindOf(billNo.left(2)), partner)},
         {"ShouFu_Name", lookups.GetPayMethodName(bill.value("ShouFu_No").toString())},
         {"RMBDX", AmountInWords(bill.value("Amt").toDouble())},
     };
@@ -129,12 +127,8 @@ ReportData moneyBillPrintData(const QSqlDatabase& db, Lookups& lookups, const Lo
 }
 
 QString billTemplateName(const QString& typeCode) {
-    static const QHash<QString, QString> names = {
-        {"CG", "FrmCGJHBill"}, {"CT", "FrmCGTHBill"}, {"FH", "FrmXSFHBill"}, {"XT", "FrmXSTHBill"},
-        {"LL", "FrmLLBill"},   {"TL", "FrmTLBill"},   {"RK", "FrmRKBill"},   {"DB", "FrmDBBill"},
-        {"PD", "FrmCKPDBill"}, {"TJ", "FrmHPTJBill"}, {"SK", "FrmSKBill"},   {"FK", "FrmFKBill"},
-    };
-    return names.value(typeCode);
+    const BillTypeFacts* facts = billTypeFactsOf(typeCode);
+    return facts ? facts->templateName : QString();
 }
 
 } // namespace qv::layout

@@ -1,5 +1,7 @@
 #include "printing/billtemplates.h"
 
+#include "core/billtypes.h"
+#include "core/money.h"
 #include "printing/billprint.h"
 
 #include <QHash>
@@ -16,21 +18,20 @@ struct GoodsLayout {
     const char* title;
     const char* stockLabel;   // empty: none
     const char* partnerLabel; // empty: none
-    bool atCost;              // price column is AvgPrice "成本价"
 };
 
 const QHash<QString, GoodsLayout>& goodsLayouts() {
     static const QHash<QString, GoodsLayout> layouts = {
-        {"CG", {"采 购 进 货 单", "收货仓库：", "供 应 商：", false}},
-        {"CT", {"采 购 退 货 单", "出货仓库：", "供 应 商：", false}},
-        {"FH", {"销 售 发 货 单", "出货仓库：", "客户名称：", false}},
-        {"XT", {"销 售 退 货 单", "退入仓库：", "客户名称：", false}},
-        {"LL", {"领  料  单", "领料仓库：", "领料人：", true}},
-        {"TL", {"退  料  单", "退料仓库：", "退料人：", true}},
-        {"RK", {"产 品 进 仓 单", "仓    库：", "", true}},
-        {"DB", {"仓 库 调 拨 单", "调出仓库：", "调入仓库：", true}},
-        {"PD", {"仓 库 盘 点 单", "盘点仓库：", "", true}},
-        {"TJ", {"货 品 调 价 单", "", "", true}},
+        {"CG", {"采 购 进 货 单", "收货仓库：", "供 应 商："}},
+        {"CT", {"采 购 退 货 单", "出货仓库：", "供 应 商："}},
+        {"FH", {"销 售 发 货 单", "出货仓库：", "客户名称："}},
+        {"XT", {"销 售 退 货 单", "退入仓库：", "客户名称："}},
+        {"LL", {"领  料  单", "领料仓库：", "领料人："}},
+        {"TL", {"退  料  单", "退料仓库：", "退料人："}},
+        {"RK", {"产 品 进 仓 单", "仓    库：", ""}},
+        {"DB", {"仓 库 调 拨 单", "调出仓库：", "调入仓库："}},
+        {"PD", {"仓 库 盘 点 单", "盘点仓库：", ""}},
+        {"TJ", {"货 品 调 价 单", "", ""}},
     };
     return layouts;
 }
@@ -131,7 +132,7 @@ LayoutTemplate goodsBillTemplate(const QString& type, const GoodsLayout& spec) {
 
     Band detail{BandKind::Detail, kRow, {}};
     double x = 0;
-    const QList<Column> columns = goodsColumns(type, spec.atCost);
+    const QList<Column> columns = goodsColumns(type, !isTradeBillType(type));
     for (const Column& c : columns) {
         header.items << boxed(text(c.title, x, 35.8 - kRow, c.width, kRow, HAlign::Center));
         Item cell = boxed(field(D, c.field, x, 0, c.width, kRow, c.number ? HAlign::Right : HAlign::Left));
@@ -220,7 +221,11 @@ LayoutTemplate defaultBillTemplate(const QString& typeCode) {
 }
 
 QStringList billTemplateTypes() {
-    return {"CG", "CT", "FH", "XT", "LL", "TL", "RK", "DB", "PD", "TJ", "SK", "FK"};
+    QStringList types;
+    for (const BillTypeFacts& facts : billTypeFacts())
+        if (!facts.templateName.isEmpty())
+            types << facts.prefix;
+    return types;
 }
 
 } // namespace qv::layout

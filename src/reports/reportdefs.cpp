@@ -17,12 +17,8 @@ CodeFilter goodsFilter() {
 CodeFilter stockFilter(const QString& caption = "仓  库", const QString& printCaption = "仓库：") {
     return {caption, "Stock_no", PickKind::Stock, "stock_no", LookupTable::Stock, printCaption, "StockName"};
 }
-CodeFilter partnerFilter(const QString& caption, PickKind pick, const QString& printCaption) {
-    const PartnerKind kind = pick == PickKind::Supplier   ? PartnerKind::Supplier
-                             : pick == PickKind::Cust     ? PartnerKind::Customer
-                             : pick == PickKind::Employee ? PartnerKind::Employee
-                                                          : PartnerKind::Warehouse;
-    return {caption, "Cust_No", pick, "Cust_No", partnerLookup(kind), printCaption, "PartnerName"};
+CodeFilter partnerFilter(const QString& caption, PartnerKind kind, const QString& printCaption) {
+    return {caption, "Cust_No", partnerPickKind(kind), "Cust_No", partnerLookup(kind), printCaption, "PartnerName"};
 }
 CodeFilter salesmanFilter() {
     return {"业务员",   "YeWuYuan_No", PickKind::Salesman, "YeWuYuan_No", LookupTable::Salesman,
@@ -67,7 +63,7 @@ ReportDef goodsList(bool sales) {
         d.caption = "销售发、退货明细表";
         d.templateName = "FrmXSFHMXB";
         d.choices = {{"全部", {"FH", "XT"}}, {"销售发货", {"FH"}}, {"销售退货", {"XT"}}};
-        d.filters = {goodsFilter(), partnerFilter("客  户", PickKind::Cust, "客     户："), salesmanFilter()};
+        d.filters = {goodsFilter(), partnerFilter("客  户", PartnerKind::Customer, "客     户："), salesmanFilter()};
         d.gridFields =
             QStringList{"YeWuYuan_Name", "Cust_Name", "BillNo", "Goods_no", "Goods_name", "UnitSpec",
                         "Unit_name",     "Qty",       "Price",  "zhekou",   "Amt",        "AvgPrice"};
@@ -79,7 +75,7 @@ ReportDef goodsList(bool sales) {
         d.caption = "采购进退货明细表";
         d.templateName = "FrmCGJHMXB";
         d.choices = {{"全部", {"CG", "CT"}}, {"进货", {"CG"}}, {"退货", {"CT"}}};
-        d.filters = {goodsFilter(), partnerFilter("供 应 商", PickKind::Supplier, "供应商：")};
+        d.filters = {goodsFilter(), partnerFilter("供 应 商", PartnerKind::Supplier, "供应商：")};
         d.gridFields = QStringList{"Cust_Name", "BillNo", "Goods_no", "Goods_name", "UnitSpec",
                                    "Unit_name", "Qty",    "Price",    "Amt",        "YeWuYuan_Name"};
         d.exportFields =
@@ -97,8 +93,8 @@ ReportDef moneyList(bool receipts) {
     d.caption = receipts ? "销售收款明细表" : "采购付款明细表";
     d.templateName = receipts ? "FrmSKMXB" : "FrmFKMXB";
     d.billTypes = {receipts ? "SK" : "FK"};
-    d.filters = {receipts ? partnerFilter("客   户", PickKind::Cust, "客   户：")
-                          : partnerFilter("供应商", PickKind::Supplier, "供应商：")};
+    d.filters = {receipts ? partnerFilter("客   户", PartnerKind::Customer, "客   户：")
+                          : partnerFilter("供应商", PartnerKind::Supplier, "供应商：")};
     d.select = "SELECT * FROM ShouFuKBill";
     d.tail = " ORDER BY BillNo";
     const QString partner = receipts ? "客户" : "供应商";
@@ -160,8 +156,8 @@ ReportDef moneySummary(bool receipts) {
     d.caption = receipts ? "销售收款单统计汇总表" : "采购付款单统计汇总表";
     d.runCaption = "汇总";
     d.billTypes = {receipts ? "SK" : "FK"};
-    d.filters = {receipts ? partnerFilter("客    户", PickKind::Cust, "客户：")
-                          : partnerFilter("供 应 商", PickKind::Supplier, "供应商：")};
+    d.filters = {receipts ? partnerFilter("客    户", PartnerKind::Customer, "客户：")
+                          : partnerFilter("供 应 商", PartnerKind::Supplier, "供应商：")};
     d.select = "SELECT Cust_No, sum(Amt) AS Amt FROM ShouFuKBill";
     d.tail = " GROUP BY Cust_No ORDER BY Cust_No";
     const QString partner = receipts ? "客户" : "供应商";
@@ -177,8 +173,8 @@ ReportDef moneySummary(bool receipts) {
 }
 
 QList<ReportDef> buildDefs() {
-    const CodeFilter supplier = partnerFilter("供应商", PickKind::Supplier, "供应商：");
-    const CodeFilter customer = partnerFilter("客  户", PickKind::Cust, "客     户：");
+    const CodeFilter supplier = partnerFilter("供应商", PartnerKind::Supplier, "供应商：");
+    const CodeFilter customer = partnerFilter("客  户", PartnerKind::Customer, "客     户：");
     QList<ReportDef> defs;
     defs << goodsList(false) << goodsList(true) << moneyList(true) << moneyList(false);
     defs << goodsSummary("TFrmCGJHHZTJB", "采购进货统计汇总表", "CG",
@@ -190,13 +186,13 @@ QList<ReportDef> buildDefs() {
          << goodsSummary("TFrmXSTHHZTJB", "销售退货统计汇总表", "XT",
                          {stockFilter(), customer, salesmanFilter()})
          << goodsSummary("TFrmLLBillHZTJB", "领料单统计汇总表", "LL",
-                         {stockFilter(), partnerFilter("领料人", PickKind::Employee, "领料人：")})
+                         {stockFilter(), partnerFilter("领料人", PartnerKind::Employee, "领料人：")})
          << goodsSummary("TFrmTLBillHZTJB", "退料单统计汇总表", "TL",
-                         {stockFilter(), partnerFilter("退料人", PickKind::Employee, "退料人：")})
+                         {stockFilter(), partnerFilter("退料人", PartnerKind::Employee, "退料人：")})
          << goodsSummary("TFrmRKBillHZTJB", "产品进仓单统计汇总表", "RK", {stockFilter()})
          << goodsSummary("TFrmDBHZTJB", "调拨单统计汇总表", "DB",
                          {stockFilter("调出仓库", "调出仓库："),
-                          partnerFilter("调入仓库", PickKind::Stock, "调入仓库：")});
+                          partnerFilter("调入仓库", PartnerKind::Warehouse, "调入仓库：")});
     defs << moneySummary(true) << moneySummary(false);
     return defs;
 }

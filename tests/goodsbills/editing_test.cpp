@@ -1,5 +1,7 @@
+#include "core/billtypes.h"
 #include "core/sql.h"
 #include "goodsbill_fixture.h"
+#include "posting/goodsbillrules.h"
 
 namespace qv::test {
 namespace {
@@ -7,6 +9,26 @@ namespace {
 using Kind = RecordingDialogs::Kind;
 
 class BillEditingTest : public GoodsBillTest {};
+
+// What a bill type is lies in the shared facts, the posting rule and the
+// window's own table: a type added or changed in one must agree with the rest.
+TEST(BillTypeFactsTest, EveryGoodsBillTypeAgreesWithItsPostingRuleWindowAndForms) {
+    for (const BillType& type : billTypes()) {
+        SCOPED_TRACE(type.prefix.toStdString());
+        const BillTypeFacts& facts = type.facts();
+        EXPECT_TRUE(facts.isGoodsBill());
+        EXPECT_EQ(facts.headerTable, "CRBillM");
+        const PartnerOperation ledger = type.posting().partner;
+        EXPECT_EQ(ledger == PartnerOperation::PayableDebit || ledger == PartnerOperation::PayableCredit,
+                  facts.partner == PartnerKind::Supplier);
+        EXPECT_EQ(ledger == PartnerOperation::ReceivableDebit || ledger == PartnerOperation::ReceivableCredit,
+                  facts.partner == PartnerKind::Customer);
+        EXPECT_EQ(type.hasPartner(), !type.partnerMissingText.isEmpty());
+        EXPECT_FALSE(facts.templateName.isEmpty());
+        EXPECT_FALSE(facts.searchDesign.isEmpty());
+        EXPECT_FALSE(facts.searchTitle.isEmpty());
+    }
+}
 
 TEST_P(BillEditingTest, NewBillTakesTodaysNumberAndIsWrittenWithItsFirstLine) {
     Window bill = open("FH");

@@ -115,8 +115,8 @@ QString GoodsBillTest::enterBill(GoodsBillController& bill, const QStringList& g
         bill.pickWarehouse();
     }
     if (type.hasPartner()) {
-        const QString column = type.partnerPick == PartnerPick::Warehouse  ? "Stock_no"
-                               : type.partnerPick == PartnerPick::Employee ? "YuanGong_No"
+        const QString column = type.partner() == PartnerKind::Warehouse  ? "Stock_no"
+                               : type.partner() == PartnerKind::Employee ? "YuanGong_No"
                                                                            : "Cust_No";
         choose(column, partner.isEmpty() ? partnerOf(type.prefix) : partner);
         bill.pickPartner();
