@@ -100,6 +100,7 @@ protected:
 };
 
 TEST_P(BillWindowTest, ASalesDeliveryFromNewToUnpostedAndOpenedByNumber) {
+    runSql(db(), "UPDATE DanWei SET NegStockCtl = '允许'"); // G01 was never received
     auto window = openWindow("FH");
     EXPECT_EQ(window->windowTitle(), "销 售 发 货 单");
     EXPECT_EQ(window->objectName(), "TFrmXSFHBill");

@@ -34,8 +34,16 @@ QComboBox* levelBox(const QString& name, const QStringList& texts, QWidget* pare
     auto* box = new QComboBox(parent);
     box->setObjectName(name);
     box->addItems(texts);
-    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(texts.first()) + 80);
+    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(texts.first()) + 60);
     return box;
+}
+
+// A short box at the start of its row, not stretched over the page.
+QHBoxLayout* leftAligned(QWidget* widget) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(widget);
+    row->addStretch();
+    return row;
 }
 
 QLabel* hint(const QString& text, QWidget* parent) {
@@ -118,16 +126,17 @@ QWidget* CompanyWindow::buildControlsPage() {
     negativeStock_ = levelBox(QStringLiteral("negativeStock"), negativeStockLevelTexts(), panel);
     auto* stockLabel = new QLabel(QStringLiteral("负库存"), panel);
     stockLabel->setBuddy(negativeStock_);
-    form->addRow(stockLabel, negativeStock_);
-    form->addRow(QString(), hint(QStringLiteral("出库类单据记帐时，货品在仓库中的库存将低于零："
+    form->addRow(stockLabel, leftAligned(negativeStock_));
+    form->addRow(QString(), hint(QStringLiteral("出库类单据记帐后，货品在其仓库的库存将低于零时："
                                                 "允许照常记帐，提醒先询问，禁止不能记帐。"),
                                  panel));
 
     credit_ = levelBox(QStringLiteral("creditControl"), creditLevelTexts(), panel);
     auto* creditLabel = new QLabel(QStringLiteral("信用额度控制"), panel);
     creditLabel->setBuddy(credit_);
-    form->addRow(creditLabel, credit_);
-    form->addRow(QString(), hint(QStringLiteral("非现款销售发货单记帐后客户应收款将超过其信用额度时。"
+    form->addRow(creditLabel, leftAligned(credit_));
+    form->addRow(QString(), hint(QStringLiteral("非现款销售的发货单记帐后，客户应收款将超过其信用额度时："
+                                                "不控制照常记帐，提醒先询问，禁止不能记帐。"
                                                 "信用额度在客户档案中设置，0 表示不限。"),
                                  panel));
 
