@@ -17,8 +17,9 @@ bool rebuildSystemData(DmData& data, Dialogs& dialogs, const RebuildChoices& cho
     // with them, and only when the operator agrees.
     const QDate closingDate = readBusinessControls(data.cntRemote()).closingDate;
     if (closingDate.isValid() &&
-        !dialogs.AskYesNo(QStringLiteral("已设置关帐日期（%1），重建将删除关帐日期之前的单据并清除关帐日期，确定吗？")
-                              .arg(closingDate.toString(QStringLiteral("yyyy-MM-dd")))))
+        !dialogs.AskYesNo(
+            QStringLiteral("已设置关帐日期（%1），重建将删除关帐日期之前的单据并清除关帐日期，确定吗？")
+                .arg(closingDate.toString(QStringLiteral("yyyy-MM-dd")))))
         return false;
     QString backup;
     try {

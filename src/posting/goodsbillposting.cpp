@@ -77,14 +77,10 @@ QList<BillLine> readLines(PreparedStatements& sql, StockBook& book, const QStrin
     QList<BillLine> lines;
     lines.reserve(lineCount);
     while (q.next()) {
-        BillLine line{q.value(0).toString(),
-                      q.value(9).toString(),
-                      q.value(1).toDouble(),
-                      q.value(2).toDouble(),
-                      q.value(3).toDouble(),
-                      q.value(4).isNull() ? 1.0 : q.value(4).toDouble(),
-                      q.value(5).toDouble(),
-                      q.value(6).toDouble()};
+        BillLine line{q.value(0).toString(), q.value(9).toString(),
+                      q.value(1).toDouble(), q.value(2).toDouble(),
+                      q.value(3).toDouble(), q.value(4).isNull() ? 1.0 : q.value(4).toDouble(),
+                      q.value(5).toDouble(), q.value(6).toDouble()};
         book.addGoods(line.goodsNo, q.value(7).toDouble(), q.value(8).toDouble());
         lines.append(line);
     }
@@ -261,7 +257,8 @@ QString quantityText(double qty) {
 }
 
 QString stockName(PreparedStatements& sql, const QString& stockNo) {
-    QSqlQuery& q = sql.run("SELECT Stock_name FROM stockCode WHERE Stock_no = :stockNo", {{"stockNo", stockNo}});
+    QSqlQuery& q =
+        sql.run("SELECT Stock_name FROM stockCode WHERE Stock_no = :stockNo", {{"stockNo", stockNo}});
     const QString name = q.next() ? q.value(0).toString() : stockNo;
     q.finish();
     return name;

@@ -45,8 +45,8 @@ public:
     // period is refused; stock taken below zero in a warehouse, and a credit
     // delivery past the customer's credit limit, are refused at 禁止 and at
     // 提醒 asked about as consent says (PostingQuestion).
-    void postGoodsBill(const QString& billNo, const QString& operatorName,
-                       const QDate& today = currentDate(), const PostingConsent& consent = {});
+    void postGoodsBill(const QString& billNo, const QString& operatorName, const QDate& today = currentDate(),
+                       const PostingConsent& consent = {});
     // CG FH LL TL RK DB: the reverse operations, then the header "未记帐".
     // A bill of the closed period is refused.
     void unpostGoodsBill(const QString& billNo, const QString& operatorName,

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -369,6 +370,8 @@ TEST_P(BillWindowTest, StockAndCreditControlsAskOrRefuseAtPosting) {
     window->grid()->setCurrentIndex(
         window->grid()->model()->index(0, window->controller().type().columnOf("Qty")));
     typeCell(*window, "12");
+    if (const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOTS"); !folder.isEmpty())
+        window->grab().save(QDir(folder).filePath("bill-stock-note.png"));
     click(*window, "保存");
     EXPECT_EQ(window->stockNote()->text(), "") << "only while the bill is entered";
     EXPECT_EQ(footer(*window, "Amt"), "60.00");

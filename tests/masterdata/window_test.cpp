@@ -22,9 +22,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDir>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QDir>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPointer>

@@ -57,8 +57,9 @@ protected:
         QSqlQuery q = runSql(db(), "SELECT Goods_no, Stock_no, BillNo, QiMoQty FROM CKMXZ"
                                    " ORDER BY Goods_no, Stock_no, BillNo");
         while (q.next())
-            parts << QStringLiteral("%1/%2/%3/%4").arg(q.value(0).toString(), q.value(1).toString(),
-                                                        q.value(2).toString(), q.value(3).toString());
+            parts << QStringLiteral("%1/%2/%3/%4")
+                         .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                              q.value(3).toString());
         QSqlQuery g = runSql(db(), "SELECT Goods_no, StockSum FROM goods ORDER BY Goods_no");
         while (g.next())
             parts << g.value(0).toString() + "=" + g.value(1).toString();
@@ -103,13 +104,23 @@ TEST_P(BusinessControlsTest, StockBelowZeroInItsWarehousePerSetting) {
     const QList<Case> cases = {
         {"PurchaseReturn", "CT2026031000010001", "S1", {{"G1", 5, 1}}, "G1 货品G1 仓库W1 现有 2 需要 5"},
         // Two lines of one goods count together.
-        {"Delivery", "FH2026031000010001", "K1", {{"G2", 3, 1}, {"G2", 4, 1}}, "G2 货品G2 仓库W1 现有 5 需要 7"},
-        {"RequisitionOfGoodsNeverPosted", "LL2026031000010001", "", {{"G3", 1, 0, 1}},
+        {"Delivery",
+         "FH2026031000010001",
+         "K1",
+         {{"G2", 3, 1}, {"G2", 4, 1}},
+         "G2 货品G2 仓库W1 现有 5 需要 7"},
+        {"RequisitionOfGoodsNeverPosted",
+         "LL2026031000010001",
+         "",
+         {{"G3", 1, 0, 1}},
          "G3 货品G3 仓库W1 现有 0 需要 1"},
         // Only the issuing warehouse is short, whatever the other one holds.
         {"TransferOut", "DB2026031000010001", "W2", {{"G4", 3, 0, 1}}, "G4 货品G4 仓库W1 现有 1 需要 3"},
         // Counted 1 against a book of 4, while the ledger holds 1.
-        {"StockTakingBelowZero", "PD2026031000010001", "", {{"G5", 0, 0, 1, 1, 1, 4}},
+        {"StockTakingBelowZero",
+         "PD2026031000010001",
+         "",
+         {{"G5", 0, 0, 1, 1, 1, 4}},
          "G5 货品G5 仓库W1 现有 1 需要 3"},
         // Exactly what there is, in tenths that do not add up exactly in binary.
         {"ExactlyTheStock", "LL2026031000010002", "", {{"G6", 0.1, 0, 1}, {"G6", 0.2, 0, 1}}, ""},
