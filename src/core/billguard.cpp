@@ -1,5 +1,6 @@
 #include "core/billguard.h"
 
+#include "core/businesscontrols.h"
 #include "core/sql.h"
 
 namespace qv {
@@ -8,6 +9,16 @@ BillWriteRefused::BillWriteRefused(Reason reason, const QString& billNo)
     : Error(reason == Reason::Posted ? QStringLiteral("该单据已记帐，不能修改！")
                                      : QStringLiteral("单据“%1”不存在！").arg(billNo)),
       reason_(reason) {}
+
+BillWriteRefused BillWriteRefused::closed(const QDate& closingDate) {
+    return BillWriteRefused(Reason::Closed, Text{closedPeriodText(closingDate)});
+}
+
+void requireOpenPeriod(const QSqlDatabase& db, const QString& billNo) {
+    const BusinessControls controls = readBusinessControls(db);
+    if (isInClosedPeriod(controls, billNo))
+        throw BillWriteRefused::closed(controls.closingDate);
+}
 
 void writeUnpostedBill(const QSqlDatabase& db, const QString& headerTable, const QString& billNo,
                        const std::function<void()>& write) {
@@ -19,6 +30,8 @@ void writeUnpostedBill(const QSqlDatabase& db, const QString& headerTable, const
         throw BillWriteRefused(BillWriteRefused::Reason::Gone, billNo);
     if (header.value(0).toString() == kPostedFlag)
         throw BillWriteRefused(BillWriteRefused::Reason::Posted, billNo);
+    header.finish();
+    requireOpenPeriod(db, billNo);
     write();
     transaction.commit();
 }

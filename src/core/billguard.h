@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 
+#include <QDate>
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
@@ -13,23 +14,34 @@ inline const QString kPostedFlag = QStringLiteral("已记帐");
 inline const QString kNotPostedFlag = QStringLiteral("未记帐");
 
 // A write to a bill was refused because the bill is posted, or was deleted,
-// by the time the write came to run.
+// by the time the write came to run, or lies in the closed period.
 class BillWriteRefused : public Error {
 public:
-    enum class Reason { Posted, Gone };
+    enum class Reason { Posted, Gone, Closed };
     BillWriteRefused(Reason reason, const QString& billNo);
+    static BillWriteRefused closed(const QDate& closingDate);
     Reason reason() const { return reason_; }
 
 private:
+    struct Text {
+        QString message;
+    };
+    BillWriteRefused(Reason reason, Text text) : Error(text.message), reason_(reason) {}
+
     Reason reason_;
 };
 
 // Runs `write` in one transaction after taking the bill header's lock and
-// checking that the bill exists and is not posted. The posting service locks
+// checking that the bill exists, is not posted and is not in the closed
+// period. The posting service locks
 // the same header first, so a posting and a write of one bill never
 // interleave: on PostgreSQL both take the header's row lock, on SQLite both
 // hold the database's write lock (BEGIN IMMEDIATE). Throws BillWriteRefused
-// with nothing written when the bill is posted or gone.
+// with nothing written when the bill is posted, gone or closed.
+// Throws BillWriteRefused (Closed) when the date in the bill number is on or
+// before the company's closing date; call it inside the write's transaction.
+void requireOpenPeriod(const QSqlDatabase& db, const QString& billNo);
+
 void writeUnpostedBill(const QSqlDatabase& db, const QString& headerTable, const QString& billNo,
                        const std::function<void()>& write);
 

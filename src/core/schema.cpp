@@ -4,7 +4,9 @@
 #include "core/errors.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <functional>
+#include <utility>
 
 namespace qv::schema {
 
@@ -120,6 +122,27 @@ const QList<Migration>& migrations() {
             recreateViews(db, {"ViewCKBillAmt", "View销售统计"});
             for (const QString& statement : changeCounterStatements(engineOf(db)))
                 execDirect(db, statement);
+        },
+        // 3: the business controls on the company record, a credit limit per
+        // customer. Existing companies get 提醒, which only asks.
+        [](const QSqlDatabase& db) {
+            const SqlEngine engine = engineOf(db);
+            const QList<std::pair<QString, Column>> added = {
+                {"DanWei", {"NegStockCtl", ColumnType::Text, 10, "'提醒'"}},
+                {"DanWei", {"CreditCtl", ColumnType::Text, 10, "'提醒'"}},
+                {"DanWei", {"CloseDate", ColumnType::Text, 8, {}}},
+                {"Cust", {"CreditLimit", ColumnType::Double, 0, "0"}},
+            };
+            for (const auto& [table, c] : added) {
+                // A database made by a test or a repair may hold the column already.
+                QSqlQuery probe = runSql(db, "SELECT * FROM " + table + " WHERE 1 = 0");
+                if (probe.record().contains(c.name))
+                    continue;
+                QString sql = "ALTER TABLE " + table + " ADD COLUMN " + c.name + u' ' + columnType(c, engine);
+                if (!c.defaultValue.isEmpty())
+                    sql += " DEFAULT " + defaultLiteral(c, engine);
+                execDirect(db, sql);
+            }
         },
     };
     return steps;

@@ -105,7 +105,8 @@ QList<Table> buildTables() {
     t << Table{
         "Area", {text("Area_no"), text("Area_Name"), text("Remark"), text("Prevno")}, key({"Area_no"})};
     t << Table{"AreaTree", treeColumns(), {}};
-    t << Table{"Cust", partnerColumns(false), key({"Cust_No"})};
+    // A customer's credit limit: 0 sets none.
+    t << Table{"Cust", partnerColumns(false) << real("CreditLimit", "0"), key({"Cust_No"})};
     t << Table{"GongYing", partnerColumns(true), key({"Cust_No"})};
     t << Table{
         "YeWuYuan", {text("YeWuYuan_No"), text("YeWuYuan_Name"), text("Remark")}, key({"YeWuYuan_No"})};
@@ -115,7 +116,9 @@ QList<Table> buildTables() {
     t << Table{"结算方式", {text("ShouFu_No"), text("ShouFu_Name")}, key({"ShouFu_No"})};
     t << Table{"DanWei",
                {text("单位编码"), text("单位名称", 40), text("地址电话", 40), text("税务登记号", 40),
-                text("开户银行及帐号", 40), real("FHPrintCount"), real("CGPrintCount"), real("CKPrintCount")},
+                text("开户银行及帐号", 40), real("FHPrintCount"), real("CGPrintCount"), real("CKPrintCount"),
+                // The business controls: level texts, and the closing day as YYYYMMDD (empty: none).
+                text("NegStockCtl", 10, "'提醒'"), text("CreditCtl", 10, "'提醒'"), text("CloseDate", 8)},
                key({"单位编码"})};
     t << Table{"Users", usersColumns(), key({"UserId"})};
 

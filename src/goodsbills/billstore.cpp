@@ -125,6 +125,7 @@ void deleteLine(const QSqlDatabase& db, const QString& billNo, qlonglong lineId)
 
 bool deleteUnpostedBill(const QSqlDatabase& db, const QString& billNo) {
     Transaction transaction(db);
+    requireOpenPeriod(db, billNo);
     // The header first: it locks the bill against a posting that starts now,
     // and a bill posted meanwhile is left alone with its lines.
     QSqlQuery header =

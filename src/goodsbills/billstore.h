@@ -40,7 +40,8 @@ void updateLine(const QSqlDatabase& db, const QSqlRecord& line);
 void deleteLine(const QSqlDatabase& db, const QString& billNo, qlonglong lineId);
 
 // Deletes an unposted bill with its lines; false (and nothing deleted) when
-// the bill is posted meanwhile or gone.
+// the bill is posted meanwhile or gone. A bill of the closed period throws
+// BillWriteRefused.
 bool deleteUnpostedBill(const QSqlDatabase& db, const QString& billNo);
 
 // The stored PostFlag; empty when the bill does not exist.

@@ -1,5 +1,6 @@
 #include "goodsbills/goodsbillcontroller.h"
 
+#include "core/businesscontrols.h"
 #include "core/clock.h"
 #include "core/sql.h"
 #include "goodsbills/billstore.h"
@@ -7,6 +8,7 @@
 #include "picks/picks.h"
 #include "picks/searchfilters.h"
 #include "posting/billnumbers.h"
+#include "posting/goodsbillrules.h"
 #include "posting/postingservice.h"
 #include "posting/recordexists.h"
 
@@ -194,6 +196,8 @@ void GoodsBillController::addBill() {
     if (mode_ != Mode::Editor || editing_)
         return;
     const QDate today = currentDate();
+    if (refusedAsClosed(type_.prefix + today.toString(QStringLiteral("yyyyMMdd"))))
+        return;
     // The new bill carries today's date: the list shows today's bills, so
     // that the bill stays in it after 保存.
     if (listDate_ != today) {
@@ -256,6 +260,8 @@ void GoodsBillController::editBill() {
         dialogs_.ShowWarning(QStringLiteral("该单据已记帐，不能修改！"));
         return;
     }
+    if (refusedAsClosed(billNo()))
+        return;
     headerStored_ = true;
     headerDirty_ = false;
     editing_ = true;
@@ -274,10 +280,16 @@ void GoodsBillController::deleteBill() {
         return;
     }
     const QString number = billNo();
+    if (refusedAsClosed(number))
+        return;
     if (!dialogs_.AskYesNo(QStringLiteral("是否删除单据号为") + number + QStringLiteral("的单据"), kAppTitle))
         return;
-    if (!billstore::deleteUnpostedBill(db_, number))
-        dialogs_.ShowWarning(posted);
+    try {
+        if (!billstore::deleteUnpostedBill(db_, number))
+            dialogs_.ShowWarning(posted);
+    } catch (const BillWriteRefused& refused) {
+        dialogs_.ShowWarning(refused.message());
+    }
     refreshAfterChange(QString());
     Q_EMIT stateChanged();
 }
@@ -308,8 +320,10 @@ void GoodsBillController::saveBill() {
     if (lines_.isEmpty()) {
         if (!dialogs_.AskYesNo(QStringLiteral("单据从表不可以为空!,删除此单据吗？"), kAppTitle))
             return;
-        if (headerStored_ && !billstore::deleteUnpostedBill(db_, billNo()) &&
-            billstore::postFlag(db_, billNo()) == billstore::kPosted)
+        bool deleted = !headerStored_;
+        if (!deleted && !guardedWrite([&] { deleted = billstore::deleteUnpostedBill(db_, billNo()); }))
+            return;
+        if (!deleted && billstore::postFlag(db_, billNo()) == billstore::kPosted)
             dialogs_.ShowWarning(QStringLiteral("该单据已记帐，不能修改！"));
         endEditing();
         refreshAfterChange(QString());
@@ -334,7 +348,7 @@ bool GoodsBillController::guardedWrite(const std::function<void()>& write) {
         // Posted or deleted at another workstation: what this window holds is
         // stale, so editing ends and the bill is shown as it is stored.
         dialogs_.ShowWarning(refused.message());
-        const QString number = refused.reason() == BillWriteRefused::Reason::Posted ? billNo() : QString();
+        const QString number = refused.reason() == BillWriteRefused::Reason::Gone ? QString() : billNo();
         endEditing();
         refreshAfterChange(number);
         return false;
@@ -385,20 +399,61 @@ int GoodsBillController::firstMissingGoodsLine() {
     return -1;
 }
 
+bool GoodsBillController::refusedAsClosed(const QString& number) {
+    const BusinessControls controls = readBusinessControls(mainDb());
+    if (!isInClosedPeriod(controls, number))
+        return false;
+    dialogs_.ShowWarning(closedPeriodText(controls.closingDate));
+    return true;
+}
+
 bool GoodsBillController::runPosting(bool post) {
     PostingService service(mainDb());
-    try {
-        if (post)
-            service.postGoodsBill(billNo(), context_.login.OperatorName());
-        else
-            service.unpostGoodsBill(billNo(), context_.login.OperatorName());
-    } catch (const PostingError& refused) {
-        dialogs_.ShowWarning(refused.message());
-        refreshAfterChange(billNo());
-        return false;
+    // The controls' questions come back from the posting, which wrote
+    // nothing; the operator answers outside the transaction, and the posting
+    // runs again with the answers, asking anew if the stock or the balance
+    // has changed meanwhile.
+    PostingConsent consent{true, {}};
+    for (;;) {
+        try {
+            if (post)
+                service.postGoodsBill(billNo(), context_.login.OperatorName(), currentDate(), consent);
+            else
+                service.unpostGoodsBill(billNo(), context_.login.OperatorName());
+            break;
+        } catch (const PostingQuestion& question) {
+            if (!dialogs_.AskYesNo(question.message(), kAppTitle)) {
+                refreshAfterChange(billNo());
+                return false;
+            }
+            consent.accepted << question.message();
+        } catch (const PostingError& refused) {
+            dialogs_.ShowWarning(refused.message());
+            refreshAfterChange(billNo());
+            return false;
+        }
     }
     refreshAfterChange(billNo());
     return true;
+}
+
+QString GoodsBillController::stockNote() const {
+    const GoodsBillPosting* rule = goodsBillPosting(type_.prefix);
+    const bool issues =
+        rule && (rule->stock == StockOperation::Out || rule->quantity == LineQuantity::CountedMinusBooked);
+    if (!issues || currentLine_ < 0 || currentLine_ >= lineCount())
+        return {};
+    const QString goodsNo = lines_.at(currentLine_).value("Goods_no").toString();
+    const QString stockNo = header_.value("Stock_no").toString();
+    if (goodsNo.isEmpty() || stockNo.isEmpty())
+        return {};
+    const double qty = sqlScalar(mainDb(),
+                                 "SELECT QiMoQty FROM CKMXZ WHERE Goods_no = :goodsNo AND Stock_no = :stockNo"
+                                 " AND BillNo = '当前余额'",
+                                 {{"goodsNo", goodsNo}, {"stockNo", stockNo}})
+                           .toDouble();
+    return QStringLiteral("%1 %2 在%3的库存：%4")
+        .arg(goodsNo, lookups().GetGoodsName(goodsNo), stockName(), QString::number(qty, 'g', 15));
 }
 
 void GoodsBillController::postBill() {
@@ -411,6 +466,8 @@ void GoodsBillController::postBill() {
         return;
     }
     const QString number = billNo();
+    if (refusedAsClosed(number))
+        return;
     if (type_.checksLedgerBeforePosting() &&
         recordExistsOrThrow(mainDb(), QStringLiteral("CKMXZ"), QStringLiteral("BillNo"), number)) {
         dialogs_.ShowWarning(postingtext::partlyPosted(number));
@@ -438,6 +495,8 @@ void GoodsBillController::unpostBill() {
         dialogs_.ShowWarning(postingtext::notPosted());
         return;
     }
+    if (refusedAsClosed(billNo()))
+        return;
     if (!dialogs_.AskYesNo(QStringLiteral("现在把此单据取消记帐吗？"), kAppTitle))
         return;
     if (runPosting(false))

@@ -131,6 +131,9 @@ public:
     // used (the window empties the box), false when it stays.
     bool scanBarcode(const QString& text);
     BillTotals totals() const;
+    // For a bill that takes stock out: the quantity the current line's goods
+    // has in the bill's warehouse, as a note for the operator; empty otherwise.
+    QString stockNote() const;
     QString qtyTotalText() const;
     QString amountTotalText() const;
     QString amountInWordsText() const;
@@ -186,6 +189,9 @@ private:
     bool guardedWrite(const std::function<void()>& write);
     int firstMissingGoodsLine();
     bool runPosting(bool post);
+    // Shows the closed-period refusal when the bill's date is on or before
+    // the closing date.
+    bool refusedAsClosed(const QString& billNo);
     bool pickHeader(PickKind kind, const QString& column);
 
     const BillType& type_;

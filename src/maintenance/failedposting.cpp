@@ -153,6 +153,7 @@ bool FailedPostingTool::removeLedgerEntries(const QString& typedBillNo) {
         return false;
     try {
         runInTransaction(db_, [&] {
+            refuseClosedPeriod(readBusinessControls(db_), billNo);
             reverse(db_, *type, billNo);
             runSql(db_,
                    "UPDATE CRBillM SET PostDate = :postDate, PostFlag = '未记帐', PostMan = :postMan"

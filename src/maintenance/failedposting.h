@@ -12,7 +12,8 @@ namespace qv {
 // is reversed (a line counts as posted when its movement row is there, the
 // partner amount when the bill's partner row is there), all in one
 // transaction, and the bill is marked "未记帐". For a fully posted bill the
-// result equals unposting it in its window.
+// result equals unposting it in its window. A bill of the closed period is
+// left alone.
 class FailedPostingTool {
 public:
     FailedPostingTool(QSqlDatabase db, Dialogs& dialogs, QString operatorName);

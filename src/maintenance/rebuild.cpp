@@ -1,5 +1,6 @@
 #include "maintenance/rebuild.h"
 
+#include "core/businesscontrols.h"
 #include "core/errors.h"
 #include "core/fileutils.h"
 #include "core/sql.h"
@@ -11,6 +12,14 @@ namespace qv {
 
 bool rebuildSystemData(DmData& data, Dialogs& dialogs, const RebuildChoices& choices) {
     if (!dialogs.AskYesNo(QStringLiteral("系统数据重建将删除所有单据和明细帐，确定吗？")))
+        return false;
+    // The rebuild empties the closed months too, so the closing date goes
+    // with them, and only when the operator agrees.
+    const QDate closingDate = readBusinessControls(data.cntRemote()).closingDate;
+    if (closingDate.isValid() &&
+        !dialogs.AskYesNo(
+            QStringLiteral("已设置关帐日期（%1），重建将删除关帐日期之前的单据并清除关帐日期，确定吗？")
+                .arg(closingDate.toString(QStringLiteral("yyyy-MM-dd")))))
         return false;
     QString backup;
     try {
@@ -29,6 +38,7 @@ bool rebuildSystemData(DmData& data, Dialogs& dialogs, const RebuildChoices& cho
         "DELETE FROM ShouFuKBill",
         "UPDATE goods SET StockSum = 0",
         "UPDATE goods SET AvgPrice = 0",
+        "UPDATE DanWei SET CloseDate = NULL",
     };
     QList<LookupTable> changed;
     if (!choices.keepAreas) {

@@ -19,7 +19,8 @@ struct RebuildChoices {
 // with its lines and every ledger row goes, the goods' stock figures return
 // to 0, and the chosen master data is emptied, all in one transaction.
 // Operators, units, warehouses, salesmen, employees, settlement methods and
-// the company stay. Returns whether it rebuilt.
+// the company stay, the company without its closing date (a second question
+// asks for that when one is set). Returns whether it rebuilt.
 bool rebuildSystemData(DmData& data, Dialogs& dialogs, const RebuildChoices& choices);
 
 } // namespace qv

@@ -7,6 +7,7 @@
 #include "masterdata/masterdef.h"
 
 #include <QSqlRecord>
+#include <utility>
 
 namespace qv {
 
@@ -21,7 +22,8 @@ QString countText(const QVariant& value) {
 
 } // namespace
 
-CompanyController::CompanyController(DmData& data, Dialogs& dialogs) : data_(data), dialogs_(dialogs) {}
+CompanyController::CompanyController(DmData& data, Dialogs& dialogs, bool mayChangeClosingDate)
+    : data_(data), dialogs_(dialogs), mayChangeClosingDate_(mayChangeClosingDate) {}
 
 const QList<CompanyField>& CompanyController::fields() {
     static const QList<CompanyField> all = {
@@ -44,6 +46,8 @@ void CompanyController::open() {
                            f.lineCount ? countText(row.value(f.column)) : row.value(f.column).toString());
     }
     storedCode_ = values_.value(kCodeColumn);
+    controls_ = readBusinessControls(data_.cntRemote());
+    storedClosingDate_ = controls_.closingDate;
     editing_ = false;
     Q_EMIT valuesChanged();
     Q_EMIT stateChanged();
@@ -52,6 +56,21 @@ void CompanyController::open() {
 void CompanyController::setText(const QString& column, const QString& text) {
     if (editing_ && column != kCodeColumn)
         values_.insert(column, text);
+}
+
+void CompanyController::setNegativeStockLevel(ControlLevel level) {
+    if (editing_)
+        controls_.negativeStock = level;
+}
+
+void CompanyController::setCreditLevel(ControlLevel level) {
+    if (editing_)
+        controls_.credit = level;
+}
+
+void CompanyController::setClosingDate(const QDate& date) {
+    if (editing_)
+        controls_.closingDate = date.isValid() ? date : QDate();
 }
 
 void CompanyController::edit() {
@@ -67,6 +86,10 @@ void CompanyController::edit() {
 }
 
 bool CompanyController::check() {
+    if (controls_.closingDate != storedClosingDate_ && !mayChangeClosingDate_) {
+        dialogs_.ShowWarning(QStringLiteral("没有取消记帐的权限，不能修改关帐日期！"));
+        return false;
+    }
     for (const CompanyField& f : fields()) {
         const QString text = values_.value(f.column).trimmed();
         if (f.lineCount) {
@@ -102,6 +125,18 @@ bool CompanyController::save() {
         placeholders << u':' + name;
         if (f.column != kCodeColumn)
             assignments << f.column + " = :" + name;
+    }
+    const QList<std::pair<QString, QVariant>> controlValues = {
+        {"NegStockCtl", levelText(controls_.negativeStock, false)},
+        {"CreditCtl", levelText(controls_.credit, true)},
+        {"CloseDate", controls_.closingDate.isValid()
+                          ? QVariant(controls_.closingDate.toString(QStringLiteral("yyyyMMdd")))
+                          : QVariant(QMetaType::fromType<QString>())}};
+    for (const auto& [column, value] : controlValues) {
+        values.insert(column, value);
+        columns << column;
+        placeholders << u':' + column;
+        assignments << column + " = :" + column;
     }
     try {
         if (stored_) {

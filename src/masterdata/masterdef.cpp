@@ -150,6 +150,12 @@ MasterDef partners(bool supplier) {
                 text("TaxNo", "纳 税 号：", 1),
                 text("Remark", "备    注：", 1),
                 text("Http", "网址：", 1)};
+    if (!supplier) {
+        // What a delivery on credit may bring the receivable to; 0 sets no limit.
+        MasterField limit = number("CreditLimit", "信用额度：", FieldKind::Money);
+        limit.page = 1;
+        d.fields << limit;
+    }
     d.columns = {{"Cust_No", "客户编码", 10},     {"Cust_Name", "客户名称", 20}, {"LianXR", "联系人", 6},
                  {"TelNo", "电话", 12},           {"ShouJiNo", "手机", 12},      {"ChuanZhen", "传真", 12},
                  {"PostNo", "邮政编码", 8},       {"AddRess", "地址", 20},       {"BankName", "开户银行", 20},

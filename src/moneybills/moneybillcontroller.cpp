@@ -1,6 +1,7 @@
 #include "moneybills/moneybillcontroller.h"
 
 #include "core/billguard.h"
+#include "core/businesscontrols.h"
 #include "core/clock.h"
 #include "core/money.h"
 #include "core/sql.h"
@@ -163,8 +164,18 @@ void MoneyBillController::endEditing() {
 
 // ---- commands ----------------------------------------------------------
 
+bool MoneyBillController::refusedAsClosed(const QString& billNo) {
+    const BusinessControls controls = readBusinessControls(context_.data.cntRemote());
+    if (!isInClosedPeriod(controls, billNo))
+        return false;
+    context_.dialogs.ShowWarning(closedPeriodText(controls.closingDate));
+    return true;
+}
+
 void MoneyBillController::add() {
     if (editing_)
+        return;
+    if (refusedAsClosed(type_.prefix + currentDate().toString(QStringLiteral("yyyyMMdd"))))
         return;
     // The columns as a query gives them: QSqlDatabase::record() would need
     // PostgreSQL's lower-case table name.
@@ -194,6 +205,8 @@ void MoneyBillController::edit() {
         context_.dialogs.ShowWarning(QStringLiteral("该单据已记帐，不能修改！"));
         return;
     }
+    if (refusedAsClosed(text(QStringLiteral("BillNo"))))
+        return;
     buffer_ = rows_.at(current_);
     bufferStart_ = buffer_;
     editing_ = true;
@@ -209,13 +222,23 @@ void MoneyBillController::remove() {
         return;
     }
     const QString billNo = text(QStringLiteral("BillNo"));
+    if (refusedAsClosed(billNo))
+        return;
     if (!context_.dialogs.AskYesNo(QStringLiteral("是否删除单据号为") + billNo + QStringLiteral("的单据")))
         return;
-    // Another workstation may have posted it since the list was read.
-    QSqlQuery deleted = runSql(db_, "DELETE FROM ShouFuKBill WHERE BillNo = :billNo AND PostFlag <> :posted",
-                               {{"billNo", billNo}, {"posted", kPostedFlag}});
-    if (deleted.numRowsAffected() == 0)
-        context_.dialogs.ShowWarning(QStringLiteral("该单据已记帐，不得删除！"));
+    try {
+        Transaction transaction(db_);
+        requireOpenPeriod(db_, billNo);
+        // Another workstation may have posted it since the list was read.
+        QSqlQuery deleted =
+            runSql(db_, "DELETE FROM ShouFuKBill WHERE BillNo = :billNo AND PostFlag <> :posted",
+                   {{"billNo", billNo}, {"posted", kPostedFlag}});
+        if (deleted.numRowsAffected() == 0)
+            context_.dialogs.ShowWarning(QStringLiteral("该单据已记帐，不得删除！"));
+        transaction.commit();
+    } catch (const BillWriteRefused& refused) {
+        context_.dialogs.ShowWarning(refused.message());
+    }
     reload();
 }
 
@@ -277,6 +300,8 @@ void MoneyBillController::post() {
         context_.dialogs.ShowWarning(QStringLiteral("此单据已经记帐!"));
         return;
     }
+    if (refusedAsClosed(text(QStringLiteral("BillNo"))))
+        return;
     if (!context_.dialogs.AskYesNo(QStringLiteral("单据记帐后不能修改了!,现在把此单据记帐吗？")))
         return;
     const QString billNo = text(QStringLiteral("BillNo"));

@@ -85,6 +85,9 @@ public:
     std::function<void()> refresh; // the view shows current() again
 
 private:
+    // Shows the closed-period refusal when the bill's date is on or before
+    // the closing date.
+    bool refusedAsClosed(const QString& billNo);
     void reload(const QString& keepBillNo = {});
     void showList(QSqlQuery query, const QString& keepBillNo);
     void setCurrent(int index);

@@ -86,7 +86,12 @@ void OpeningBalanceController::post() {
         return;
     if (editing_)
         save();
-    PostingService(context_.data.cntRemote()).bookOpeningBalances(ledger_);
+    try {
+        PostingService(context_.data.cntRemote()).bookOpeningBalances(ledger_);
+    } catch (const PostingError& refused) {
+        context_.dialogs.ShowWarning(refused.message());
+        return;
+    }
     context_.dialogs.ShowWarning(QStringLiteral("初始化完毕!"));
 }
 

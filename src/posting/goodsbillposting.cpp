@@ -1,6 +1,7 @@
 #include "posting/goodsbillposting.h"
 
 #include "core/billguard.h"
+#include "core/businesscontrols.h"
 #include "core/money.h"
 #include "core/numberinput.h"
 #include "posting/goodsbillrules.h"
@@ -31,6 +32,7 @@ struct BillHeader {
 
 struct BillLine {
     QString goodsNo;
+    QString goodsName;
     double qty = 0;
     double price = 0;
     double avgPrice = 0;
@@ -67,7 +69,7 @@ std::optional<BillHeader> readHeader(PreparedStatements& sql, const QString& bil
 QList<BillLine> readLines(PreparedStatements& sql, StockBook& book, const QString& billNo, int lineCount) {
     QSqlQuery& q =
         sql.run("SELECT d.Goods_no, d.Qty, d.Price, d.AvgPrice, d.ZheKou, d.ShiJiQty, d.ZhangMianQty,"
-                " g.StockSum, g.AvgPrice AS GoodsAvgPrice FROM CRBillD d"
+                " g.StockSum, g.AvgPrice AS GoodsAvgPrice, g.Goods_name FROM CRBillD d"
                 " JOIN goods g ON g.Goods_no = d.Goods_no WHERE d.BillNo = :billNo"
                 " ORDER BY d.Goods_no, d.Line_ID" +
                     sql.forUpdate("g"),
@@ -75,13 +77,10 @@ QList<BillLine> readLines(PreparedStatements& sql, StockBook& book, const QStrin
     QList<BillLine> lines;
     lines.reserve(lineCount);
     while (q.next()) {
-        BillLine line{q.value(0).toString(),
-                      q.value(1).toDouble(),
-                      q.value(2).toDouble(),
-                      q.value(3).toDouble(),
-                      q.value(4).isNull() ? 1.0 : q.value(4).toDouble(),
-                      q.value(5).toDouble(),
-                      q.value(6).toDouble()};
+        BillLine line{q.value(0).toString(), q.value(9).toString(),
+                      q.value(1).toDouble(), q.value(2).toDouble(),
+                      q.value(3).toDouble(), q.value(4).isNull() ? 1.0 : q.value(4).toDouble(),
+                      q.value(5).toDouble(), q.value(6).toDouble()};
         book.addGoods(line.goodsNo, q.value(7).toDouble(), q.value(8).toDouble());
         lines.append(line);
     }
@@ -243,6 +242,80 @@ bool touchesPartner(const GoodsBillPosting& rule, const BillHeader& header) {
     return rule.partner != PartnerOperation::None && !(rule.cashSaleSkipsPartner && header.cashSale);
 }
 
+// A control that found something: 禁止 refuses, 提醒 asks when the caller
+// asks the operator and the question has not been answered yes yet.
+void applyControl(ControlLevel level, const QString& finding, const PostingConsent& consent) {
+    if (level == ControlLevel::Forbid)
+        throw PostingError(finding + postingtext::refusedToPost());
+    const QString question = finding + postingtext::askToPost();
+    if (level == ControlLevel::Warn && consent.ask && !consent.accepted.contains(question))
+        throw PostingQuestion(question);
+}
+
+QString quantityText(double qty) {
+    return QString::number(qty, 'g', 15);
+}
+
+QString stockName(PreparedStatements& sql, const QString& stockNo) {
+    QSqlQuery& q =
+        sql.run("SELECT Stock_name FROM stockCode WHERE Stock_no = :stockNo", {{"stockNo", stockNo}});
+    const QString name = q.next() ? q.value(0).toString() : stockNo;
+    q.finish();
+    return name;
+}
+
+// The quantities as the locked balance rows hold them, after every line of
+// the bill and before anything is written.
+void checkShortages(PreparedStatements& sql, const StockBook& book, const QList<BillLine>& lines,
+                    ControlLevel level, const PostingConsent& consent) {
+    if (level == ControlLevel::Allow)
+        return;
+    const QList<StockShortage> shortages = book.shortages();
+    if (shortages.isEmpty())
+        return;
+    // A long list would not fit a message box; the first ones tell enough.
+    constexpr int kListed = 15;
+    QStringList items;
+    for (const StockShortage& s : shortages) {
+        if (items.size() == kListed) {
+            items << QStringLiteral("……共%1种货品").arg(shortages.size());
+            break;
+        }
+        QString name;
+        for (const BillLine& line : lines)
+            if (line.goodsNo == s.goodsNo)
+                name = line.goodsName;
+        items << QStringLiteral("%1 %2 %3 现有 %4 需要 %5")
+                     .arg(s.goodsNo, name, stockName(sql, s.stockNo), quantityText(s.onHand),
+                          quantityText(s.needed));
+    }
+    applyControl(level, QStringLiteral("以下货品库存不足：") + items.join(u'\n'), consent);
+}
+
+// A delivery on credit that would take the customer's receivable past its
+// limit (0: none). The balance row is locked here, as the ledger posting
+// that follows would lock it.
+void checkCreditLimit(PreparedStatements& sql, const QString& custNo, double amount, ControlLevel level,
+                      const PostingConsent& consent) {
+    if (level == ControlLevel::Allow)
+        return;
+    QSqlQuery& q =
+        sql.run("SELECT Cust_Name, CreditLimit FROM Cust WHERE Cust_No = :custNo", {{"custNo", custNo}});
+    const bool found = q.next();
+    const QString name = found ? q.value(0).toString() : QString();
+    const double limit = found ? roundMoney(q.value(1).toDouble()) : 0.0;
+    q.finish();
+    if (limit <= 0)
+        return;
+    const double balance = partnerbook::balance(sql, PartnerLedger::Receivable, custNo);
+    if (roundMoney(balance + amount) <= limit)
+        return;
+    applyControl(level,
+                 QStringLiteral("客户“%1 %2”的应收款余额 %3 加本单金额 %4 将超过信用额度 %5！")
+                     .arg(custNo, name, formatMoney(balance), formatMoney(amount), formatMoney(limit)),
+                 consent);
+}
+
 } // namespace
 
 void markBillHeader(PreparedStatements& sql, const QString& table, const QString& billNo, bool posted,
@@ -257,8 +330,10 @@ void markBillHeader(PreparedStatements& sql, const QString& table, const QString
 }
 
 void postGoodsBillWith(PreparedStatements& sql, const QString& billNo, const QString& operatorName,
-                       const QDate& today) {
+                       const QDate& today, const PostingConsent& consent) {
     const auto [header, rule] = openBill(sql, billNo, true);
+    const BusinessControls controls = readBusinessControls(sql.database());
+    refuseClosedPeriod(controls, billNo);
     if (header.postFlag == kPosted)
         throw PostingError(postingtext::alreadyPosted());
     if (rule->checksLedgerBeforePosting && header.inLedger)
@@ -277,11 +352,15 @@ void postGoodsBillWith(PreparedStatements& sql, const QString& billNo, const QSt
         postLine(book, rule->stock, header.stockNo, billNo, line, qty, price);
         postLine(book, rule->intoDestination, header.custNo, billNo, line, qty, price);
     }
+    checkShortages(sql, book, lines, controls.negativeStock, consent);
+    const double amount = billAmount(lines);
+    if (touchesPartner(*rule, header) && rule->partner == PartnerOperation::ReceivableDebit)
+        checkCreditLimit(sql, header.custNo, amount, controls.credit, consent);
     book.flush();
 
     if (touchesPartner(*rule, header))
-        partnerbook::post(sql, ledgerOf(rule->partner), header.custNo, billNo, billAmount(lines),
-                          isDebit(rule->partner), today);
+        partnerbook::post(sql, ledgerOf(rule->partner), header.custNo, billNo, amount, isDebit(rule->partner),
+                          today);
     markBillHeader(sql, QStringLiteral("CRBillM"), billNo, true, operatorName, today);
 }
 
@@ -290,6 +369,7 @@ void unpostGoodsBillWith(PreparedStatements& sql, const QString& billNo, const Q
     const auto [header, rule] = openBill(sql, billNo, false);
     if (!rule->canUnpost)
         throw PostingError(postingtext::cannotUnpost());
+    refuseClosedPeriod(readBusinessControls(sql.database()), billNo);
     if (header.postFlag == kNotPosted)
         throw PostingError(postingtext::notPosted());
 

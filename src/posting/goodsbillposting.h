@@ -1,5 +1,7 @@
 #pragma once
 
+#include "posting/postingerror.h"
+
 #include <QDate>
 #include <QString>
 
@@ -10,7 +12,7 @@ class PreparedStatements;
 // The work of PostingService::postGoodsBill and unpostGoodsBill inside the
 // transaction the service opened.
 void postGoodsBillWith(PreparedStatements& sql, const QString& billNo, const QString& operatorName,
-                       const QDate& today);
+                       const QDate& today, const PostingConsent& consent = {});
 void unpostGoodsBillWith(PreparedStatements& sql, const QString& billNo, const QString& operatorName,
                          const QDate& today);
 

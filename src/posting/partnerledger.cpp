@@ -68,6 +68,10 @@ QString dayText(const QDate& day) {
 
 namespace partnerbook {
 
+double balance(PreparedStatements& sql, PartnerLedger ledger, const QString& partnerNo) {
+    return readBalance(sql, ledger, partnerNo).closing;
+}
+
 void post(PreparedStatements& sql, PartnerLedger ledger, const QString& partnerNo, const QString& billNo,
           double amount, bool debit, const QDate& today) {
     const double a = roundMoney(amount);

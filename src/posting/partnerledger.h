@@ -73,6 +73,8 @@ inline bool InitPayableBalance(const QSqlDatabase& db, const QString& supplierNo
 // The same operations on statements the caller keeps prepared (the posting
 // service).
 namespace partnerbook {
+// The partner's balance (期末余额), its balance row locked; 0 without one.
+double balance(PreparedStatements& sql, PartnerLedger ledger, const QString& partnerNo);
 void post(PreparedStatements& sql, PartnerLedger ledger, const QString& partnerNo, const QString& billNo,
           double amount, bool debit, const QDate& today);
 void unpostDebit(PreparedStatements& sql, PartnerLedger ledger, const QString& partnerNo,

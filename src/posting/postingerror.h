@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/businesscontrols.h"
 #include "core/errors.h"
+
+#include <QStringList>
 
 namespace qv {
 
@@ -10,6 +13,22 @@ namespace qv {
 class PostingError : public Error {
 public:
     using Error::Error;
+};
+
+// A control set to 提醒 wants the operator's yes before the bill is posted
+// (see PostingConsent); nothing was written. The message is the question.
+class PostingQuestion : public PostingError {
+public:
+    using PostingError::PostingError;
+};
+
+// How posting treats a control set to 提醒. A caller that does not ask the
+// operator (tools, imports, tests of the ledgers) posts as the program did
+// before the controls existed; a bill window asks, and then the posting
+// stops with PostingQuestion unless that very question was answered yes.
+struct PostingConsent {
+    bool ask = false;
+    QStringList accepted; // questions answered yes
 };
 
 namespace postingtext {
@@ -43,6 +62,16 @@ inline QString unknownBillType(const QString& billNo) {
     return QStringLiteral("单据号“%1”不是可以记帐的单据类型！").arg(billNo);
 }
 
+inline QString askToPost() {
+    return QStringLiteral("\n仍然记帐吗？");
+}
+inline QString refusedToPost() {
+    return QStringLiteral("\n不能记帐！");
+}
+
 } // namespace postingtext
+
+// Throws PostingError when the bill lies in the closed period.
+void refuseClosedPeriod(const BusinessControls& controls, const QString& billNo);
 
 } // namespace qv

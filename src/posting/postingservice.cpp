@@ -22,8 +22,14 @@ void PostingService::inTransaction(const std::function<void()>& work) {
     lastAttempts_ = runInTransaction(db_, work);
 }
 
-void PostingService::postGoodsBill(const QString& billNo, const QString& operatorName, const QDate& today) {
-    inTransaction([&] { postGoodsBillWith(*sql_, billNo, operatorName, today); });
+void refuseClosedPeriod(const BusinessControls& controls, const QString& billNo) {
+    if (isInClosedPeriod(controls, billNo))
+        throw PostingError(closedPeriodText(controls.closingDate));
+}
+
+void PostingService::postGoodsBill(const QString& billNo, const QString& operatorName, const QDate& today,
+                                   const PostingConsent& consent) {
+    inTransaction([&] { postGoodsBillWith(*sql_, billNo, operatorName, today, consent); });
 }
 
 void PostingService::unpostGoodsBill(const QString& billNo, const QString& operatorName, const QDate& today) {
@@ -48,6 +54,7 @@ void PostingService::postMoneyBill(const QString& billNo, const QString& operato
         q.finish();
         if (postFlag == kPostedFlag)
             throw PostingError(postingtext::alreadyPosted());
+        refuseClosedPeriod(readBusinessControls(db_), billNo);
         if (!fitsMoneyColumn(amount))
             throw PostingError(postingtext::figureOutOfRange(QString()));
         const bool receipt = type == QLatin1String("SK");
@@ -64,6 +71,7 @@ bool PostingService::bookOpeningBalance(PartnerLedger ledger, const QString& par
                                         const QDate& today) {
     bool booked = false;
     inTransaction([&] {
+        refuseClosedPeriod(readBusinessControls(db_), openingBalanceBillNo(today));
         booked =
             partnerbook::initBalance(*sql_, ledger, partnerNo, openingBalanceBillNo(today), amount, today);
     });
@@ -74,6 +82,7 @@ int PostingService::bookOpeningBalances(PartnerLedger ledger, const QDate& today
     int booked = 0;
     inTransaction([&] {
         booked = 0;
+        refuseClosedPeriod(readBusinessControls(db_), openingBalanceBillNo(today));
         const QString table =
             ledger == PartnerLedger::Receivable ? QStringLiteral("Cust") : QStringLiteral("GongYing");
         QList<std::pair<QString, double>> partners;

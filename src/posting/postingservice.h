@@ -41,19 +41,25 @@ public:
     // Goods bills of the ten types (CG CT FH XT LL TL RK DB PD TJ): every line
     // in goods-code order through its type's stock operation, then the partner
     // ledger with the bill total (a cash-sale delivery books none), then the
-    // header "已记帐".
-    void postGoodsBill(const QString& billNo, const QString& operatorName,
-                       const QDate& today = currentDate());
+    // header "已记帐". The company's controls apply: a bill of the closed
+    // period is refused; stock taken below zero in a warehouse, and a credit
+    // delivery past the customer's credit limit, are refused at 禁止 and at
+    // 提醒 asked about as consent says (PostingQuestion).
+    void postGoodsBill(const QString& billNo, const QString& operatorName, const QDate& today = currentDate(),
+                       const PostingConsent& consent = {});
     // CG FH LL TL RK DB: the reverse operations, then the header "未记帐".
+    // A bill of the closed period is refused.
     void unpostGoodsBill(const QString& billNo, const QString& operatorName,
                          const QDate& today = currentDate());
 
-    // Receipt (SK, receivable credit) or payment (FK, payable credit) of Amt.
+    // Receipt (SK, receivable credit) or payment (FK, payable credit) of Amt;
+    // refused in the closed period.
     void postMoneyBill(const QString& billNo, const QString& operatorName,
                        const QDate& today = currentDate());
 
     // Opening balance of one partner, booked only when the partner has no
-    // balance row yet; returns whether it booked.
+    // balance row yet; returns whether it booked. Refused when today is in
+    // the closed period, as are the next.
     bool bookOpeningBalance(PartnerLedger ledger, const QString& partnerNo, double amount,
                             const QDate& today = currentDate());
     // Every customer (Receivable) or supplier (Payable) whose QichuAmt is not

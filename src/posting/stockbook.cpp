@@ -24,6 +24,7 @@ void StockBook::addBalance(const QString& goodsNo, const QString& stockNo, qint6
     row.postDate = postDate;
     row.qiChu = qiChuQty;
     row.qiMo = qiMoQty;
+    row.startQiMo = qiMoQty;
     row.price = price;
     balances_.insert_or_assign(PairKey{goodsNo, stockNo}, row);
 }
@@ -65,6 +66,7 @@ StockBook::BalanceRow& StockBook::balance(const PairKey& pair) {
         row.postDate = q.value(1);
         row.qiChu = q.value(2).toDouble();
         row.qiMo = q.value(3).toDouble();
+        row.startQiMo = row.qiMo;
         row.price = q.value(4);
     }
     q.finish();
@@ -187,6 +189,17 @@ void StockBook::unpost(const QString& goodsNo, const QString& stockNo, const QSt
     if (kind == UnpostKind::InAvg && qty != s)
         g.avgPrice = (s * g.avgPrice - qty * price) / (s - qty);
     g.dirty = true;
+}
+
+QList<StockShortage> StockBook::shortages() const {
+    // Quantities are never rounded: a remainder such as 0.1 + 0.2 - 0.3 is
+    // no shortage.
+    constexpr double kTolerance = 1e-9;
+    QList<StockShortage> found;
+    for (const auto& [pair, row] : balances_)
+        if (row.exists && row.qiMo < -kTolerance && row.qiMo < row.startQiMo - kTolerance)
+            found.append({pair.first, pair.second, row.startQiMo, row.startQiMo - row.qiMo});
+    return found;
 }
 
 void StockBook::setGoodsAvgPrice(const QString& goodsNo, double newPrice) {
@@ -326,8 +339,10 @@ void StockBook::flush() {
 
     for (auto& [goodsNo, row] : goods_)
         row.dirty = false;
-    for (auto& [pair, row] : balances_)
+    for (auto& [pair, row] : balances_) {
         row.created = row.dirty = row.dated = false;
+        row.startQiMo = row.qiMo;
+    }
     createdBalances_.clear();
     movements_.clear();
     unpostedPairs_.clear();

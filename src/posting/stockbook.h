@@ -26,6 +26,14 @@ namespace qv {
 // before balance rows (goods in code order), which keeps two bills on the same
 // goods from deadlocking: two bills that share a balance row share its goods
 // row, and wait for each other there.
+// A pair whose quantity the book lowers below zero.
+struct StockShortage {
+    QString goodsNo;
+    QString stockNo;
+    double onHand = 0; // before the book's operations
+    double needed = 0; // what they take out, net
+};
+
 class StockBook {
 public:
     StockBook(PreparedStatements& sql, const QDate& postDate);
@@ -51,6 +59,10 @@ public:
                           double price);
     void setGoodsAvgPrice(const QString& goodsNo, double newPrice);
 
+    // The pairs the operations so far lowered below zero, in goods and
+    // warehouse order; call it before flush().
+    QList<StockShortage> shortages() const;
+
     // Writes everything; the book is empty afterwards.
     void flush();
 
@@ -71,6 +83,7 @@ private:
         QVariant postDate;
         double qiChu = 0;
         double qiMo = 0;
+        double startQiMo = 0; // as read
         QVariant price;
     };
     struct Movement {

@@ -1,3 +1,4 @@
+#include "core/businesscontrols.h"
 #include "core/connection.h"
 #include "core/errors.h"
 #include "core/schema.h"
@@ -108,6 +109,32 @@ TEST_P(SchemaTest, AFirstVersionDatabaseGetsChangeCountersAndPlainViews) {
     runSql(db(), "UPDATE goods SET StockSum = 3, AvgPrice = 2"); // a posting: no name changed
     EXPECT_EQ(sqlScalar(db(), "SELECT Counter FROM MasterChanges WHERE TableName = 'goods'").toInt(), 2);
     EXPECT_NO_THROW(runSql(db(), "SELECT YYYYMM, 毛利润 FROM View销售统计"));
+}
+
+// A new company and one from before the controls alike: 提醒 for stock and
+// credit, nothing closed, no credit limits.
+TEST_P(SchemaTest, BusinessControlsDefaultOnAFreshAndAMigratedDatabase) {
+    const auto expectDefaults = [this] {
+        const BusinessControls controls = readBusinessControls(db());
+        EXPECT_EQ(controls.negativeStock, ControlLevel::Warn);
+        EXPECT_EQ(controls.credit, ControlLevel::Warn);
+        EXPECT_FALSE(controls.closingDate.isValid());
+        EXPECT_EQ(sqlScalar(db(), "SELECT NegStockCtl FROM DanWei").toString(), "提醒");
+        EXPECT_EQ(sqlScalar(db(), "SELECT CreditCtl FROM DanWei").toString(), "提醒");
+        EXPECT_DOUBLE_EQ(sqlScalar(db(), "SELECT CreditLimit FROM Cust WHERE Cust_No = 'K1'").toDouble(), 0);
+    };
+    runSql(db(), "INSERT INTO Cust (Cust_No, Cust_Name) VALUES ('K1', '华联商场')");
+    expectDefaults();
+
+    runSql(db(), "UPDATE DanWei SET 单位名称 = '青禾贸易'");
+    for (const char* column : {"NegStockCtl", "CreditCtl", "CloseDate"})
+        execDirect(db(), "ALTER TABLE DanWei DROP COLUMN " + QString::fromLatin1(column));
+    execDirect(db(), "ALTER TABLE Cust DROP COLUMN CreditLimit");
+    runSql(db(), "UPDATE SchemaVersion SET Version = :v", {{"v", schema::latestVersion() - 1}});
+    schema::ensureSchema(db());
+    expectDefaults();
+    EXPECT_EQ(sqlScalar(db(), "SELECT 单位名称 FROM DanWei").toString(), "青禾贸易");
+    EXPECT_EQ(sqlScalar(db(), "SELECT Version FROM SchemaVersion").toInt(), schema::latestVersion());
 }
 
 TEST_P(SchemaTest, NewerDatabaseIsRefusedAndLeftAlone) {

@@ -20,6 +20,14 @@ const QString kRefused = QStringLiteral("该单据已记帐，不能修改！");
 
 class StaleWindowTest : public GoodsBillTest {
 protected:
+    void SetUp() override {
+        GoodsBillTest::SetUp();
+        // The deliveries here take goods never received; the stock control
+        // would only add its question.
+        if (!IsSkipped())
+            runSql(db(), "UPDATE DanWei SET NegStockCtl = '允许'");
+    }
+
     // Window A enters a sales delivery of one G01 (10.00) to K01; window B,
     // on a connection of its own, shows it and starts editing; then A posts.
     struct TwoWindows {

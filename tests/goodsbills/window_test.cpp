@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -100,6 +101,7 @@ protected:
 };
 
 TEST_P(BillWindowTest, ASalesDeliveryFromNewToUnpostedAndOpenedByNumber) {
+    runSql(db(), "UPDATE DanWei SET NegStockCtl = '允许'"); // G01 was never received
     auto window = openWindow("FH");
     EXPECT_EQ(window->windowTitle(), "销 售 发 货 单");
     EXPECT_EQ(window->objectName(), "TFrmXSFHBill");
@@ -353,6 +355,83 @@ TEST_P(BillWindowTest, WithoutRightsPostingStaysDisabledAndTheDateListsItsDay) {
     window->listDateEdit()->setDate(kToday);
     settle();
     EXPECT_EQ(window->grid()->model()->rowCount(), 1);
+}
+
+// The controls through the delivery window: the stock under the grid while
+// a line is entered, then at 记帐 the questions of 提醒 (No keeps the bill
+// unposted) and the refusals of 禁止.
+TEST_P(BillWindowTest, StockAndCreditControlsAskOrRefuseAtPosting) {
+    auto window = openWindow("FH");
+    click(*window, "新增");
+    pickInto(*window, "出货仓库", "Stock_no", "01");
+    pickInto(*window, "客  户", "Cust_No", "K01");
+    scan(*window, "G04");
+    EXPECT_EQ(window->stockNote()->text(), "G04 灯泡 在总仓的库存：10");
+    window->grid()->setCurrentIndex(
+        window->grid()->model()->index(0, window->controller().type().columnOf("Qty")));
+    typeCell(*window, "12");
+    if (const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOTS"); !folder.isEmpty())
+        window->grab().save(QDir(folder).filePath("bill-stock-note.png"));
+    click(*window, "保存");
+    EXPECT_EQ(window->stockNote()->text(), "") << "only while the bill is entered";
+    EXPECT_EQ(footer(*window, "Amt"), "60.00");
+
+    const QString confirm = "单据记帐后不能修改了!,现在把此单据记帐吗？";
+    const QString shortage = "以下货品库存不足：G04 灯泡 总仓 现有 10 需要 12";
+    const QString credit = "客户“K01 华联商场”的应收款余额 0.00 加本单金额 60.00 将超过信用额度 50.00！";
+    const auto postAnswering = [&](QList<bool> answers) {
+        dialogs.clear();
+        for (bool yes : answers)
+            dialogs.answer(yes);
+        click(*window, "记帐");
+        return dialogs.texts();
+    };
+
+    EXPECT_EQ(postAnswering({true, false}), QStringList({confirm, shortage + "\n仍然记帐吗？"}));
+    EXPECT_EQ(window->field("单据状态")->text(), "未记帐");
+    EXPECT_EQ(balance("G04", "01"), std::optional<double>(10));
+
+    runSql(db(), "UPDATE DanWei SET NegStockCtl = '禁止'");
+    EXPECT_EQ(postAnswering({true}), QStringList({confirm, shortage + "\n不能记帐！"}));
+    EXPECT_EQ(window->field("单据状态")->text(), "未记帐");
+
+    runSql(db(), "UPDATE DanWei SET NegStockCtl = '提醒', CreditCtl = '禁止'");
+    runSql(db(), "UPDATE Cust SET CreditLimit = 50 WHERE Cust_No = 'K01'");
+    EXPECT_EQ(postAnswering({true, true}),
+              QStringList({confirm, shortage + "\n仍然记帐吗？", credit + "\n不能记帐！"}));
+    EXPECT_EQ(balance("G04", "01"), std::optional<double>(10));
+
+    runSql(db(), "UPDATE DanWei SET CreditCtl = '提醒'");
+    EXPECT_EQ(postAnswering({true, true, true}),
+              QStringList({confirm, shortage + "\n仍然记帐吗？", credit + "\n仍然记帐吗？", "记帐完毕!"}));
+    EXPECT_EQ(window->field("单据状态")->text(), "已记帐");
+    EXPECT_EQ(balance("G04", "01"), std::optional<double>(-2));
+    EXPECT_EQ(partnerBalance(true, "K01"), std::optional<double>(60));
+}
+
+// Closed up to today: no new bill, and the bill of today is neither changed,
+// deleted nor posted; the operator learns why before any question.
+TEST_P(BillWindowTest, TheClosedPeriodStopsTheWindowsCommands) {
+    auto window = openWindow("LL");
+    click(*window, "新增");
+    pickInto(*window, "领料仓库", "Stock_no", "01");
+    pickInto(*window, "领 料 人", "YuanGong_No", "E01");
+    scan(*window, "G04");
+    EXPECT_EQ(window->stockNote()->text(), "G04 灯泡 在总仓的库存：10");
+    click(*window, "保存");
+    const QString number = window->controller().billNo();
+
+    runSql(db(), "UPDATE DanWei SET CloseDate = '20260315'");
+    const QString closed = "单据日期在关帐日期（2026-03-15）之前，不能修改！";
+    for (const char* command : {"编辑", "删除", "记帐", "新增"}) {
+        SCOPED_TRACE(command);
+        dialogs.clear();
+        click(*window, command);
+        EXPECT_EQ(dialogs.texts(), QStringList{closed});
+        EXPECT_FALSE(window->controller().isEditing());
+    }
+    EXPECT_EQ(postFlag(number), "未记帐");
+    EXPECT_EQ(storedLines(number).size(), 1);
 }
 
 QV_INSTANTIATE_FOR_ENGINES(BillWindowTest);

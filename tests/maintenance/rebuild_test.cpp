@@ -77,6 +77,24 @@ TEST_P(RebuildTest, DroppingEveryChoiceEmptiesTheChosenTables) {
         EXPECT_GT(count(table), 0) << table.toStdString();
 }
 
+TEST_P(RebuildTest, AClosingDateIsClearedOnlyWhenTheOperatorAgrees) {
+    runSql(db(), "UPDATE DanWei SET CloseDate = '20260310'");
+    const QString question =
+        "已设置关帐日期（2026-03-10），重建将删除关帐日期之前的单据并清除关帐日期，确定吗？";
+    dialogs.answer(true);
+    dialogs.answer(false);
+    EXPECT_FALSE(rebuildSystemData(data(), dialogs, RebuildChoices{}));
+    EXPECT_EQ(dialogs.texts(), QStringList({"系统数据重建将删除所有单据和明细帐，确定吗？", question}));
+    EXPECT_EQ(count("CRBillM"), 2);
+    EXPECT_EQ(sqlScalar(db(), "SELECT CloseDate FROM DanWei").toString(), "20260310");
+
+    dialogs.answer(true);
+    dialogs.answer(true);
+    EXPECT_TRUE(rebuildSystemData(data(), dialogs, RebuildChoices{}));
+    EXPECT_EQ(count("CRBillM"), 0);
+    EXPECT_TRUE(sqlScalar(db(), "SELECT CloseDate FROM DanWei").isNull());
+}
+
 TEST_P(RebuildTest, AnsweringNoChangesNothing) {
     const int bills = count("CRBillM");
     dialogs.answer(false);

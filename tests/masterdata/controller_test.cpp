@@ -5,6 +5,8 @@
 #include "masterdata_fixtures.h"
 #include "printing/renderer.h"
 
+#include <algorithm>
+
 namespace qv::test {
 namespace {
 
@@ -306,6 +308,25 @@ TEST_P(MasterControllerTest, TheGoodsListPrintsItsRowsOnTheDefaultLayout) {
     for (const char* expected : {"货品编码表", "货品编码", "货品类别", "单价", "G01", "扳手", "五金", "10.00",
                                  "打印日期：2024-03-05", "第 1 页 共 1 页"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(expected))) << expected;
+}
+
+// A customer's credit limit is one of its fields; suppliers have none.
+TEST_P(MasterControllerTest, ACustomerKeepsItsCreditLimit) {
+    addNode(db(), "Area", "0001", "华东", "0000");
+    auto c = window("TFrmCust");
+    c->selectNode("0001");
+    c->add();
+    c->setValue("Cust_No", "K01");
+    c->setValue("Cust_Name", "杭州百货");
+    c->setValue("CreditLimit", "5000");
+    ASSERT_TRUE(c->save()) << shown().join(" ").toStdString();
+    EXPECT_EQ(textOf(db(), "SELECT CreditLimit FROM Cust WHERE Cust_No = 'K01'").toDouble(), 5000);
+    const auto hasLimit = [](const MasterDef& def) {
+        return std::any_of(def.fields.begin(), def.fields.end(),
+                           [](const MasterField& f) { return f.column == "CreditLimit"; });
+    };
+    EXPECT_TRUE(hasLimit(masterDef("TFrmCust")));
+    EXPECT_FALSE(hasLimit(masterDef("TFrmGongYing")));
 }
 
 QV_INSTANTIATE_FOR_ENGINES(MasterControllerTest);

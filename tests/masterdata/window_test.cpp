@@ -1,6 +1,7 @@
 // The master-data windows on the offscreen platform: categories, goods and
 // 查找 through the real dialogs; the customer export read back; the
 // operators window's check boxes; the company window.
+#include "core/businesscontrols.h"
 #include "core/logincontext.h"
 #include "core/sql.h"
 #include "core/ui/xlsxexport.h"
@@ -19,8 +20,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QDir>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -297,6 +301,65 @@ TEST_P(MasterWindowTest, EveryKeyOfTheMenuOpensItsWindow) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(alive.isNull()) << "a closed window frees itself";
     }
+}
+
+// The page 业务控制: the defaults shown, the three settings saved and read
+// back by a new window and by posting; without the right to cancel postings
+// the closing date stays as it is.
+TEST_P(MasterWindowTest, BusinessControlsPageIsSavedAndReadBack) {
+    {
+        CompanyWindow company(*context, nullptr, true);
+        company.show();
+        auto* pages = company.findChild<QTabWidget*>("pages");
+        ASSERT_NE(pages, nullptr);
+        pages->setCurrentIndex(1);
+        EXPECT_EQ(pages->tabText(1), "业务控制");
+        EXPECT_EQ(company.negativeStockBox()->currentText(), "提醒");
+        EXPECT_EQ(company.creditBox()->currentText(), "提醒");
+        EXPECT_FALSE(company.closingCheck()->isChecked());
+        EXPECT_FALSE(company.negativeStockBox()->isEnabled());
+        EXPECT_FALSE(company.closingCheck()->isEnabled());
+
+        company.action("edit")->trigger();
+        EXPECT_FALSE(company.closingDateEdit()->isEnabled()) << "no date without the box ticked";
+        company.negativeStockBox()->setCurrentIndex(company.negativeStockBox()->findText("禁止"));
+        company.creditBox()->setCurrentIndex(company.creditBox()->findText("不控制"));
+        company.closingCheck()->click();
+        ASSERT_TRUE(company.closingDateEdit()->isEnabled());
+        company.closingDateEdit()->setDate(QDate(2026, 11, 30));
+        const QString folder = qEnvironmentVariable("QUORVEL_SCREENSHOTS");
+        if (!folder.isEmpty()) {
+            company.resize(600, 520);
+            QCoreApplication::processEvents();
+            company.grab().save(QDir(folder).filePath("options-controls.png"));
+        }
+        company.action("save")->trigger();
+        EXPECT_EQ(shown(), QStringList());
+    }
+    const BusinessControls stored = readBusinessControls(db());
+    EXPECT_EQ(stored.negativeStock, ControlLevel::Forbid);
+    EXPECT_EQ(stored.credit, ControlLevel::Allow);
+    EXPECT_EQ(stored.closingDate, QDate(2026, 11, 30));
+
+    CompanyWindow clerk(*context);
+    clerk.show();
+    EXPECT_EQ(clerk.negativeStockBox()->currentText(), "禁止");
+    EXPECT_EQ(clerk.creditBox()->currentText(), "不控制");
+    EXPECT_TRUE(clerk.closingCheck()->isChecked());
+    EXPECT_EQ(clerk.closingDateEdit()->date(), QDate(2026, 11, 30));
+    clerk.action("edit")->trigger();
+    EXPECT_TRUE(clerk.negativeStockBox()->isEnabled());
+    EXPECT_FALSE(clerk.closingCheck()->isEnabled());
+    EXPECT_FALSE(clerk.closingDateEdit()->isEnabled());
+    clerk.controller().setClosingDate({});
+    clerk.action("save")->trigger();
+    EXPECT_EQ(shown(), QStringList{"没有取消记帐的权限，不能修改关帐日期！"});
+    EXPECT_EQ(readBusinessControls(db()).closingDate, QDate(2026, 11, 30));
+    clerk.controller().setClosingDate(QDate(2026, 11, 30));
+    clerk.negativeStockBox()->setCurrentIndex(clerk.negativeStockBox()->findText("允许"));
+    clerk.action("save")->trigger();
+    EXPECT_EQ(shown(), QStringList());
+    EXPECT_EQ(readBusinessControls(db()).negativeStock, ControlLevel::Allow);
 }
 
 QV_INSTANTIATE_FOR_ENGINES(MasterWindowTest);

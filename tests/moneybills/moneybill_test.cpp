@@ -12,6 +12,8 @@
 
 #include <QSqlRecord>
 
+#include <utility>
+
 namespace qv::test {
 namespace {
 
@@ -286,6 +288,38 @@ TEST_P(MoneyBillTest, QueryListShowsOneBillByNumber) {
     query->loadBill(billNo);
     EXPECT_EQ(query->count(), 1);
     EXPECT_EQ(query->partnerName(), "东方商行");
+}
+
+// Closed up to today: the receipt of today is neither changed, deleted nor
+// posted, no new one is started, and the opening balances are not booked.
+TEST_P(MoneyBillTest, TheClosedPeriodStopsReceiptsAndOpeningBalances) {
+    auto c = controller(receiptBillType());
+    const QString billNo = enterBill(*c, "Cust", "K001", "100");
+    runSql(db(), "UPDATE DanWei SET CloseDate = '20261212'");
+    const QString closed = "单据日期在关帐日期（2026-12-12）之前，不能修改！";
+    const std::pair<const char*, void (MoneyBillController::*)()> commands[] = {
+        {"edit", &MoneyBillController::edit},
+        {"remove", &MoneyBillController::remove},
+        {"post", &MoneyBillController::post},
+        {"add", &MoneyBillController::add}};
+    for (const auto& [name, command] : commands) {
+        SCOPED_TRACE(name);
+        dialogs.clear();
+        (c.get()->*command)();
+        EXPECT_EQ(dialogs.texts(), QStringList{closed});
+        EXPECT_FALSE(c->isEditing());
+    }
+    EXPECT_EQ(
+        sqlScalar(db(), "SELECT PostFlag FROM ShouFuKBill WHERE BillNo = :b", {{"b", billNo}}).toString(),
+        "未记帐");
+
+    OpeningBalanceController opening(*context, PartnerLedger::Receivable);
+    opening.reload();
+    dialogs.clear();
+    dialogs.answer(true);
+    opening.post();
+    EXPECT_EQ(dialogs.texts(), (QStringList{"记帐后不能修改了!,现在把应收帐款余额记帐吗？", closed}));
+    EXPECT_TRUE(ledger("YingShouZKMXZ", "K001").isEmpty());
 }
 
 TEST_P(MoneyBillTest, OpeningBalancesAreBookedOnce) {

@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -85,6 +86,11 @@ GoodsBillWindow::GoodsBillWindow(AppContext& context, const MainValues& values, 
     lines->addWidget(grid_, 1);
     lines->addWidget(footer_);
     layout->addLayout(lines, 1);
+    stockNote_ = new QLabel(this);
+    stockNote_->setObjectName(QStringLiteral("stockNote"));
+    stockNote_->setAccessibleName(QStringLiteral("库存"));
+    stockNote_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(stockNote_);
     layout->addWidget(buildBottom());
 
     connect(grid_, &BillGrid::lineDoubleClicked, this, &GoodsBillWindow::onDoubleClick);
@@ -94,9 +100,16 @@ GoodsBillWindow::GoodsBillWindow(AppContext& context, const MainValues& values, 
         refreshNavigator();
     });
     connect(controller_.get(), &GoodsBillController::headerChanged, this, &GoodsBillWindow::refreshHeader);
+    connect(controller_.get(), &GoodsBillController::headerChanged, this, &GoodsBillWindow::refreshStockNote);
+    connect(controller_.get(), &GoodsBillController::currentLineChanged, this,
+            &GoodsBillWindow::refreshStockNote);
     connect(controller_.get(), &GoodsBillController::linesReset, this, &GoodsBillWindow::refreshFooter);
     connect(controller_.get(), &GoodsBillController::lineChanged, this, &GoodsBillWindow::refreshFooter);
     connect(controller_.get(), &GoodsBillController::stateChanged, this, &GoodsBillWindow::refreshState);
+    connect(controller_.get(), &GoodsBillController::stateChanged, this, &GoodsBillWindow::refreshStockNote);
+
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &GoodsBillWindow::refreshStockNote);
 
     controller_->open();
     refreshState();

@@ -51,6 +51,8 @@ public:
     QToolButton* navigatorButton(const QString& name) const { return navigator_.value(name); }
     BillGrid* grid() const { return grid_; }
     BillFooter* footer() const { return footer_; }
+    // Under the grid: the current line's stock in the bill's warehouse.
+    QLabel* stockNote() const { return stockNote_; }
     BarcodeEdit* barcode() const { return barcode_; }
     QDateEdit* listDateEdit() const { return listDate_; }
     QCheckBox* cashSaleBox() const { return cashSale_; }
@@ -76,6 +78,7 @@ private:
     void refreshState();
     void refreshFooter();
     void refreshNavigator();
+    void refreshStockNote();
     void finishCellInput();
 
     void onClose() { close(); }
@@ -115,6 +118,7 @@ private:
     QAbstractButton* deleteLine_ = nullptr;
     BillGrid* grid_ = nullptr;
     BillFooter* footer_ = nullptr;
+    QLabel* stockNote_ = nullptr;
     bool centred_ = false;
 };
 

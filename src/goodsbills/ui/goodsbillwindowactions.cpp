@@ -102,6 +102,12 @@ void GoodsBillWindow::refreshFooter() {
     footer_->setText(1, c.amountInWordsText());
     footer_->setText(qtyColumn, c.qtyTotalText());
     footer_->setText(amountColumn, c.amountTotalText());
+    refreshStockNote();
+}
+
+void GoodsBillWindow::refreshStockNote() {
+    // Only while the bill can change: a posted bill's stock is history.
+    stockNote_->setText(controller_->isEditing() ? controller_->stockNote() : QString());
 }
 
 void GoodsBillWindow::refreshNavigator() {

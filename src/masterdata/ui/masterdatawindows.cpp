@@ -21,7 +21,7 @@ void registerMasterDataWindows() {
         });
     }
     registerWindow(QStringLiteral("TFrmDanWei"), [](const WindowHost& host) -> QWidget* {
-        return new CompanyWindow(host.context, host.parent);
+        return new CompanyWindow(host.context, host.parent, host.values.UnpostRight);
     });
 }
 

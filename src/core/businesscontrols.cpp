@@ -1,0 +1,54 @@
+#include "core/businesscontrols.h"
+
+#include "core/sql.h"
+
+namespace qv {
+
+namespace {
+
+const QString kDay = QStringLiteral("yyyyMMdd");
+
+} // namespace
+
+const QStringList& negativeStockLevelTexts() {
+    static const QStringList texts = {QStringLiteral("允许"), QStringLiteral("提醒"), QStringLiteral("禁止")};
+    return texts;
+}
+
+const QStringList& creditLevelTexts() {
+    static const QStringList texts = {QStringLiteral("不控制"), QStringLiteral("提醒"),
+                                      QStringLiteral("禁止")};
+    return texts;
+}
+
+QString levelText(ControlLevel level, bool credit) {
+    return (credit ? creditLevelTexts() : negativeStockLevelTexts()).at(static_cast<int>(level));
+}
+
+ControlLevel levelFromText(const QString& text, bool credit) {
+    const qsizetype index = (credit ? creditLevelTexts() : negativeStockLevelTexts()).indexOf(text.trimmed());
+    return index < 0 ? ControlLevel::Warn : static_cast<ControlLevel>(index);
+}
+
+BusinessControls readBusinessControls(const QSqlDatabase& db) {
+    QSqlQuery q = runSql(db, "SELECT NegStockCtl, CreditCtl, CloseDate FROM DanWei ORDER BY 单位编码");
+    BusinessControls controls;
+    if (q.next()) {
+        controls.negativeStock = levelFromText(q.value(0).toString(), false);
+        controls.credit = levelFromText(q.value(1).toString(), true);
+        controls.closingDate = QDate::fromString(q.value(2).toString(), kDay);
+    }
+    return controls;
+}
+
+bool isInClosedPeriod(const BusinessControls& controls, const QString& billNo) {
+    // The digits compare as the days they spell.
+    return controls.closingDate.isValid() && billNo.mid(2, 8) <= controls.closingDate.toString(kDay);
+}
+
+QString closedPeriodText(const QDate& closingDate) {
+    return QStringLiteral("单据日期在关帐日期（%1）之前，不能修改！")
+        .arg(closingDate.toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+} // namespace qv

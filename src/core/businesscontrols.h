@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+namespace qv {
+
+// How strictly a control holds: let it pass, ask the operator, or refuse.
+enum class ControlLevel { Allow, Warn, Forbid };
+
+// The company's business controls, kept on its record (DanWei): what posting
+// does when stock would go below zero or a customer would owe more than its
+// credit limit, and the day up to which the books are closed.
+struct BusinessControls {
+    ControlLevel negativeStock = ControlLevel::Warn;
+    ControlLevel credit = ControlLevel::Warn;
+    QDate closingDate; // null: nothing is closed
+};
+
+// "允许" "提醒" "禁止" (the stored texts, in the order of ControlLevel) and
+// "不控制" "提醒" "禁止" for the credit limit.
+const QStringList& negativeStockLevelTexts();
+const QStringList& creditLevelTexts();
+QString levelText(ControlLevel level, bool credit);
+// A stored text that is none of them counts as 提醒, the behaviour a
+// company had before the controls existed.
+ControlLevel levelFromText(const QString& text, bool credit);
+
+// The controls of the company's first record; the defaults when it has none.
+BusinessControls readBusinessControls(const QSqlDatabase& db);
+
+// Whether the date inside the bill number is on or before the closing date.
+bool isInClosedPeriod(const BusinessControls& controls, const QString& billNo);
+QString closedPeriodText(const QDate& closingDate);
+
+} // namespace qv

@@ -1,0 +1,346 @@
+#include "core/billguard.h"
+#include "core/businesscontrols.h"
+#include "core/connection.h"
+#include "core/errors.h"
+#include "core/sql.h"
+#include "goodsbills/billstore.h"
+#include "maintenance/failedposting.h"
+#include "posting/postingservice.h"
+#include "posting_fixture.h"
+#include "support/recording_dialogs.h"
+
+#include <atomic>
+#include <thread>
+
+namespace qv::test {
+namespace {
+
+class BusinessControlsTest : public PostingTest {
+protected:
+    void SetUp() override {
+        PostingTest::SetUp();
+        if (IsSkipped())
+            return;
+        addStock("W1");
+        addStock("W2");
+        addCustomer("K1");
+        addSupplier("S1");
+    }
+
+    void setControls(ControlLevel stock, ControlLevel credit, const QString& closingDay = {}) {
+        runSql(db(), "UPDATE DanWei SET NegStockCtl = :stock, CreditCtl = :credit, CloseDate = :closing",
+               {{"stock", levelText(stock, false)},
+                {"credit", levelText(credit, true)},
+                {"closing", closingDay.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : closingDay}});
+    }
+
+    // What a posting left: the message of its refusal or question, empty when it posted.
+    struct Outcome {
+        QString refused;
+        QString asked;
+    };
+    Outcome post(const QString& billNo, const PostingConsent& consent) {
+        Outcome outcome;
+        try {
+            PostingService(db()).postGoodsBill(billNo, "张三", kToday, consent);
+        } catch (const PostingQuestion& question) {
+            outcome.asked = question.message();
+        } catch (const PostingError& refused) {
+            outcome.refused = refused.message();
+        }
+        return outcome;
+    }
+
+    // Everything a posting writes, to show that a refusal wrote nothing.
+    QString ledgerState() {
+        QStringList parts;
+        QSqlQuery q = runSql(db(), "SELECT Goods_no, Stock_no, BillNo, QiMoQty FROM CKMXZ"
+                                   " ORDER BY Goods_no, Stock_no, BillNo");
+        while (q.next())
+            parts << QStringLiteral("%1/%2/%3/%4")
+                         .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                              q.value(3).toString());
+        QSqlQuery g = runSql(db(), "SELECT Goods_no, StockSum FROM goods ORDER BY Goods_no");
+        while (g.next())
+            parts << g.value(0).toString() + "=" + g.value(1).toString();
+        QSqlQuery p = runSql(db(), "SELECT BillNo, 期末余额 FROM YingShouZKMXZ ORDER BY BillNo");
+        while (p.next())
+            parts << p.value(0).toString() + ":" + p.value(1).toString();
+        QSqlQuery m = runSql(db(), "SELECT BillNo, PostFlag FROM CRBillM ORDER BY BillNo");
+        while (m.next())
+            parts << m.value(0).toString() + " " + m.value(1).toString();
+        return parts.join(u',');
+    }
+};
+
+// Every kind of bill that issues stock, under each setting: 禁止 refuses,
+// 提醒 asks a bill window and posts once the very question was answered yes,
+// 允许 posts; a caller that does not ask (a tool) posts at 提醒 as before.
+TEST_P(BusinessControlsTest, StockBelowZeroInItsWarehousePerSetting) {
+    struct Case {
+        const char* name;
+        QString billNo;
+        QString custNo; // the receiving warehouse of a transfer
+        QList<TestLine> lines;
+        QString finding; // empty: no shortage
+    };
+    // Each case has goods of its own. G1 2 in W1; G2 5 in W1; G3 never
+    // posted; G4 1 in W1 and 9 in W2; G5 1 in W1 and booked 4 by the count;
+    // G6 0.3 in W1; G7 already -1 in W1.
+    addGoods("G1", 2, 1);
+    addBalance("G1", "W1", 2);
+    addGoods("G2", 5, 1);
+    addBalance("G2", "W1", 5);
+    addGoods("G3");
+    addGoods("G4", 10, 1);
+    addBalance("G4", "W1", 1);
+    addBalance("G4", "W2", 9);
+    addGoods("G5", 1, 1);
+    addBalance("G5", "W1", 1);
+    addGoods("G6", 0.3, 1);
+    addBalance("G6", "W1", 0.3);
+    addGoods("G7", -1, 1);
+    addBalance("G7", "W1", -1);
+    const QList<Case> cases = {
+        {"PurchaseReturn", "CT2026031000010001", "S1", {{"G1", 5, 1}}, "G1 货品G1 仓库W1 现有 2 需要 5"},
+        // Two lines of one goods count together.
+        {"Delivery",
+         "FH2026031000010001",
+         "K1",
+         {{"G2", 3, 1}, {"G2", 4, 1}},
+         "G2 货品G2 仓库W1 现有 5 需要 7"},
+        {"RequisitionOfGoodsNeverPosted",
+         "LL2026031000010001",
+         "",
+         {{"G3", 1, 0, 1}},
+         "G3 货品G3 仓库W1 现有 0 需要 1"},
+        // Only the issuing warehouse is short, whatever the other one holds.
+        {"TransferOut", "DB2026031000010001", "W2", {{"G4", 3, 0, 1}}, "G4 货品G4 仓库W1 现有 1 需要 3"},
+        // Counted 1 against a book of 4, while the ledger holds 1.
+        {"StockTakingBelowZero",
+         "PD2026031000010001",
+         "",
+         {{"G5", 0, 0, 1, 1, 1, 4}},
+         "G5 货品G5 仓库W1 现有 1 需要 3"},
+        // Exactly what there is, in tenths that do not add up exactly in binary.
+        {"ExactlyTheStock", "LL2026031000010002", "", {{"G6", 0.1, 0, 1}, {"G6", 0.2, 0, 1}}, ""},
+        {"AlreadyBelowZero", "LL2026031000010003", "", {{"G7", 1, 0, 1}}, "G7 货品G7 仓库W1 现有 -1 需要 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        addGoodsBill(c.billNo, "W1", c.custNo, c.lines);
+        const QString finding = c.finding.isEmpty() ? QString() : "以下货品库存不足：" + c.finding;
+        const QString before = ledgerState();
+
+        setControls(ControlLevel::Forbid, ControlLevel::Allow);
+        if (!finding.isEmpty()) {
+            EXPECT_EQ(post(c.billNo, {true, {}}).refused, finding + "\n不能记帐！");
+            EXPECT_EQ(post(c.billNo, {}).refused, finding + "\n不能记帐！") << "a tool is refused too";
+            EXPECT_EQ(ledgerState(), before);
+
+            setControls(ControlLevel::Warn, ControlLevel::Allow);
+            const Outcome asked = post(c.billNo, {true, {}});
+            EXPECT_EQ(asked.asked, finding + "\n仍然记帐吗？");
+            EXPECT_EQ(asked.refused, "");
+            EXPECT_EQ(ledgerState(), before);
+            EXPECT_EQ(post(c.billNo, {true, {"以下货品库存不足：something else\n仍然记帐吗？"}}).asked,
+                      asked.asked)
+                << "a yes to another question is no yes to this one";
+            EXPECT_EQ(ledgerState(), before);
+            const Outcome confirmed = post(c.billNo, {true, {asked.asked}});
+            EXPECT_EQ(confirmed.asked + confirmed.refused, "");
+        } else {
+            const Outcome posted = post(c.billNo, {true, {}});
+            EXPECT_EQ(posted.asked + posted.refused, "");
+        }
+        EXPECT_EQ(postFlag(c.billNo), "已记帐");
+    }
+}
+
+TEST_P(BusinessControlsTest, AllowAndAToolAtWarnPostWithoutAsking) {
+    addGoods("G1");
+    addGoodsBill("FH2026031000010001", "W1", "K1", {{"G1", 5, 2}});
+    addGoodsBill("FH2026031000010002", "W1", "K1", {{"G1", 1, 2}});
+    setControls(ControlLevel::Allow, ControlLevel::Warn);
+    EXPECT_EQ(post("FH2026031000010001", {true, {}}).asked, "");
+    setControls(ControlLevel::Warn, ControlLevel::Warn);
+    EXPECT_EQ(post("FH2026031000010002", {}).asked, "") << "a caller that does not ask posts as before";
+    EXPECT_EQ(balance("G1", "W1")->qiMo, -6);
+    EXPECT_EQ(goods("G1").stockSum, -6);
+}
+
+// Two workstations post the last units at once under 禁止: one posts, the
+// other is refused and writes nothing, round after round.
+TEST_P(BusinessControlsTest, TwoWorkstationsPostingTheLastUnitsUnderForbidOneSucceeds) {
+    setControls(ControlLevel::Forbid, ControlLevel::Allow);
+    constexpr int kRounds = 8;
+    for (int round = 0; round < kRounds; ++round) {
+        const QString goodsNo = QStringLiteral("R%1").arg(round);
+        addGoods(goodsNo, 5, 1);
+        addBalance(goodsNo, "W1", 5);
+        for (int w = 1; w <= 2; ++w)
+            addGoodsBill(QStringLiteral("FH20260310000%1%2").arg(w).arg(round, 4, 10, QLatin1Char('0')), "W1",
+                         "K1", {{goodsNo, 3, 1}});
+    }
+    const DataLink link = database().link();
+    std::atomic<int> ready{0};
+    QStringList outcomes[2];
+    const auto workstation = [&](int w) {
+        const QString name = QStringLiteral("controls-%1").arg(w);
+        {
+            PostingService service(openConnection(link, name));
+            ++ready;
+            while (ready < 2)
+                std::this_thread::yield();
+            for (int round = 0; round < kRounds; ++round) {
+                const QString billNo =
+                    QStringLiteral("FH20260310000%1%2").arg(w).arg(round, 4, 10, QLatin1Char('0'));
+                try {
+                    service.postGoodsBill(billNo, "工作站", kToday, {true, {}});
+                    outcomes[w - 1] << "posted";
+                } catch (const PostingError& e) {
+                    outcomes[w - 1] << e.message();
+                } catch (const std::exception& e) {
+                    outcomes[w - 1] << "error " + errorText(e);
+                }
+            }
+        }
+        closeConnection(name);
+    };
+    std::thread first(workstation, 1);
+    std::thread second(workstation, 2);
+    first.join();
+    second.join();
+
+    ASSERT_EQ(outcomes[0].size(), kRounds);
+    ASSERT_EQ(outcomes[1].size(), kRounds);
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        const QString goodsNo = QStringLiteral("R%1").arg(round);
+        const QString refusal =
+            QStringLiteral("以下货品库存不足：%1 货品%1 仓库W1 现有 2 需要 3\n不能记帐！").arg(goodsNo);
+        const QStringList both = {outcomes[0].at(round), outcomes[1].at(round)};
+        EXPECT_EQ(both.count("posted"), 1) << both.join(" | ").toStdString();
+        EXPECT_EQ(both.count(refusal), 1) << both.join(" | ").toStdString();
+        EXPECT_EQ(balance(goodsNo, "W1")->qiMo, 2);
+        EXPECT_EQ(goods(goodsNo).stockSum, 2);
+        EXPECT_EQ(movements(goodsNo, "W1").size(), 1);
+    }
+    EXPECT_EQ(partnerBalance(true, "K1")->closing, 3 * kRounds);
+}
+
+// A delivery on credit against the customer's limit; the balance is 800.
+TEST_P(BusinessControlsTest, CreditLimitPerSetting) {
+    addGoods("G1", 100, 1);
+    addBalance("G1", "W1", 100);
+    runSql(db(), "UPDATE Cust SET CreditLimit = 1000 WHERE Cust_No = 'K1'");
+    addCustomer("K2");
+    PostingService(db()).bookOpeningBalance(PartnerLedger::Receivable, "K1", 800, kToday);
+    PostingService(db()).bookOpeningBalance(PartnerLedger::Receivable, "K2", 800, kToday);
+    const QString finding = "客户“K1 客户K1”的应收款余额 800.00 加本单金额 300.50 将超过信用额度 1,000.00！";
+
+    struct Case {
+        const char* name;
+        QString custNo;
+        double amount;
+        bool cashSale;
+        ControlLevel level;
+        QString refused, asked;
+    };
+    const QList<Case> cases = {
+        {"Forbid", "K1", 300.5, false, ControlLevel::Forbid, finding + "\n不能记帐！", ""},
+        {"Warn", "K1", 300.5, false, ControlLevel::Warn, "", finding + "\n仍然记帐吗？"},
+        {"Allow", "K1", 300.5, false, ControlLevel::Allow, "", ""},
+        {"UpToTheLimit", "K1", 200, false, ControlLevel::Forbid, "", ""},
+        {"CashSale", "K1", 300.5, true, ControlLevel::Forbid, "", ""},
+        {"NoLimit", "K2", 5000, false, ControlLevel::Forbid, "", ""},
+    };
+    int serial = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case starts from the same balance: the one posted is taken back.
+        const QString billNo = QStringLiteral("FH202603100001%1").arg(++serial, 4, 10, QLatin1Char('0'));
+        addGoodsBill(billNo, "W1", c.custNo, {{"G1", 1, c.amount}}, c.cashSale);
+        setControls(ControlLevel::Forbid, c.level);
+        const QString before = ledgerState();
+        const Outcome outcome = post(billNo, {true, {}});
+        EXPECT_EQ(outcome.refused, c.refused);
+        EXPECT_EQ(outcome.asked, c.asked);
+        if (!outcome.refused.isEmpty() || !outcome.asked.isEmpty()) {
+            EXPECT_EQ(ledgerState(), before);
+            continue;
+        }
+        EXPECT_EQ(postFlag(billNo), "已记帐");
+        PostingService(db()).unpostGoodsBill(billNo, "张三", kToday);
+    }
+    // The question answered yes: the delivery of the 提醒 case posts.
+    setControls(ControlLevel::Forbid, ControlLevel::Warn);
+    const Outcome confirmed = post("FH2026031000010002", {true, {finding + "\n仍然记帐吗？"}});
+    EXPECT_EQ(confirmed.asked + confirmed.refused, "");
+    EXPECT_EQ(postFlag("FH2026031000010002"), "已记帐");
+    EXPECT_DOUBLE_EQ(partnerBalance(true, "K1")->closing, 1100.5);
+}
+
+// Closed up to 2026-03-10: nothing of that day or before is written, posted or
+// unposted, goods bills, money bills, opening balances and the repair tool alike;
+// the day after is open.
+TEST_P(BusinessControlsTest, TheClosedPeriodRefusesEveryWrite) {
+    addGoods("G1", 10, 1);
+    addBalance("G1", "W1", 10);
+    const QString closed = "FH2026031000010001";
+    const QString open = "FH2026031100010001";
+    const QString postedBefore = "FH2026030100010001";
+    for (const QString& no : {closed, open, postedBefore})
+        addGoodsBill(no, "W1", "K1", {{"G1", 1, 2}});
+    addMoneyBill("SK2026031000010001", "K1", 5);
+    PostingService(db()).postGoodsBill(postedBefore, "张三", kToday);
+    setControls(ControlLevel::Warn, ControlLevel::Warn, "20260310");
+    const QString text = "单据日期在关帐日期（2026-03-10）之前，不能修改！";
+    const QString before = ledgerState();
+
+    const auto refusal = [](const std::function<void()>& run) {
+        try {
+            run();
+        } catch (const Error& e) {
+            return e.message();
+        }
+        return QString();
+    };
+    PostingService service(db());
+    EXPECT_EQ(refusal([&] { service.postGoodsBill(closed, "张三", kToday); }), text);
+    EXPECT_EQ(refusal([&] { service.unpostGoodsBill(postedBefore, "张三", kToday); }), text);
+    EXPECT_EQ(refusal([&] { service.postMoneyBill("SK2026031000010001", "张三", kToday); }), text);
+    EXPECT_EQ(refusal([&] { billstore::deleteUnpostedBill(db(), closed); }), text);
+    const QSqlRecord line = billstore::readLines(db(), closed).first();
+    EXPECT_EQ(refusal([&] { billstore::updateLine(db(), line); }), text);
+    EXPECT_EQ(refusal([&] { billstore::insertLine(db(), line); }), text);
+    try {
+        billstore::updateHeader(db(), *billstore::readHeader(db(), closed));
+        ADD_FAILURE() << "the header was written";
+    } catch (const BillWriteRefused& refused) {
+        EXPECT_EQ(refused.reason(), BillWriteRefused::Reason::Closed);
+    }
+    RecordingDialogs dialogs;
+    dialogs.answer(true);
+    EXPECT_FALSE(FailedPostingTool(db(), dialogs, "张三").removeLedgerEntries(postedBefore));
+    EXPECT_EQ(dialogs.texts().last(), text);
+    EXPECT_EQ(ledgerState(), before);
+    EXPECT_EQ(billstore::readLines(db(), closed).size(), 1);
+
+    // Opening balances are booked today: refused while today is closed.
+    addCustomer("K3", 50);
+    setControls(ControlLevel::Warn, ControlLevel::Warn, "20260315");
+    EXPECT_EQ(refusal([&] { service.bookOpeningBalances(PartnerLedger::Receivable, kToday); }),
+              "单据日期在关帐日期（2026-03-15）之前，不能修改！");
+    EXPECT_FALSE(partnerBalance(true, "K3"));
+
+    setControls(ControlLevel::Warn, ControlLevel::Warn, "20260310");
+    EXPECT_EQ(refusal([&] { service.postGoodsBill(open, "张三", kToday); }), "");
+    EXPECT_EQ(refusal([&] { service.unpostGoodsBill(open, "张三", kToday); }), "");
+    EXPECT_EQ(service.bookOpeningBalances(PartnerLedger::Receivable, kToday), 1);
+}
+
+QV_INSTANTIATE_FOR_ENGINES(BusinessControlsTest);
+
+} // namespace
+} // namespace qv::test
