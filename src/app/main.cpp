@@ -2,6 +2,7 @@
 #include "app/windows.h"
 #include "core/ui/messagebox_dialogs.h"
 #include "core/ui/quorvel_application.h"
+#include "maintenance/ui/backupstatus.h"
 #include "mainwindow/ui/entermovesfocus.h"
 #include "mainwindow/ui/mainwindow.h"
 #include "security/lastloginuser.h"
@@ -29,7 +30,9 @@ int main(int argc, char** argv) {
         return qv::LoginResult{security.UserID(), security.UserName(), security.LoginDeptID()};
     };
     auto mainWindow = [&](qv::AppContext& context) -> std::unique_ptr<QWidget> {
-        return std::make_unique<qv::MainWindow>(context, security);
+        auto window = std::make_unique<qv::MainWindow>(context, security);
+        qv::installAutoBackup(*window);
+        return window;
     };
     return qv::runStartup(app, dialogs, login, mainWindow);
 }
