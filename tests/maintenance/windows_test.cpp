@@ -193,7 +193,7 @@ TEST_F(MaintenanceWindowTest, StatusBarTellsTheBackupAgeAndWarnsInRed) {
     login.SetLoginContext("0001", "系统管理员", "系统默认", "", "", "", "");
     MainWindow window(*context, security);
     BackupStatusPanel* panel = installAutoBackup(window);
-    window.resize(1000, 600);
+    window.resize(1280, 600);
     window.show();
     EXPECT_EQ(panel->parentWidget(), window.statusBar());
     EXPECT_EQ(panel->text(), "还没有任何数据备份");
@@ -212,9 +212,12 @@ TEST_F(MaintenanceWindowTest, StatusBarTellsTheBackupAgeAndWarnsInRed) {
     const QString reason = "备份文件夹“E:\\备份”不存在或无法访问";
     recordBackup(data->cntRemote(), BackupKind::Automatic, "", reason);
     panel->refresh();
-    EXPECT_EQ(panel->text(), "自动备份失败（今天 16:55）：" + reason);
+    EXPECT_EQ(panel->accessibleName(), "自动备份失败（今天 16:55）：" + reason);
+    EXPECT_TRUE(panel->toolTip().startsWith(panel->accessibleName()));
     EXPECT_TRUE(panel->warns());
     EXPECT_TRUE(panel->styleSheet().contains("#c00000"));
+    QApplication::processEvents(); // the bar lays the longer text out
+    EXPECT_GE(panel->width(), panel->sizeHint().width());
     screenshot(*window.statusBar(), "backup-status.png");
 
     QTest::mouseClick(panel, Qt::LeftButton);

@@ -14,7 +14,8 @@ namespace qv {
 
 namespace {
 constexpr int kTickMs = 60 * 1000;
-}
+constexpr int kMaxTextWidth = 460;
+} // namespace
 
 BackupStatusPanel::BackupStatusPanel(AppContext& context, QWidget* parent)
     : QLabel(parent), context_(context) {
@@ -23,7 +24,6 @@ BackupStatusPanel::BackupStatusPanel(AppContext& context, QWidget* parent)
     setFrameShadow(QFrame::Sunken);
     setContentsMargins(4, 0, 4, 0);
     setCursor(Qt::PointingHandCursor);
-    setToolTip(QStringLiteral("单击打开“数据备份与恢复”"));
     refresh();
 }
 
@@ -35,8 +35,11 @@ void BackupStatusPanel::refresh() {
         health = {QStringLiteral("无法读取备份记录：%1").arg(e.message()), true};
     }
     warning_ = health.warning;
-    setText(health.text);
+    // A long reason (a folder path, the engine's words) must not push the
+    // other panels off the bar: the whole text is in the tip.
+    setText(fontMetrics().elidedText(health.text, Qt::ElideRight, kMaxTextWidth));
     setAccessibleName(health.text);
+    setToolTip(health.text + QStringLiteral("\n单击打开“数据备份与恢复”"));
     setStyleSheet(health.warning ? QStringLiteral("QLabel { color: #c00000; font-weight: bold; }")
                                  : QString());
 }
