@@ -119,6 +119,10 @@ QString autoBackupFolder(const DataLink& link, const AutoBackupSettings& setting
     return chosen.isEmpty() ? defaultAutoBackupFolder(link) : chosen;
 }
 
+void releaseRestoredBackupLock(const QSqlDatabase& db) {
+    runSql(db, "UPDATE AutoBackup SET LockedBy = '', LockedAt = ''");
+}
+
 void recordBackup(const QSqlDatabase& db, BackupKind kind, const QString& file, const QString& failure,
                   const QString& workstation) {
     // A null text would be stored as NULL, which the log's comparisons with
@@ -172,7 +176,8 @@ QStringList backupsToRemove(QList<TakenBackup> backups, int keepDaily, int keepM
             months.insert(month);
             keep = true;
         }
-        // The newest of a day or month that is already represented goes too.
+        // Only the newest of a kept day or month stays; the others of that
+        // day or month go with everything older.
         if (!keep)
             remove << b.file;
     }

@@ -32,6 +32,10 @@ void saveAutoBackupSettings(const QSqlDatabase& db, const AutoBackupSettings& se
 QString defaultAutoBackupFolder(const DataLink& link);
 QString autoBackupFolder(const DataLink& link, const AutoBackupSettings& settings);
 
+// An automatic backup is taken while its workstation holds the lock, so a
+// restored one holds it too; after a restore nobody does.
+void releaseRestoredBackupLock(const QSqlDatabase& db);
+
 enum class BackupKind { Manual, Automatic };
 
 // Notes a backup in the log: its file, or why it failed (failure not empty).

@@ -170,6 +170,11 @@ bool BackupController::restore(const QString& file, const CopyProgress& progress
                                  .arg(e.message(), QDir::toNativeSeparators(safety)));
         return false;
     }
+    try {
+        releaseRestoredBackupLock(data_.cntRemote());
+    } catch (const Error& e) {
+        qWarning("backup lock not released: %s", qUtf8Printable(e.message()));
+    }
     dialogs_.ShowInfo(QStringLiteral("数据恢复成功!"));
     return true;
 }

@@ -234,6 +234,17 @@ TEST_P(AutoBackupTest, WhoTakesTheBackupAtClose) {
     }
 }
 
+TEST_P(AutoBackupTest, ARestoredAutomaticBackupDoesNotBlockTheNextOne) {
+    const AutoBackup::Result first = closeAt(at(2026, 3, 10));
+    ASSERT_EQ(first.outcome, AutoBackup::Outcome::Taken) << first.failure.toStdString();
+    RecordingDialogs dialogs;
+    dialogs.answer(true);
+    ASSERT_TRUE(BackupController(data(), dialogs).restore(first.file))
+        << dialogs.texts().join('\n').toStdString();
+    const AutoBackup::Result next = closeAt(at(2026, 3, 10, 18, 30));
+    EXPECT_EQ(next.outcome, AutoBackup::Outcome::Taken) << next.failure.toStdString();
+}
+
 TEST_P(AutoBackupTest, DailyBackupOnceADayFromItsTime) {
     configure([](AutoBackupSettings& s) {
         s.onLastClose = false;
