@@ -10,6 +10,7 @@
 #include "maintenance/ui/toolswindow.h"
 #include "mainwindow/ui/mainwindow.h"
 #include "mainwindow/ui/windowregistry.h"
+#include "security/operator_rows.h"
 #include "security/securitycomponent.h"
 #include "support/recording_dialogs.h"
 #include "support/test_database.h"
@@ -228,6 +229,23 @@ TEST_F(MaintenanceWindowTest, StatusBarTellsTheBackupAgeAndWarnsInRed) {
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->windowTitle(), "数据备份与恢复");
     delete opened;
+}
+
+// The panel is another way into the backup window, not around its right.
+TEST_F(MaintenanceWindowTest, StatusBarClickNeedsTheBackupRight) {
+    registerMaintenanceWindows();
+    addOperator(data->cntRemote(), "0002", "张会计", "", {"N37"});
+    SecurityComponent security;
+    security.setDatabaseConnection(data->connectionName());
+    security.setLogin("0002", "张会计", "系统默认", "");
+    login.SetLoginContext("0002", "张会计", "系统默认", "", "", "", "");
+    MainWindow window(*context, security);
+    BackupStatusPanel* panel = installAutoBackup(window);
+    window.show();
+    QTest::mouseClick(panel, Qt::LeftButton);
+    EXPECT_EQ(dialogs.texts(), QStringList{"此用户无此操作权限，请修改权限设置或切换别的用户"});
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->objectName() == "TFrmBackup" && w->isVisible());
 }
 
 TEST_F(MaintenanceWindowTest, DataCheckListsProblemRows) {
