@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
+#include <QTimer>
 
 namespace qv::test {
 namespace {
@@ -229,6 +230,20 @@ TEST_F(MaintenanceWindowTest, StatusBarTellsTheBackupAgeAndWarnsInRed) {
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->windowTitle(), "数据备份与恢复");
     delete opened;
+}
+
+TEST_F(MaintenanceWindowTest, QuittingTheLastProgramTakesTheBackup) {
+    SecurityComponent security;
+    security.setDatabaseConnection(data->connectionName());
+    security.setLogin("0001", "系统管理员", "系统默认", "");
+    login.SetLoginContext("0001", "系统管理员", "系统默认", "", "", "", "");
+    MainWindow window(*context, security);
+    installAutoBackup(window);
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    EXPECT_EQ(QDir(QDir(database.folder()).filePath("备份")).entryList(QDir::Files),
+              QStringList{"ZoDAVAvo202603151655.MDb"});
+    EXPECT_EQ(sqlScalar(data->cntRemote(), "SELECT count(*) FROM AutoBackupStation").toInt(), 0);
 }
 
 // The panel is another way into the backup window, not around its right.
