@@ -2,6 +2,7 @@
 #include "app/windows.h"
 #include "core/ui/messagebox_dialogs.h"
 #include "core/ui/quorvel_application.h"
+#include "maintenance/ui/backupstatus.h"
 #include "mainwindow/ui/entermovesfocus.h"
 #include "mainwindow/ui/mainwindow.h"
 #include "reports/ui/homepage.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     auto mainWindow = [&](qv::AppContext& context) -> std::unique_ptr<QWidget> {
         auto window = std::make_unique<qv::MainWindow>(context, security);
         qv::installHomePage(*window, context);
+        qv::installAutoBackup(*window);
         return window;
     };
     return qv::runStartup(app, dialogs, login, mainWindow);

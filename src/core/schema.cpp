@@ -106,6 +106,7 @@ void insertDeliveredRows(const QSqlDatabase& db) {
     runSql(db, "INSERT INTO DanWei (单位编码, 单位名称, 地址电话, 税务登记号, 开户银行及帐号, FHPrintCount, "
                "CGPrintCount, "
                "CKPrintCount) VALUES ('0001', '', '', '', '', 7, 7, 7)");
+    runSql(db, "INSERT INTO AutoBackup (Id) VALUES ('0001')");
 }
 
 // Numbered steps from one schema version to the next. A fresh database gets
@@ -143,6 +144,33 @@ const QList<Migration>& migrations() {
                     sql += " DEFAULT " + defaultLiteral(c, engine);
                 execDirect(db, sql);
             }
+        },
+        // 4: automatic backups: settings (on, into the default folder), the log
+        // of backups taken or tried, and the running workstations. Spelt out
+        // here so that later changes of the tables do not change this step.
+        [](const QSqlDatabase& db) {
+            const auto col = [](const char* name, ColumnType type, int width = 0, const char* def = "") {
+                return Column{QString::fromUtf8(name), type, width, QString::fromUtf8(def)};
+            };
+            using T = ColumnType;
+            const Table added[] = {
+                {"AutoBackup",
+                 {col("Id", T::Text, 4), col("Enabled", T::Bool, 0, "1"), col("Folder", T::Text, 255, "''"),
+                  col("OnLastClose", T::Bool, 0, "1"), col("Daily", T::Bool, 0, "0"),
+                  col("DailyAt", T::Text, 5, "'18:00'"), col("KeepDaily", T::Double, 0, "7"),
+                  col("KeepMonthly", T::Double, 0, "12"), col("LockedBy", T::Text, 64, "''"),
+                  col("LockedAt", T::Text, 19, "''")},
+                 {"Id"}},
+                {"AutoBackupLog",
+                 {col("Id", T::AutoNumber), col("TakenAt", T::Text, 19), col("Kind", T::Text, 10),
+                  col("Workstation", T::Text, 64), col("FilePath", T::Memo), col("Failure", T::Memo),
+                  col("RemovedAt", T::Text, 19, "''")},
+                 {"Id"}},
+                {"AutoBackupStation", {col("Id", T::Text, 64), col("SeenAt", T::Text, 19)}, {"Id"}},
+            };
+            for (const Table& t : added)
+                execDirect(db, createTable(t, engineOf(db)));
+            runSql(db, "INSERT INTO AutoBackup (Id) VALUES ('0001')");
         },
     };
     return steps;

@@ -155,6 +155,21 @@ QList<Table> buildTables() {
                {}};
     t << Table{"YingShouZKMXZTmp", partnerLedgerScratchColumns(), {}};
     t << Table{"YingFuZKMXZTmp", partnerLedgerScratchColumns(), {}};
+
+    // Automatic backups: the one settings row (with the lock that lets one
+    // workstation at a time take a backup), every backup taken or tried, and
+    // the workstations running the program, so that the last one to close is
+    // known.
+    t << Table{"AutoBackup",
+               {text("Id", 4), yesNo("Enabled", "1"), text("Folder", 255, "''"), yesNo("OnLastClose", "1"),
+                yesNo("Daily", "0"), text("DailyAt", 5, "'18:00'"), real("KeepDaily", "7"),
+                real("KeepMonthly", "12"), text("LockedBy", 64, "''"), text("LockedAt", 19, "''")},
+               key({"Id"})};
+    t << Table{"AutoBackupLog",
+               {autoNumber("Id"), text("TakenAt", 19), text("Kind", 10), text("Workstation", 64),
+                memo("FilePath"), memo("Failure"), text("RemovedAt", 19, "''")},
+               key({"Id"})};
+    t << Table{"AutoBackupStation", {text("Id", 64), text("SeenAt", 19)}, key({"Id"})};
     return t;
 }
 

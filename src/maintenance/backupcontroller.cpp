@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/fileutils.h"
 #include "core/sql.h"
+#include "maintenance/autobackup.h"
 #include "maintenance/servertools.h"
 
 #include <QDir>
@@ -48,16 +49,31 @@ QString BackupController::backupFilter() const {
                       : QStringLiteral("数据库备份 (ZoDAVAvo*.MDb);;所有文件 (*)");
 }
 
-QString BackupController::makeBackup(const QString& folder, const CopyProgress& progress, bool safety) {
-    const QDateTime now = currentDateTime();
-    const QString extension = isServer() ? QStringLiteral(".backup") : QStringLiteral(".MDb");
-    const QString target = safety ? freeBackupPath(folder, now, extension)
-                                  : QDir(folder).filePath(backupFileName(now, extension));
-    if (isServer())
-        serverDump(data_.dataLink(), target);
+namespace {
+
+QString backupInto(DmData& data, const QString& target, const CopyProgress& progress) {
+    if (data.dataLink().isEmbedded())
+        sqliteOnlineBackup(data.cntRemote(), target, progress);
     else
-        sqliteOnlineBackup(data_.cntRemote(), target, progress);
+        serverDump(data.dataLink(), target);
     return target;
+}
+
+QString backupExtension(const DmData& data) {
+    return data.dataLink().isEmbedded() ? QStringLiteral(".MDb") : QStringLiteral(".backup");
+}
+
+} // namespace
+
+QString verifiedBackup(DmData& data, const QString& folder, const CopyProgress& progress) {
+    return backupInto(data, freeBackupPath(folder, currentDateTime(), backupExtension(data)), progress);
+}
+
+QString BackupController::makeBackup(const QString& folder, const CopyProgress& progress, bool safety) {
+    if (safety)
+        return verifiedBackup(data_, folder, progress);
+    return backupInto(data_, QDir(folder).filePath(backupFileName(currentDateTime(), backupExtension(data_))),
+                      progress);
 }
 
 QString BackupController::backup(const QString& folder, const CopyProgress& progress) {
@@ -71,6 +87,12 @@ QString BackupController::backup(const QString& folder, const CopyProgress& prog
     } catch (const Error& e) {
         dialogs_.ShowWarning(QStringLiteral("备份失败：%1").arg(e.message()));
         return {};
+    }
+    try {
+        recordBackup(data_.cntRemote(), BackupKind::Manual, target, {});
+    } catch (const Error& e) {
+        // The backup is there; only the status bar's age of it is not.
+        qWarning("backup not logged: %s", qUtf8Printable(e.message()));
     }
     dialogs_.ShowInfo(QStringLiteral("备份成功!文件名为") + QDir::toNativeSeparators(target));
     return target;
@@ -147,6 +169,11 @@ bool BackupController::restore(const QString& file, const CopyProgress& progress
         dialogs_.ShowWarning(QStringLiteral("恢复失败，当前数据没有改变：%1\n恢复前的数据已备份为%2")
                                  .arg(e.message(), QDir::toNativeSeparators(safety)));
         return false;
+    }
+    try {
+        releaseRestoredBackupLock(data_.cntRemote());
+    } catch (const Error& e) {
+        qWarning("backup lock not released: %s", qUtf8Printable(e.message()));
     }
     dialogs_.ShowInfo(QStringLiteral("数据恢复成功!"));
     return true;

@@ -49,4 +49,9 @@ private:
     Dialogs& dialogs_;
 };
 
+// A backup that never overwrites a file: a path by the naming rule in folder,
+// written beside and renamed into place once checked (SQLite's online backup
+// and integrity check, or a server dump read back whole). Throws Error.
+QString verifiedBackup(DmData& data, const QString& folder, const CopyProgress& progress = {});
+
 } // namespace qv

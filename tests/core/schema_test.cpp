@@ -97,6 +97,8 @@ TEST_P(SchemaTest, AFirstVersionDatabaseGetsChangeCountersAndPlainViews) {
             execDirect(db(), "DROP TRIGGER trg_" + key + "_" + QString::fromLatin1(event));
     }
     execDirect(db(), "DROP TABLE MasterChanges");
+    for (const char* table : {"AutoBackup", "AutoBackupLog", "AutoBackupStation"})
+        execDirect(db(), "DROP TABLE " + QString::fromLatin1(table));
     execDirect(db(), "DROP VIEW View销售统计");
     execDirect(db(), "CREATE VIEW View销售统计 AS SELECT money_round(Qty) AS Amt FROM CRBillD");
     runSql(db(), "UPDATE SchemaVersion SET Version = 1");
@@ -109,6 +111,9 @@ TEST_P(SchemaTest, AFirstVersionDatabaseGetsChangeCountersAndPlainViews) {
     runSql(db(), "UPDATE goods SET StockSum = 3, AvgPrice = 2"); // a posting: no name changed
     EXPECT_EQ(sqlScalar(db(), "SELECT Counter FROM MasterChanges WHERE TableName = 'goods'").toInt(), 2);
     EXPECT_NO_THROW(runSql(db(), "SELECT YYYYMM, 毛利润 FROM View销售统计"));
+    // Automatic backups come on for an upgraded database as for a new one.
+    EXPECT_EQ(sqlScalar(db(), "SELECT count(*) FROM AutoBackup WHERE Enabled = :on", {{"on", true}}).toInt(),
+              1);
 }
 
 // A new company and one from before the controls alike: 提醒 for stock and

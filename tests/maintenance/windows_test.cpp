@@ -1,23 +1,37 @@
 #include "core/clock.h"
 #include "core/sql.h"
+#include "maintenance/autobackup.h"
+#include "maintenance/ui/autobackupbox.h"
+#include "maintenance/ui/backupstatus.h"
 #include "maintenance/ui/backupwindow.h"
 #include "maintenance/ui/datacheckwindow.h"
 #include "maintenance/ui/maintenancewindows.h"
 #include "maintenance/ui/rebuildwindow.h"
 #include "maintenance/ui/toolswindow.h"
+#include "mainwindow/ui/mainwindow.h"
 #include "mainwindow/ui/windowregistry.h"
+#include "security/operator_rows.h"
+#include "security/securitycomponent.h"
 #include "support/recording_dialogs.h"
 #include "support/test_database.h"
 #include "support/test_files.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimeEdit>
+#include <QTimer>
 
 namespace qv::test {
 namespace {
@@ -88,6 +102,8 @@ TEST_F(MaintenanceWindowTest, BackupIntoAFolderAndRefuseARestoreOfAText) {
     for (int i = 0; i < window.fileList()->count(); ++i)
         listed << window.fileList()->item(i)->text();
     EXPECT_EQ(listed, (QStringList{"ZoDAVAvo202603151655.MDb", "说明.txt"}));
+    // A backup by hand counts as the last good one.
+    EXPECT_EQ(window.autoBackupBox()->statusLabel()->text(), "上次备份：今天 16:55");
     screenshot(window, "backup.png");
 
     const QString text = QDir(folder.path()).filePath("ZoDAVAvo202603151700.MDb");
@@ -98,6 +114,153 @@ TEST_F(MaintenanceWindowTest, BackupIntoAFolderAndRefuseARestoreOfAText) {
     ASSERT_EQ(dialogs.texts().size(), 1);
     EXPECT_TRUE(dialogs.texts()[0].startsWith("不是有效的备份数据文件，不能恢复，请重新选择备份数据文件!"))
         << dialogs.texts()[0].toStdString();
+}
+
+TEST_F(MaintenanceWindowTest, AutomaticBackupSettingsAreKeptInTheDatabase) {
+    BackupWindow window(*context);
+    window.show();
+    AutoBackupBox& box = *window.autoBackupBox();
+    EXPECT_TRUE(box.enabledBox()->isChecked());
+    EXPECT_EQ(box.folderBox()->text(), "");
+    EXPECT_EQ(box.folderBox()->placeholderText(),
+              QDir::toNativeSeparators(QDir(database.folder()).filePath("备份")) + "（默认）");
+    EXPECT_TRUE(box.onCloseBox()->isChecked());
+    EXPECT_FALSE(box.dailyBox()->isChecked());
+    EXPECT_FALSE(box.dailyTimeBox()->isEnabled());
+    EXPECT_EQ(box.keepDailyBox()->value(), 7);
+    EXPECT_EQ(box.keepMonthlyBox()->value(), 12);
+    EXPECT_EQ(box.statusLabel()->text(), "还没有任何数据备份");
+
+    QTemporaryDir usb;
+    const QString unplugged = QDir(usb.path()).filePath("拔掉了");
+    const struct {
+        const char* name;
+        QString folder;
+        bool onClose;
+        bool daily;
+        QString warning;
+    } refused[] = {
+        {"no time chosen", "", false, false, "请至少选择一种自动备份的时间!"},
+        {"folder missing", unplugged, true, false,
+         "备份文件夹“" + QDir::toNativeSeparators(unplugged) + "”不存在，请重新选择!"},
+    };
+    for (const auto& r : refused) {
+        box.folderBox()->setText(r.folder);
+        box.onCloseBox()->setChecked(r.onClose);
+        box.dailyBox()->setChecked(r.daily);
+        dialogs.clear();
+        click(window, "保存设置");
+        EXPECT_EQ(dialogs.texts(), QStringList{r.warning}) << r.name;
+        const AutoBackupSettings stored = loadAutoBackupSettings(data->cntRemote());
+        EXPECT_EQ(stored.folder, "") << r.name;
+        EXPECT_TRUE(stored.onLastClose) << r.name;
+    }
+
+    box.folderBox()->setText(QDir::toNativeSeparators(usb.path()));
+    box.onCloseBox()->setChecked(false);
+    box.dailyBox()->setChecked(true);
+    EXPECT_TRUE(box.dailyTimeBox()->isEnabled());
+    box.dailyTimeBox()->setTime(QTime(12, 30));
+    box.keepDailyBox()->setValue(5);
+    box.keepMonthlyBox()->setValue(3);
+    dialogs.clear();
+    click(window, "保存设置");
+    EXPECT_EQ(dialogs.texts(), QStringList{"自动备份设置已保存"});
+    screenshot(window, "backup-settings.png");
+
+    // Another workstation opening the window sees the same settings.
+    BackupWindow other(*context);
+    const AutoBackupSettings shown = other.autoBackupBox()->settings();
+    EXPECT_EQ(shown.folder, usb.path());
+    EXPECT_FALSE(shown.onLastClose);
+    EXPECT_TRUE(shown.daily);
+    EXPECT_EQ(shown.dailyAt, QTime(12, 30));
+    EXPECT_EQ(shown.keepDaily, 5);
+    EXPECT_EQ(shown.keepMonthly, 3);
+
+    box.enabledBox()->setChecked(false);
+    for (QWidget* detail : std::initializer_list<QWidget*>{box.folderBox(), box.onCloseBox(),
+                                                           box.dailyTimeBox(), box.keepDailyBox()})
+        EXPECT_FALSE(detail->isEnabled()) << detail->objectName().toStdString();
+    dialogs.clear();
+    click(window, "保存设置");
+    EXPECT_FALSE(loadAutoBackupSettings(data->cntRemote()).enabled);
+}
+
+TEST_F(MaintenanceWindowTest, StatusBarTellsTheBackupAgeAndWarnsInRed) {
+    registerMaintenanceWindows();
+    SecurityComponent security;
+    security.setDatabaseConnection(data->connectionName());
+    security.setLogin("0001", "系统管理员", "系统默认", "");
+    login.SetLoginContext("0001", "系统管理员", "系统默认", "", "", "", "");
+    MainWindow window(*context, security);
+    BackupStatusPanel* panel = installAutoBackup(window);
+    window.resize(1280, 600);
+    window.show();
+    EXPECT_EQ(panel->parentWidget(), window.statusBar());
+    EXPECT_EQ(panel->text(), "还没有任何数据备份");
+    EXPECT_TRUE(panel->warns());
+    // The program counts among the running workstations from its start.
+    EXPECT_EQ(sqlScalar(data->cntRemote(), "SELECT count(*) FROM AutoBackupStation").toInt(), 1);
+
+    setFixedDateTimeForTests(QDateTime(QDate(2026, 3, 15), QTime(12, 30)));
+    recordBackup(data->cntRemote(), BackupKind::Automatic, "/备份/ZoDAVAvo202603151230.MDb", "");
+    setFixedDateTimeForTests(QDateTime(QDate(2026, 3, 15), QTime(16, 55)));
+    panel->refresh();
+    EXPECT_EQ(panel->text(), "上次备份：今天 12:30");
+    EXPECT_FALSE(panel->warns());
+    EXPECT_EQ(panel->styleSheet(), "");
+
+    const QString reason = "备份文件夹“E:\\备份”不存在或无法访问";
+    recordBackup(data->cntRemote(), BackupKind::Automatic, "", reason);
+    panel->refresh();
+    EXPECT_EQ(panel->accessibleName(), "自动备份失败（今天 16:55）：" + reason);
+    EXPECT_TRUE(panel->toolTip().startsWith(panel->accessibleName()));
+    EXPECT_TRUE(panel->warns());
+    EXPECT_TRUE(panel->styleSheet().contains("#c00000"));
+    QApplication::processEvents(); // the bar lays the longer text out
+    EXPECT_GE(panel->width(), panel->sizeHint().width());
+    screenshot(*window.statusBar(), "backup-status.png");
+
+    QTest::mouseClick(panel, Qt::LeftButton);
+    QWidget* opened = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "TFrmBackup" && w->isVisible())
+            opened = w;
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->windowTitle(), "数据备份与恢复");
+    delete opened;
+}
+
+TEST_F(MaintenanceWindowTest, QuittingTheLastProgramTakesTheBackup) {
+    SecurityComponent security;
+    security.setDatabaseConnection(data->connectionName());
+    security.setLogin("0001", "系统管理员", "系统默认", "");
+    login.SetLoginContext("0001", "系统管理员", "系统默认", "", "", "", "");
+    MainWindow window(*context, security);
+    installAutoBackup(window);
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    EXPECT_EQ(QDir(QDir(database.folder()).filePath("备份")).entryList(QDir::Files),
+              QStringList{"ZoDAVAvo202603151655.MDb"});
+    EXPECT_EQ(sqlScalar(data->cntRemote(), "SELECT count(*) FROM AutoBackupStation").toInt(), 0);
+}
+
+// The panel is another way into the backup window, not around its right.
+TEST_F(MaintenanceWindowTest, StatusBarClickNeedsTheBackupRight) {
+    registerMaintenanceWindows();
+    addOperator(data->cntRemote(), "0002", "张会计", "", {"N37"});
+    SecurityComponent security;
+    security.setDatabaseConnection(data->connectionName());
+    security.setLogin("0002", "张会计", "系统默认", "");
+    login.SetLoginContext("0002", "张会计", "系统默认", "", "", "", "");
+    MainWindow window(*context, security);
+    BackupStatusPanel* panel = installAutoBackup(window);
+    window.show();
+    QTest::mouseClick(panel, Qt::LeftButton);
+    EXPECT_EQ(dialogs.texts(), QStringList{"此用户无此操作权限，请修改权限设置或切换别的用户"});
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->objectName() == "TFrmBackup" && w->isVisible());
 }
 
 TEST_F(MaintenanceWindowTest, DataCheckListsProblemRows) {

@@ -1,6 +1,7 @@
 #include "maintenance/ui/backupwindow.h"
 
 #include "core/ui/windowframe.h"
+#include "maintenance/ui/autobackupbox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -61,6 +62,8 @@ BackupWindow::BackupWindow(AppContext& context, QWidget* parent)
     backupRow->addWidget(backupButton);
     backupLayout->addLayout(backupRow);
     body->addWidget(backupBox, 1);
+    auto_ = new AutoBackupBox(context, this);
+    body->addWidget(auto_);
 
     auto* restoreBox = new QGroupBox(QStringLiteral("数据恢复"), this);
     auto* restoreLayout = new QHBoxLayout(restoreBox);
@@ -81,7 +84,7 @@ BackupWindow::BackupWindow(AppContext& context, QWidget* parent)
     connect(folder_, &QLineEdit::editingFinished, this, &BackupWindow::listFiles);
     connect(backupButton, &QPushButton::clicked, this, &BackupWindow::backup);
     connect(restoreButton, &QPushButton::clicked, this, &BackupWindow::restore);
-    resize(620, 520);
+    resize(700, 660);
 }
 
 void BackupWindow::chooseFolder() {
@@ -127,6 +130,7 @@ void BackupWindow::backup() {
     finishProgress();
     setEnabled(true);
     listFiles();
+    auto_->refreshStatus();
 }
 
 void BackupWindow::restore() {

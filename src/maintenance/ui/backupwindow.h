@@ -13,8 +13,10 @@ class QListWidget;
 
 namespace qv {
 
+class AutoBackupBox;
+
 // "数据备份与恢复": a folder chooser with the folder's files for the backup,
-// and the restore from a chosen backup file.
+// the automatic backup settings, and the restore from a chosen backup file.
 class BackupWindow : public QWidget {
     Q_OBJECT
 public:
@@ -26,6 +28,7 @@ public:
 
     QLineEdit* folderBox() const { return folder_; }
     QListWidget* fileList() const { return files_; }
+    AutoBackupBox* autoBackupBox() const { return auto_; }
 
 private:
     void chooseFolder();
@@ -38,6 +41,7 @@ private:
     BackupController controller_;
     QLineEdit* folder_ = nullptr;
     QListWidget* files_ = nullptr;
+    AutoBackupBox* auto_ = nullptr;
     QPointer<QProgressDialog> progress_;
 };
 

@@ -1,0 +1,102 @@
+#include "maintenance/ui/backupstatus.h"
+
+#include "core/clock.h"
+#include "core/errors.h"
+#include "mainwindow/navigation.h"
+#include "mainwindow/ui/mainwindow.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace qv {
+
+namespace {
+constexpr int kTickMs = 60 * 1000;
+constexpr int kMaxTextWidth = 460;
+} // namespace
+
+BackupStatusPanel::BackupStatusPanel(AppContext& context, QWidget* parent)
+    : QLabel(parent), context_(context) {
+    setObjectName(QStringLiteral("backupStatus"));
+    setFrameShape(QFrame::StyledPanel);
+    setFrameShadow(QFrame::Sunken);
+    setContentsMargins(4, 0, 4, 0);
+    setCursor(Qt::PointingHandCursor);
+    refresh();
+}
+
+void BackupStatusPanel::refresh() {
+    BackupHealth health;
+    try {
+        health = backupHealth(context_.data.cntRemote(), currentDateTime());
+    } catch (const Error& e) {
+        health = {QStringLiteral("无法读取备份记录：%1").arg(e.message()), true};
+    }
+    warning_ = health.warning;
+    // A long reason (a folder path, the engine's words) must not push the
+    // other panels off the bar: the whole text is in the tip.
+    setText(fontMetrics().elidedText(health.text, Qt::ElideRight, kMaxTextWidth));
+    setAccessibleName(health.text);
+    setToolTip(health.text + QStringLiteral("\n单击打开“数据备份与恢复”"));
+    setStyleSheet(health.warning ? QStringLiteral("QLabel { color: #c00000; font-weight: bold; }")
+                                 : QString());
+}
+
+void BackupStatusPanel::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Q_EMIT clicked();
+    QLabel::mouseReleaseEvent(event);
+}
+
+AutoBackupRunner::AutoBackupRunner(AppContext& context, QObject* parent)
+    : QObject(parent), backup_(context.data), timer_(new QTimer(this)) {
+    guarded([this] { backup_.checkIn(); });
+    connect(timer_, &QTimer::timeout, this, &AutoBackupRunner::tick);
+    timer_->start(kTickMs);
+}
+
+void AutoBackupRunner::guarded(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const std::exception& e) {
+        qWarning("automatic backup: %s", qUtf8Printable(errorText(e)));
+    }
+}
+
+void AutoBackupRunner::tick() {
+    guarded([this] {
+        const AutoBackup::Result r = backup_.tick();
+        if (r.outcome == AutoBackup::Outcome::Taken || r.outcome == AutoBackup::Outcome::Failed)
+            Q_EMIT backupDone();
+    });
+}
+
+void AutoBackupRunner::closing() {
+    timer_->stop();
+    guarded([this] { backup_.closing(); });
+}
+
+BackupStatusPanel* installAutoBackup(MainWindow& window) {
+    AppContext& context = window.controller().context();
+    auto* panel = new BackupStatusPanel(context, &window);
+    window.statusBar()->addPermanentWidget(panel);
+    auto* runner = new AutoBackupRunner(context, &window);
+    // The age changes with the minutes, and other workstations back up too.
+    auto* refresh = new QTimer(panel);
+    QObject::connect(refresh, &QTimer::timeout, panel, &BackupStatusPanel::refresh);
+    refresh->start(kTickMs);
+    QObject::connect(runner, &AutoBackupRunner::backupDone, panel, &BackupStatusPanel::refresh);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, runner, &AutoBackupRunner::closing);
+    QObject::connect(panel, &BackupStatusPanel::clicked, &window, [&window] {
+        for (const NavEntry& entry : navigationEntries())
+            if (entry.window == u"TFrmBackup") {
+                window.run(entry);
+                return;
+            }
+    });
+    return panel;
+}
+
+} // namespace qv
