@@ -121,6 +121,12 @@ const QList<Migration>& migrations() {
             for (const QString& statement : changeCounterStatements(engineOf(db)))
                 execDirect(db, statement);
         },
+        // 3: the operators' report layouts.
+        [](const QSqlDatabase& db) {
+            for (const Table& t : tables())
+                if (t.name == QStringLiteral("ReportLayouts"))
+                    execDirect(db, createTable(t, engineOf(db)));
+        },
     };
     return steps;
 }

@@ -16,6 +16,8 @@ namespace qv {
 
 namespace {
 
+constexpr const char* kConditionsLabel = "Conditions";
+
 QString yyyymmdd(const QDate& day) {
     return day.toString(QStringLiteral("yyyyMMdd"));
 }
@@ -41,6 +43,10 @@ ReportController::ReportController(const ReportDef& def, DmData& data, Dialogs& 
     dateChecked_ = def.alwaysDated;
     for (int i = 0; i < def.filters.size(); ++i)
         codes_[i].checked = def.isRequired(i);
+    columns_ = defaultLayout(def).columns;
+    const DateRange today = resolvePeriod(period_, currentDate());
+    from_ = today.from;
+    to_ = today.to;
     result_.columns = def.tableColumns([&] {
         QStringList all;
         for (const ReportColumn& c : def.columns)
@@ -52,6 +58,204 @@ ReportController::ReportController(const ReportDef& def, DmData& data, Dialogs& 
 void ReportController::setDateRange(const QDate& from, const QDate& to) {
     from_ = from;
     to_ = to;
+    period_ = {PeriodKind::Fixed, from, to};
+}
+
+void ReportController::setPeriod(const Period& period) {
+    period_ = period;
+    const DateRange range = resolvePeriod(period, currentDate());
+    from_ = range.from;
+    to_ = range.to;
+    if (period_.kind == PeriodKind::Fixed)
+        period_ = {PeriodKind::Fixed, from_, to_};
+}
+
+QString ReportController::fixedConditionName(int i) const {
+    return fixedNames_.value(i);
+}
+
+QStringList ReportController::layoutFieldList() const {
+    QStringList fields;
+    for (const LayoutColumn& c : columns_)
+        fields << c.field;
+    return fields;
+}
+
+ReportLayout ReportController::layout() const {
+    ReportLayout l;
+    l.columns = columns_;
+    l.sortField = sortField_;
+    l.sortDescending = sortDescending_;
+    l.dateChecked = dateChecked_;
+    l.period = period_;
+    for (const CodeState& state : codes_) {
+        l.filterChecked << state.checked;
+        l.filterCodes << state.code;
+    }
+    l.choice = choice_;
+    return l;
+}
+
+void ReportController::applyLayout(const ReportLayout& layout) {
+    dateChecked_ = def_.alwaysDated || layout.dateChecked;
+    setPeriod(layout.period);
+    for (int i = 0; i < codes_.size(); ++i) {
+        codes_[i].checked = def_.isRequired(i) || layout.filterChecked.value(i);
+        setFilterCode(i, layout.filterCodes.value(i));
+    }
+    choice_ = layout.choice >= 0 && layout.choice < std::max<int>(1, def_.choices.size()) ? layout.choice : 0;
+    columns_ = layout.columns.isEmpty() ? defaultLayout(def_).columns : layout.columns;
+    sortField_ = layout.sortField;
+    sortDescending_ = layout.sortDescending;
+    sortRows();
+    Q_EMIT resultChanged();
+}
+
+void ReportController::setColumns(const QList<LayoutColumn>& columns) {
+    columns_ = columns;
+    Q_EMIT resultChanged();
+}
+
+void ReportController::setSort(const QString& field, bool descending) {
+    sortField_ = field;
+    sortDescending_ = descending;
+    sortRows();
+    Q_EMIT resultChanged();
+}
+
+void ReportController::sortRows() {
+    const int at = sortField_.isEmpty() ? -1 : result_.columnIndex(sortField_);
+    if (at < 0)
+        return;
+    // Empty cells first, numbers and dates by value, texts by their code points
+    // (codes sort as typed).
+    auto less = [at](const QVariantList& a, const QVariantList& b) {
+        const QVariant& x = a.at(at);
+        const QVariant& y = b.at(at);
+        if (x.isNull() || y.isNull())
+            return x.isNull() && !y.isNull();
+        if (x.typeId() == QMetaType::QDate || y.typeId() == QMetaType::QDate)
+            return x.toDate() < y.toDate();
+        if (x.typeId() == QMetaType::Double || y.typeId() == QMetaType::Double)
+            return x.toDouble() < y.toDouble();
+        return x.toString() < y.toString();
+    };
+    if (sortDescending_)
+        std::stable_sort(result_.rows.begin(), result_.rows.end(),
+                         [&](const QVariantList& a, const QVariantList& b) { return less(b, a); });
+    else
+        std::stable_sort(result_.rows.begin(), result_.rows.end(), less);
+}
+
+bool ReportController::hasRequiredPicks() const {
+    for (int i = 0; i < def_.filters.size(); ++i)
+        if (def_.isRequired(i) && codes_[i].code.trimmed().isEmpty())
+            return false;
+    return true;
+}
+
+std::optional<DrillRequest> ReportController::drillRequest(int row) const {
+    const ReportDef* target = reportDef(def_.drill.target);
+    if (!target || row < 0 || row >= result_.rows.size())
+        return std::nullopt;
+    DrillRequest r;
+    r.target = target->key;
+    r.choice = def_.drill.choice;
+    // An undated source counts every day: a ledger, always dated, then
+    // starts before any bill.
+    const bool dated = dateChecked_;
+    r.dateChecked = dated;
+    r.from = dated ? from_ : kEarliestDay;
+    r.to = dated ? to_ : currentDate();
+    for (int j = 0; j < target->filters.size(); ++j) {
+        r.filterChecked << false;
+        r.filterCodes << QString();
+    }
+    auto targetFilter = [&](const QString& column, const std::optional<LookupTable>& lookup) {
+        for (int j = 0; j < target->filters.size(); ++j)
+            if (target->filters[j].column.compare(column, Qt::CaseInsensitive) == 0 &&
+                (!lookup || target->filters[j].lookup == *lookup))
+                return j;
+        return -1;
+    };
+    for (int i = 0; i < def_.filters.size(); ++i) {
+        const CodeState& state = codes_[i];
+        if (!state.checked || state.code.trimmed().isEmpty())
+            continue;
+        const CodeFilter& f = def_.filters[i];
+        if (const int j = targetFilter(f.column, f.lookup); j >= 0) {
+            r.filterChecked[j] = true;
+            r.filterCodes[j] = state.code;
+        } else if (!isLedgerKind(target->kind)) {
+            r.fixed << FixedCondition{f.column, state.code, f.printCaption.simplified().remove(u' '),
+                                      f.lookup};
+        }
+    }
+    for (const FixedCondition& c : fixed_)
+        if (!isLedgerKind(target->kind) && targetFilter(c.column, c.lookup) < 0)
+            r.fixed << c;
+    for (const QString& field : def_.drill.rowFields) {
+        const QString code = result_.value(row, field).toString();
+        const int j = targetFilter(field, std::nullopt);
+        if (code.trimmed().isEmpty() || j < 0)
+            return std::nullopt;
+        r.filterChecked[j] = true;
+        r.filterCodes[j] = code;
+    }
+    return r;
+}
+
+void ReportController::applyDrill(const DrillRequest& request) {
+    dateChecked_ = def_.alwaysDated || request.dateChecked;
+    setDateRange(request.from, request.to);
+    for (int i = 0; i < codes_.size(); ++i) {
+        codes_[i].checked = def_.isRequired(i) || request.filterChecked.value(i);
+        setFilterCode(i, request.filterCodes.value(i));
+    }
+    choice_ = request.choice >= 0 && request.choice < def_.choices.size() ? request.choice : 0;
+    fixed_ = request.fixed;
+    fixedNames_.clear();
+    for (const FixedCondition& c : fixed_)
+        fixedNames_ << (c.code.trimmed().isEmpty() ? QString() : data_.lookups().name(c.lookup, c.code));
+}
+
+QString ReportController::describeOtherConditions() const {
+    QStringList parts;
+    for (int i = 0; i < fixed_.size(); ++i)
+        parts << fixed_[i].caption + (fixedNames_.value(i).isEmpty() ? fixed_[i].code : fixedNames_[i]);
+    if (!def_.choices.isEmpty())
+        parts << QStringLiteral("类别：") + def_.choices.value(choice_, def_.choices.first()).caption;
+    return parts.join(QStringLiteral("；"));
+}
+
+QHash<QString, QString> ReportController::filterLabels() const {
+    QHash<QString, QString> labels;
+    labels.insert(QStringLiteral("DateFrom"), dateChecked_ ? yyyymmdd(from_) : QString());
+    labels.insert(QStringLiteral("DateTo"), dateChecked_ ? yyyymmdd(to_) : QString());
+    for (int i = 0; i < def_.filters.size(); ++i)
+        labels.insert(def_.filters[i].printLabel, codes_[i].checked ? codes_[i].name : QString());
+    labels.insert(QString::fromLatin1(kConditionsLabel), otherConditions_);
+    return labels;
+}
+
+QList<TableColumn> ReportController::printColumns(int pixelsPerChar) const {
+    QList<TableColumn> out;
+    for (const LayoutColumn& c : columns_) {
+        const ReportColumn* column = def_.column(c.field);
+        if (!column)
+            continue;
+        TableColumn printed = column->column;
+        if (c.width > 0 && pixelsPerChar > 0)
+            printed.chars = std::max(1, (c.width - 12 + pixelsPerChar / 2) / pixelsPerChar);
+        // As on screen, a column is never narrower than its caption: a Chinese
+        // character takes two '0's, and a little room stays beside it.
+        int caption = 1;
+        for (const QChar ch : printed.caption)
+            caption += ch.unicode() >= 0x2E80 ? 2 : 1;
+        printed.chars = std::max(printed.chars, caption);
+        out << printed;
+    }
+    return out;
 }
 
 bool ReportController::pickFilter(int filter) {
@@ -108,6 +312,8 @@ SqlCondition ReportController::condition() const {
             c.append(QStringLiteral(" AND ") + def_.filters[i].column + QStringLiteral(" = %1"),
                      {state.code});
     }
+    for (const FixedCondition& fixed : fixed_)
+        c.append(QStringLiteral(" AND ") + fixed.column + QStringLiteral(" = %1"), {fixed.code});
     return c;
 }
 
@@ -130,6 +336,9 @@ bool ReportController::run() {
             return false;
         }
     hasRun_ = true;
+    // The print's header says what this run applied, whatever is ticked later.
+    otherConditions_ = describeOtherConditions();
+    appliedLabels_ = filterLabels();
     result_.rows.clear();
     result_.totals.clear();
     const SqlCondition where = condition();
@@ -158,6 +367,7 @@ bool ReportController::run() {
         clear();
         throw;
     }
+    sortRows();
     fillTotals();
     Q_EMIT resultChanged();
     return true;
@@ -305,13 +515,37 @@ QString ReportController::openableBillNo(int row) const {
 }
 
 layout::ReportData ReportController::printData(const QDate& printed) const {
-    QHash<QString, QString> labels;
-    labels.insert(QStringLiteral("DateFrom"), dateChecked_ ? yyyymmdd(from_) : QString());
-    labels.insert(QStringLiteral("DateTo"), dateChecked_ ? yyyymmdd(to_) : QString());
-    for (int i = 0; i < def_.filters.size(); ++i)
-        labels.insert(def_.filters[i].printLabel, codes_[i].checked ? codes_[i].name : QString());
+    const QHash<QString, QString> labels = hasRun_ ? appliedLabels_ : filterLabels();
     return layout::columnListData(
         gridTable(), QStringLiteral("打印日期：") + printed.toString(QStringLiteral("yyyy-MM-dd")), labels);
+}
+
+PrintFit fitPrint(const ReportDef& def, const QList<TableColumn>& columns) {
+    int chars = 0;
+    for (const TableColumn& c : columns)
+        chars += c.chars;
+    const double needed = chars * layout::kMmPerChar;
+    const double portrait = layout::contentWidth(false);
+    const double landscape = layout::contentWidth(true);
+    if (!def.landscape && needed <= portrait)
+        return {false, 1};
+    if (needed <= landscape)
+        return {true, 1};
+    return {true, landscape / needed};
+}
+
+layout::LayoutTemplate fittedReportTemplate(const ReportDef& def, const QList<TableColumn>& columns,
+                                            bool otherConditions) {
+    const bool totals = std::any_of(def.columns.cbegin(), def.columns.cend(),
+                                    [](const ReportColumn& c) { return c.total != Total::None; });
+    const PrintFit fit = fitPrint(def, columns);
+    layout::ColumnListPrint print{def.templateName,        def.caption, columns, fit.landscape,
+                                  reportHeaderLabels(def), totals};
+    if (otherConditions)
+        print.headerLabels << layout::HeaderLabel{QStringLiteral("其他条件："),
+                                                  QString::fromLatin1(kConditionsLabel), false, true};
+    print.scale = fit.scale;
+    return layout::columnListTemplate(print);
 }
 
 } // namespace qv

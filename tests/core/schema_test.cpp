@@ -96,6 +96,7 @@ TEST_P(SchemaTest, AFirstVersionDatabaseGetsChangeCountersAndPlainViews) {
             execDirect(db(), "DROP TRIGGER trg_" + key + "_" + QString::fromLatin1(event));
     }
     execDirect(db(), "DROP TABLE MasterChanges");
+    execDirect(db(), "DROP TABLE ReportLayouts");
     execDirect(db(), "DROP VIEW View销售统计");
     execDirect(db(), "CREATE VIEW View销售统计 AS SELECT money_round(Qty) AS Amt FROM CRBillD");
     runSql(db(), "UPDATE SchemaVersion SET Version = 1");
@@ -108,6 +109,7 @@ TEST_P(SchemaTest, AFirstVersionDatabaseGetsChangeCountersAndPlainViews) {
     runSql(db(), "UPDATE goods SET StockSum = 3, AvgPrice = 2"); // a posting: no name changed
     EXPECT_EQ(sqlScalar(db(), "SELECT Counter FROM MasterChanges WHERE TableName = 'goods'").toInt(), 2);
     EXPECT_NO_THROW(runSql(db(), "SELECT YYYYMM, 毛利润 FROM View销售统计"));
+    EXPECT_NO_THROW(runSql(db(), "SELECT UserId, WindowKey, Layout FROM ReportLayouts"));
 }
 
 TEST_P(SchemaTest, NewerDatabaseIsRefusedAndLeftAlone) {

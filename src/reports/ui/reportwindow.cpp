@@ -1,6 +1,7 @@
 #include "reports/ui/reportwindow.h"
 
 #include "core/clock.h"
+#include "core/errors.h"
 #include "core/ui/datatablemodel.h"
 #include "core/ui/windowframe.h"
 #include "core/ui/xlsxexport.h"
@@ -13,6 +14,8 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QEventLoop>
@@ -23,6 +26,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressDialog>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -59,6 +63,7 @@ ReportWindow::ReportWindow(AppContext& context, const ReportDef& def, QWidget* p
     connect(&controller_, &ReportController::resultChanged, this, &ReportWindow::showResult);
     controller_.setStatementRunner(
         [this](const QString& sql, const SqlParams& params) { return readInBackground(sql, params); });
+    loadLayout();
     showResult();
     if (def.runAtOpening)
         runReport();
@@ -66,6 +71,170 @@ ReportWindow::ReportWindow(AppContext& context, const ReportDef& def, QWidget* p
     for (int c = 0; c < model_->columnCount(); ++c)
         width += grid_->columnWidth(c);
     resize(std::clamp(width, 760, 1400), 640);
+}
+
+void ReportWindow::loadLayout() {
+    openedLayout_ = defaultLayout(def_);
+    if (const std::optional<ReportLayout> kept =
+            loadReportLayout(context_.data.cntRemote(), context_.login.OperatorId(), def_))
+        openedLayout_ = *kept;
+    controller_.applyLayout(openedLayout_);
+    showFilters();
+}
+
+void ReportWindow::saveLayout() {
+    ReportLayout layout = controller_.layout();
+    if (drilled_) {
+        // A drill-down's filters were the row's, not the operator's choice.
+        layout.dateChecked = openedLayout_.dateChecked;
+        layout.period = openedLayout_.period;
+        layout.filterChecked = openedLayout_.filterChecked;
+        layout.filterCodes = openedLayout_.filterCodes;
+        layout.choice = openedLayout_.choice;
+    }
+    saveReportLayout(context_.data.cntRemote(), context_.login.OperatorId(), def_.key, layout);
+}
+
+void ReportWindow::restoreDefaultLayout() {
+    forgetReportLayout(context_.data.cntRemote(), context_.login.OperatorId(), def_.key);
+    openedLayout_ = defaultLayout(def_);
+    drilled_ = false;
+    controller_.clearFixedConditions();
+    controller_.applyLayout(openedLayout_);
+    showFilters();
+}
+
+void ReportWindow::closeEvent(QCloseEvent* event) {
+    // A layout that cannot be kept is no reason to keep the window open.
+    try {
+        saveLayout();
+    } catch (const Error& e) {
+        context_.dialogs.ShowError(e.message());
+    }
+    QWidget::closeEvent(event);
+}
+
+void ReportWindow::showFilters() {
+    showing_ = true;
+    if (dateBox_)
+        dateBox_->setChecked(controller_.dateChecked());
+    if (from_) {
+        from_->setDate(controller_.dateFrom());
+        to_->setDate(controller_.dateTo());
+    }
+    if (period_)
+        period_->setCurrentIndex(static_cast<int>(controller_.period().kind));
+    for (int i = 0; i < filterNames_.size(); ++i) {
+        if (QCheckBox* box = filterBoxes_.value(i))
+            box->setChecked(controller_.filterChecked(i));
+        const QString name = controller_.filterName(i);
+        filterNames_[i]->setText(name.isEmpty() ? controller_.filterCode(i) : name);
+    }
+    if (QRadioButton* choice = choices_.value(controller_.choice()))
+        choice->setChecked(true);
+    QStringList fixed;
+    for (int i = 0; i < controller_.fixedConditions().size(); ++i) {
+        const FixedCondition& c = controller_.fixedConditions()[i];
+        const QString name = controller_.fixedConditionName(i);
+        fixed << c.caption + (name.isEmpty() ? c.code : name);
+    }
+    fixedConditions_->setText(QStringLiteral("另按：") + fixed.join(QStringLiteral("；")));
+    fixedConditions_->setVisible(!fixed.isEmpty());
+    showing_ = false;
+}
+
+void ReportWindow::applyDrill(const DrillRequest& request) {
+    drilled_ = true;
+    controller_.applyDrill(request);
+    showFilters();
+    if (controller_.hasRequiredPicks())
+        runReport();
+}
+
+void ReportWindow::openRow(int row) {
+    if (openDrill_ && controller_.canDrill()) {
+        if (const std::optional<DrillRequest> request = controller_.drillRequest(row))
+            openDrill_(*request);
+        return;
+    }
+    if (openBill_ && !def_.openBillTypes.isEmpty()) {
+        const QString billNo = controller_.openableBillNo(row);
+        if (!billNo.isEmpty())
+            openBill_(billNo);
+    }
+}
+
+QMenu* ReportWindow::columnMenu(QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    menu->setObjectName("columnMenu");
+    const QStringList shown = controller_.layout().fields();
+    for (const QString& field : layoutFields(def_)) {
+        QAction* a = menu->addAction(def_.column(field)->column.caption);
+        a->setObjectName(QStringLiteral("column_") + field);
+        a->setCheckable(true);
+        a->setChecked(shown.contains(field));
+        // The last column stays: a grid without columns shows nothing to bring one back by.
+        a->setEnabled(!(shown.size() == 1 && shown.contains(field)));
+        connect(a, &QAction::toggled, this, [this, field](bool on) { setColumnShown(field, on); });
+    }
+    menu->addSeparator();
+    QAction* restore = menu->addAction(QStringLiteral("恢复默认"));
+    restore->setObjectName("restoreLayout");
+    connect(restore, &QAction::triggered, this, &ReportWindow::restoreDefaultLayout);
+    return menu;
+}
+
+void ReportWindow::setColumnShown(const QString& field, bool shown) {
+    QList<LayoutColumn> columns = controller_.columns();
+    const auto at =
+        std::find_if(columns.begin(), columns.end(), [&](const LayoutColumn& c) { return c.field == field; });
+    if (shown && at == columns.end())
+        columns << LayoutColumn{field, 0};
+    else if (!shown && at != columns.end() && columns.size() > 1)
+        columns.erase(at);
+    else
+        return;
+    controller_.setColumns(columns);
+}
+
+void ReportWindow::columnsMoved() {
+    if (showing_)
+        return;
+    QHeaderView* header = grid_->horizontalHeader();
+    const QList<LayoutColumn> before = controller_.columns();
+    QList<LayoutColumn> after;
+    for (int visual = 0; visual < header->count(); ++visual)
+        after << before.value(header->logicalIndex(visual));
+    controller_.setColumns(after);
+}
+
+void ReportWindow::headerClicked(int section) {
+    if (showing_)
+        return;
+    const QString field = controller_.columns().value(section).field;
+    const bool descending = controller_.sortField() == field && !controller_.sortDescending();
+    controller_.setSort(field, descending);
+}
+
+void ReportWindow::showColumns() {
+    // The model holds the columns in the operator's order, so the header shows
+    // them unmoved; widths come from the layout or the column's own width.
+    showing_ = true;
+    QHeaderView* header = grid_->horizontalHeader();
+    for (int logical = 0; logical < header->count(); ++logical)
+        if (header->visualIndex(logical) != logical)
+            header->moveSection(header->visualIndex(logical), logical);
+    const QList<LayoutColumn>& columns = controller_.columns();
+    const QList<TableColumn> table = def_.tableColumns(controller_.layout().fields());
+    for (int c = 0; c < table.size(); ++c) {
+        const int width = columns.value(c).width > 0 ? columns[c].width : columnWidth(grid_, table[c]);
+        grid_->setColumnWidth(c, width);
+        totals_->setColumnWidth(c, width);
+    }
+    const int sorted = controller_.layout().fields().indexOf(controller_.sortField());
+    header->setSortIndicator(sorted, controller_.sortDescending() ? Qt::DescendingOrder : Qt::AscendingOrder);
+    header->setSortIndicatorShown(sorted >= 0);
+    showing_ = false;
 }
 
 ReportWindow::~ReportWindow() = default;
@@ -114,6 +283,10 @@ QWidget* ReportWindow::buildFilters() {
         } else {
             dateBox_ = new QCheckBox(QStringLiteral("制单日期"), panel);
             dateBox_->setObjectName("dateChecked");
+            connect(dateBox_, &QCheckBox::toggled, this, [this](bool on) {
+                if (!showing_)
+                    controller_.setDateChecked(on);
+            });
             dateCaption = dateBox_;
         }
         from_ = new QDateEdit(currentDate(), panel);
@@ -129,10 +302,34 @@ QWidget* ReportWindow::buildFilters() {
         to_->setAccessibleName(QStringLiteral("制单日期 到"));
         auto* until = new QLabel(QStringLiteral("到"), panel);
         until->setBuddy(to_);
+        period_ = new QComboBox(panel);
+        period_->setObjectName("period");
+        period_->setAccessibleName(QStringLiteral("日期范围"));
+        period_->addItems(periodCaptions());
+        connect(period_, &QComboBox::currentIndexChanged, this, [this](int kind) {
+            if (showing_)
+                return;
+            if (kind == static_cast<int>(PeriodKind::Fixed))
+                controller_.setDateRange(from_->date(), to_->date());
+            else
+                controller_.setPeriod({static_cast<PeriodKind>(kind), {}, {}});
+            showFilters();
+        });
+        for (QDateEdit* edit : {from_, to_})
+            connect(edit, &QDateEdit::dateChanged, this, [this] {
+                if (showing_)
+                    return;
+                controller_.setDateRange(from_->date(), to_->date());
+                showing_ = true;
+                period_->setCurrentIndex(static_cast<int>(PeriodKind::Fixed));
+                showing_ = false;
+            });
         auto* dates = new QHBoxLayout;
         dates->addWidget(from_);
         dates->addWidget(until);
         dates->addWidget(to_);
+        dates->addSpacing(8);
+        dates->addWidget(period_);
         dates->addStretch();
         if (def_.singleDate) {
             from_->hide();
@@ -163,8 +360,10 @@ QWidget* ReportWindow::buildFilters() {
         pick->setAccessibleName(QStringLiteral("选择") + f.caption.simplified().remove(u' '));
         connect(pick, &QToolButton::clicked, this, [this, i] { pickFilter(i); });
         if (box)
-            connect(box, &QCheckBox::toggled, this,
-                    [this, i](bool on) { controller_.setFilterChecked(i, on); });
+            connect(box, &QCheckBox::toggled, this, [this, i](bool on) {
+                if (!showing_)
+                    controller_.setFilterChecked(i, on);
+            });
         else
             caption->setBuddy(name);
         grid->addWidget(box ? static_cast<QWidget*>(box) : caption, line, 0);
@@ -174,6 +373,10 @@ QWidget* ReportWindow::buildFilters() {
         filterNames_ << name;
         ++line;
     }
+    fixedConditions_ = new QLabel(panel);
+    fixedConditions_->setObjectName("fixedConditions");
+    fixedConditions_->hide();
+    grid->addWidget(fixedConditions_, line, 0, 1, 3);
     if (!def_.choices.isEmpty()) {
         auto* group = new QGroupBox(panel);
         group->setObjectName("choices");
@@ -228,16 +431,28 @@ QWidget* ReportWindow::buildGrid() {
     totals_->setFont(bold);
     totals_->setStyleSheet(QStringLiteral("QTableView { background: #eef3f9; }"));
     // The totals stay under their columns whatever the grid does.
-    connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this,
-            [this](int section, int, int size) { totals_->setColumnWidth(section, size); });
+    QHeaderView* header = grid_->horizontalHeader();
+    header->setSectionsMovable(true);
+    header->setSectionsClickable(true);
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header, &QHeaderView::customContextMenuRequested, this, [this, header](const QPoint& at) {
+        QMenu* menu = columnMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(header->mapToGlobal(at));
+    });
+    connect(header, &QHeaderView::sectionMoved, this, &ReportWindow::columnsMoved);
+    connect(header, &QHeaderView::sectionClicked, this, &ReportWindow::headerClicked);
+    connect(header, &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        totals_->setColumnWidth(section, size);
+        // The last column stretches with the window: its width is the window's, not a choice.
+        if (!showing_ && section != grid_->horizontalHeader()->count() - 1)
+            controller_.setColumnWidth(section, size);
+    });
     connect(grid_->horizontalScrollBar(), &QScrollBar::valueChanged, totals_->horizontalScrollBar(),
             &QScrollBar::setValue);
     connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (index.isValid() && openBill_ && !def_.openBillTypes.isEmpty()) {
-            const QString billNo = controller_.openableBillNo(index.row());
-            if (!billNo.isEmpty())
-                openBill_(billNo);
-        }
+        if (index.isValid())
+            openRow(index.row());
     });
     column->addWidget(grid_, 1);
     column->addWidget(totals_);
@@ -260,8 +475,7 @@ void ReportWindow::showResult() {
             row << QString();
     totals.rows << row;
     totalsModel_->setTable(totals);
-    for (int c = 0; c < table.columns.size(); ++c)
-        totals_->setColumnWidth(c, grid_->columnWidth(c));
+    showColumns();
     if (model_->rowCount() > 0)
         grid_->setCurrentIndex(model_->index(std::min(current, model_->rowCount() - 1), 0));
     if (QAction* p = actions_.value("print"))
@@ -310,7 +524,13 @@ void ReportWindow::runReport() {
     if (from_) {
         if (dateBox_)
             controller_.setDateChecked(dateBox_->isChecked());
-        controller_.setDateRange(from_->date(), to_->date());
+        // A relative period is read again: a window left open over midnight
+        // at the month's end runs on the new month.
+        if (controller_.period().kind == PeriodKind::Fixed)
+            controller_.setDateRange(from_->date(), to_->date());
+        else
+            controller_.setPeriod(controller_.period());
+        showFilters();
     }
     controller_.run();
 }
@@ -320,8 +540,17 @@ void ReportWindow::exportData() {
 }
 
 layout::LayoutTemplate ReportWindow::printTemplate() const {
+    // A layout drawn in 打印格式 prints as drawn; the shipped one is the
+    // built-in list, which follows the operator's columns and fits the paper.
     const QString path = layout::templatePath(def_.templateName);
-    return QFile::exists(path) ? layout::loadTemplate(path) : defaultReportTemplate(def_);
+    if (QFile::exists(path)) {
+        layout::LayoutTemplate file = layout::loadTemplate(path);
+        if (layout::serializeTemplate(file) != layout::serializeTemplate(defaultReportTemplate(def_)))
+            return file;
+    }
+    const int charWidth = grid_->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    return fittedReportTemplate(def_, controller_.printColumns(charWidth),
+                                !controller_.otherConditions().isEmpty());
 }
 
 layout::ReportData ReportWindow::printData() const {
