@@ -64,6 +64,11 @@ ReportWindow::ReportWindow(AppContext& context, const ReportDef& def, QWidget* p
     controller_.setStatementRunner(
         [this](const QString& sql, const SqlParams& params) { return readInBackground(sql, params); });
     loadLayout();
+    // Leaving the program closes no window: their layouts are kept on the way out.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+        if (isVisible())
+            keepLayout();
+    });
     showResult();
     if (def.runAtOpening)
         runReport();
@@ -104,13 +109,17 @@ void ReportWindow::restoreDefaultLayout() {
     showFilters();
 }
 
-void ReportWindow::closeEvent(QCloseEvent* event) {
+void ReportWindow::keepLayout() {
     // A layout that cannot be kept is no reason to keep the window open.
     try {
         saveLayout();
     } catch (const Error& e) {
         context_.dialogs.ShowError(e.message());
     }
+}
+
+void ReportWindow::closeEvent(QCloseEvent* event) {
+    keepLayout();
     QWidget::closeEvent(event);
 }
 
@@ -434,12 +443,18 @@ QWidget* ReportWindow::buildGrid() {
     QHeaderView* header = grid_->horizontalHeader();
     header->setSectionsMovable(true);
     header->setSectionsClickable(true);
-    header->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(header, &QHeaderView::customContextMenuRequested, this, [this, header](const QPoint& at) {
-        QMenu* menu = columnMenu(this);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(header->mapToGlobal(at));
-    });
+    // On the header and, for the keyboard's menu key, on the grid itself; both
+    // give the place in their viewport.
+    const QList<std::pair<QWidget*, QWidget*>> menuHosts = {{header, header->viewport()},
+                                                            {grid_, grid_->viewport()}};
+    for (const auto& [host, area] : menuHosts) {
+        host->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(host, &QWidget::customContextMenuRequested, this, [this, area = area](const QPoint& at) {
+            QMenu* menu = columnMenu(this);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(area->mapToGlobal(at));
+        });
+    }
     connect(header, &QHeaderView::sectionMoved, this, &ReportWindow::columnsMoved);
     connect(header, &QHeaderView::sectionClicked, this, &ReportWindow::headerClicked);
     connect(header, &QHeaderView::sectionResized, this, [this](int section, int, int size) {

@@ -94,6 +94,7 @@ private:
     void columnsMoved();
     void headerClicked(int section);
     void loadLayout();
+    void keepLayout();
     QWidget* buildFilters();
     QWidget* buildGrid();
     void showResult();
