@@ -185,6 +185,7 @@ QString ReportController::statement() const {
 
 void ReportController::clear() {
     result_.rows.clear();
+    statementOrder_.clear();
     result_.totals.clear();
     fillTotals();
     Q_EMIT resultChanged();
@@ -229,6 +230,7 @@ bool ReportController::run() {
         clear();
         throw;
     }
+    statementOrder_ = result_.rows;
     sortRows();
     fillTotals();
     Q_EMIT resultChanged();

@@ -106,7 +106,7 @@ public:
             columns_[column].width = width;
     }
     // Stable, so rows of equal values keep the statement's order; an empty
-    // field returns to that order at the next run.
+    // field returns to that order.
     void setSort(const QString& field, bool descending);
     QString sortField() const { return sortField_; }
     bool sortDescending() const { return sortDescending_; }
@@ -198,6 +198,7 @@ private:
     StatementRunner runner_;
     bool hasRun_ = false;
     DataTable result_;
+    QList<QVariantList> statementOrder_; // the rows shared, not copied
 };
 
 // Headers lines of a report's print: the date range, then one per code filter.

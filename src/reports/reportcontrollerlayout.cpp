@@ -52,8 +52,11 @@ void ReportController::setSort(const QString& field, bool descending) {
 
 void ReportController::sortRows() {
     const int at = sortField_.isEmpty() ? -1 : result_.columnIndex(sortField_);
-    if (at < 0)
+    if (at < 0) {
+        if (statementOrder_.size() == result_.rows.size())
+            result_.rows = statementOrder_;
         return;
+    }
     // Empty cells first, numbers and dates by value, texts by their code points
     // (codes sort as typed).
     auto less = [at](const QVariantList& a, const QVariantList& b) {

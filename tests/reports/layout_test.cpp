@@ -98,6 +98,7 @@ TEST_P(LayoutTest, ALayoutSetsTheFiltersColumnsAndSortOfARun) {
     auto c = report("TFrmXSFHHZTJB");
     ReportLayout l = arranged(c->def(), "Goods_name", "S1");
     l.period = {PeriodKind::ThisMonth, {}, {}};
+    l.sortDescending = false; // against the statement's goods order
     c->applyLayout(l);
     EXPECT_EQ(c->dateFrom(), QDate(2026, 12, 1));
     EXPECT_EQ(c->dateTo(), QDate(2026, 12, 31));
@@ -106,13 +107,15 @@ TEST_P(LayoutTest, ALayoutSetsTheFiltersColumnsAndSortOfARun) {
     const DataTable grid = c->gridTable();
     ASSERT_EQ(grid.columns.size(), 2);
     EXPECT_EQ(grid.columns[0].field, "Goods_name");
-    EXPECT_EQ(column(grid, "Goods_name"), (QStringList{"螺丝刀", "扳手"})) << "amount descending";
-    EXPECT_EQ(column(grid, "Amt"), (QStringList{"26.97", "20"}));
+    EXPECT_EQ(column(grid, "Goods_name"), (QStringList{"扳手", "螺丝刀"})) << "by amount";
+    EXPECT_EQ(column(grid, "Amt"), (QStringList{"20", "26.97"}));
     EXPECT_EQ(grid.totals.value(1), "46.97");
     EXPECT_EQ(c->layout(), l) << "what is applied is what would be kept";
 
-    // Back to the default: the specified columns, the statement's order, no filter.
+    // Back to the default: the specified columns, the statement's order at
+    // once, no filter.
     c->applyLayout(defaultLayout(c->def()));
+    EXPECT_EQ(column(c->gridTable(), "Goods_no"), (QStringList{"G01", "G02"}));
     EXPECT_FALSE(c->dateChecked());
     EXPECT_FALSE(c->filterChecked(0));
     ASSERT_TRUE(c->run());

@@ -8,6 +8,7 @@
 #include "core/logincontext.h"
 #include "mainwindow/ui/windowregistry.h"
 #include "printing/renderer.h"
+#include "printing/templatefile.h"
 #include "report_fixture.h"
 #include "reports/ui/reportwindow.h"
 #include "reports/ui/reportwindows.h"
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -279,6 +281,28 @@ TEST_P(LayoutWindowTest, TheWidestListPrintsOnLandscapeScaledToThePage) {
                           {"-png", "-r", "110", "-singlefile", pdf, QDir(shots).filePath("wide-print")});
         screenshot(window, "wide-list");
     }
+}
+
+// Every installation ships Report/<template>.rtm: the shipped one still
+// follows the grid, a layout drawn in 打印格式 prints as drawn.
+TEST_P(LayoutWindowTest, AShippedLayoutFollowsTheGridADrawnOnePrintsAsDrawn) {
+    const ReportDef& def = *reportDef("TFrmXSFHHZTJB");
+    ReportWindow window(*context, def);
+    window.setColumnShown("UnitSpec", false);
+    window.action("run")->trigger();
+    const QString path = layout::templatePath(def.templateName);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+
+    layout::saveTemplate(defaultReportTemplate(def), path);
+    const layout::LayoutTemplate shipped = window.printTemplate();
+    EXPECT_EQ(shipped.band(layout::BandKind::Detail)->items.size(), 6) << "规格 hidden in the grid";
+
+    layout::LayoutTemplate drawn = defaultReportTemplate(def);
+    drawn.band(layout::BandKind::PageHeader)->items.first().text = "本月发货";
+    layout::saveTemplate(drawn, path);
+    const layout::LayoutTemplate printed = window.printTemplate();
+    EXPECT_EQ(printed.band(layout::BandKind::PageHeader)->items.first().text, "本月发货");
+    EXPECT_EQ(printed.band(layout::BandKind::Detail)->items.size(), 7);
 }
 
 QV_INSTANTIATE_FOR_ENGINES(LayoutWindowTest);
