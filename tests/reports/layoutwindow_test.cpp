@@ -232,6 +232,37 @@ TEST_P(LayoutWindowTest, ADoubleClickOnASummaryRowOpensTheDetailWindow) {
     summary->close();
 }
 
+TEST_P(LayoutWindowTest, ADoubleClickOnAnOverviewRowOpensThatStockLedger) {
+    registerReportWindows();
+    MainValues values;
+    QPointer<QWidget> opened = openWindow("TFrmCKSFYLB", WindowHost{*context, values, nullptr});
+    auto* overview = qobject_cast<ReportWindow*>(opened.data());
+    ASSERT_NE(overview, nullptr);
+    overview->periodBox()->setCurrentIndex(2); // 本月
+    overview->action("run")->trigger();
+    int row = -1;
+    const DataTable& result = overview->controller().result();
+    for (int r = 0; r < result.rows.size(); ++r)
+        if (result.value(r, "Stock_no") == "S2" && result.value(r, "Goods_no") == "G01")
+            row = r;
+    ASSERT_GE(row, 0);
+    doubleClick(overview->grid(), row, 1);
+
+    ReportWindow* ledger = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* r = qobject_cast<ReportWindow*>(w); r && r->controller().def().key == "TFrmCKHPMXZ")
+            ledger = r;
+    ASSERT_NE(ledger, nullptr) << "the stock ledger opened";
+    EXPECT_EQ(ledger->filterName(0)->text(), "二号仓");
+    EXPECT_EQ(ledger->filterName(1)->text(), "螺丝刀");
+    EXPECT_EQ(ledger->dateFrom()->date(), QDate(2026, 12, 1));
+    EXPECT_EQ(cells(ledger->grid(), "单据号"), (QStringList{"DB2026121000010001", "DB2026121100010001"}));
+    screenshot(*ledger, "drill-ledger");
+    ledger->close();
+    overview->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_P(LayoutWindowTest, TheWidestListPrintsOnLandscapeScaledToThePage) {
     const ReportDef& def = *reportDef("TFrmXSFHMXB");
     ReportWindow window(*context, def);
