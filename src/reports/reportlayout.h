@@ -58,7 +58,7 @@ struct ReportLayout {
 // export knows, so that a hidden code column can be brought into view.
 QStringList layoutFields(const ReportDef& def);
 
-// The layout the definition specifies; "恢复默认" returns to it.
+// The layout of the definition itself; "恢复默认" returns to it.
 ReportLayout defaultLayout(const ReportDef& def);
 
 QString layoutToJson(const ReportLayout& layout);

@@ -112,7 +112,7 @@ TEST_P(LayoutTest, ALayoutSetsTheFiltersColumnsAndSortOfARun) {
     EXPECT_EQ(grid.totals.value(1), "46.97");
     EXPECT_EQ(c->layout(), l) << "what is applied is what would be kept";
 
-    // Back to the default: the specified columns, the statement's order at
+    // Back to the default: the definition's columns, the statement's order at
     // once, no filter.
     c->applyLayout(defaultLayout(c->def()));
     EXPECT_EQ(column(c->gridTable(), "Goods_no"), (QStringList{"G01", "G02"}));
@@ -314,7 +314,7 @@ TEST(WidePrint, ColumnsTakeTheFirstPaperTheyFit) {
         {&summary, summary.tableColumns(summary.gridFields), false, false},
         {&summary, widened(summary, summary.gridFields, 30), true, false},
         {&summary, widened(summary, summary.gridFields, 120), true, true},
-        {&list, list.tableColumns({"Cust_Name"}), true, false}, // never narrower than specified
+        {&list, list.tableColumns({"Cust_Name"}), true, false}, // never narrower than its definition
         {&list, list.tableColumns(layoutFields(list)), true, false},
         {&list, widened(list, layoutFields(list), 60), true, true},
     };

@@ -165,7 +165,7 @@ TEST_P(LayoutWindowTest, AnArrangedGridAndItsFiltersComeBackAfterAClose) {
     EXPECT_EQ(cells(again.grid(), "金额"), (QStringList{"26.97", "20.00"})) << "sorted as left";
     EXPECT_EQ(again.grid()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
 
-    // Another operator on this database sees the specified layout.
+    // Another operator on this database sees the definition's layout.
     LoginContext other;
     other.SetLoginContext("0002", "录入员", "系统默认", "测试公司", "", "", "");
     AppContext otherContext{data(), other, dialogs};

@@ -69,7 +69,7 @@ public:
     // The header's menu: a check per column that may be shown, then "恢复默认".
     QMenu* columnMenu(QWidget* parent);
     void setColumnShown(const QString& field, bool shown);
-    // "恢复默认": the specified columns, sort and filters; the kept layout is
+    // "恢复默认": the definition's columns, sort and filters; the kept layout is
     // forgotten.
     void restoreDefaultLayout();
     // Kept when the window closes; also for tests.
