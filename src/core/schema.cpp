@@ -172,6 +172,12 @@ const QList<Migration>& migrations() {
                 execDirect(db, createTable(t, engineOf(db)));
             runSql(db, "INSERT INTO AutoBackup (Id) VALUES ('0001')");
         },
+        // 5: the operators' report layouts.
+        [](const QSqlDatabase& db) {
+            for (const Table& t : tables())
+                if (t.name == QStringLiteral("ReportLayouts"))
+                    execDirect(db, createTable(t, engineOf(db)));
+        },
     };
     return steps;
 }

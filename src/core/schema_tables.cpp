@@ -121,6 +121,11 @@ QList<Table> buildTables() {
                 text("NegStockCtl", 10, "'提醒'"), text("CreditCtl", 10, "'提醒'"), text("CloseDate", 8)},
                key({"单位编码"})};
     t << Table{"Users", usersColumns(), key({"UserId"})};
+    // Per operator and report window: the columns, sort and filters left
+    // there, as JSON, so that they follow the operator to any workstation.
+    t << Table{"ReportLayouts",
+               {text("UserId", 50), text("WindowKey", 50), memo("Layout")},
+               key({"UserId", "WindowKey"})};
 
     QList<Column> header = {text("BillNo", kBillNoWidth), text("Stock_no"), text("Cust_No"),
                             text("YeWuYuan_No")};

@@ -30,6 +30,10 @@ void formatFor(Item& cell, CellFormat format) {
 
 } // namespace
 
+double contentWidth(bool landscape) {
+    return (landscape ? 297 : 210) - 2 * kMargin;
+}
+
 QString totalLabel(const QString& field) {
     return QStringLiteral("Total_") + field;
 }
@@ -59,6 +63,8 @@ LayoutTemplate columnListTemplate(const ColumnListPrint& print) {
     double x = 0;
     for (int i = 0; i < print.headerLabels.size(); ++i) {
         const HeaderLabel& h = print.headerLabels[i];
+        if (h.wholeLine)
+            continue;
         const bool continues = h.continues && at > 0;
         const bool continued = i + 1 < print.headerLabels.size() && print.headerLabels[i + 1].continues;
         if (!continues) {
@@ -78,33 +84,51 @@ LayoutTemplate columnListTemplate(const ColumnListPrint& print) {
     }
     if (at > 0)
         y += kHeaderLine * ((at + kLabelsPerLine - 1) / kLabelsPerLine) + 1;
+    bool wholeLines = false;
+    for (const HeaderLabel& h : print.headerLabels) {
+        if (!h.wholeLine)
+            continue;
+        Item caption = textItem(ItemKind::Text, QRectF(0, y, 22, kHeaderLine));
+        caption.text = h.caption;
+        caption.align = HAlign::Right;
+        Item value = textItem(ItemKind::Label, QRectF(22, y, width - 22, kHeaderLine));
+        value.name = h.name;
+        header.items << caption << value;
+        y += kHeaderLine;
+        wholeLines = true;
+    }
+    if (wholeLines)
+        y += 1;
 
-    Band detail{BandKind::Detail, kRowHeight, {}};
-    Band summary{BandKind::Summary, kRowHeight + 1, {}};
+    const double scale = print.scale > 0 && print.scale < 1 ? print.scale : 1;
+    const double rowHeight = kRowHeight * scale;
+    const double cellPoints = 9 * scale;
+    Band detail{BandKind::Detail, rowHeight, {}};
+    Band summary{BandKind::Summary, rowHeight + 1, {}};
     x = 0;
     for (const TableColumn& c : print.columns) {
         const double w = chars > 0 ? width * c.chars / chars : width;
-        Item caption = textItem(ItemKind::Text, QRectF(x, y, w, kRowHeight + 1), 9, true);
+        Item caption = textItem(ItemKind::Text, QRectF(x, y, w, rowHeight + 1), cellPoints, true);
         caption.text = c.caption;
         caption.align = HAlign::Center;
         caption.border = true;
         header.items << caption;
 
-        Item cell = textItem(ItemKind::Field, QRectF(x, 0, w, kRowHeight));
+        Item cell = textItem(ItemKind::Field, QRectF(x, 0, w, rowHeight), cellPoints);
         cell.source = t.detailSource;
         cell.field = c.field;
         cell.border = true;
         formatFor(cell, c.format);
         detail.items << cell;
 
-        Item total = textItem(ItemKind::Label, QRectF(x, 0, w, kRowHeight + 1), 9, true);
+        Item total = textItem(ItemKind::Label, QRectF(x, 0, w, rowHeight + 1), cellPoints, true);
         total.name = totalLabel(c.field);
         total.border = true;
         total.align = isNumeric(c.format) ? HAlign::Right : HAlign::Left;
         summary.items << total;
         x += w;
     }
-    header.height = y + kRowHeight + 1;
+    header.height = y + rowHeight + 1;
 
     Band footer{BandKind::PageFooter, 8, {}};
     Item date = textItem(ItemKind::Label, QRectF(0, 2, width / 2, 5), 8);

@@ -22,6 +22,8 @@ struct HeaderLabel {
     // Printed right after the line before on the same row ("到" of a date
     // range); the line before it is then as narrow as this one.
     bool continues = false;
+    // A row of its own across the page, for a text longer than a third of it.
+    bool wholeLine = false;
 };
 
 struct ColumnListPrint {
@@ -31,9 +33,17 @@ struct ColumnListPrint {
     bool landscape = false;
     QList<HeaderLabel> headerLabels;
     bool totalsRow = false;
+    // Below 1: the columns' texts and rows shrink by this factor, for a list
+    // wider than the paper.
+    double scale = 1;
 };
 
 inline constexpr const char* kPrintDateLabel = "PrintDate";
+// The width a '0' of the list's 9-point cells takes, with its share of the
+// cell's padding: what a column of n characters needs on paper.
+inline constexpr double kMmPerChar = 1.75;
+// The width between the margins of A4 in either orientation.
+double contentWidth(bool landscape);
 QString totalLabel(const QString& field);
 
 LayoutTemplate columnListTemplate(const ColumnListPrint& print);

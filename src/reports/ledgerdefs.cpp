@@ -84,6 +84,7 @@ ReportDef stockOverview() {
     d.alwaysDated = true;
     d.landscape = true;
     d.ledger = kStockLedger;
+    d.drill = {"TFrmCKHPMXZ", {"Stock_no", "Goods_no"}, 0};
     d.filters = {stockPick("仓 库："),
                  {"货品类别：", "GoodsType_no", PickKind::GoodsType, "stock_no", LookupTable::GoodsType,
                   "货品类别：", "GoodsTypeName"}};
@@ -139,6 +140,7 @@ ReportDef partnerSummary(bool receivable) {
     d.alwaysDated = true;
     d.ledger = partnerLedger(receivable);
     d.totalsCaption = "     合                计";
+    d.drill = {receivable ? "TFrmYSZKMXZ" : "TFrmYFZKMXZ", {"Cust_No"}, 0};
     const LookupTable lookup = receivable ? LookupTable::Cust : LookupTable::Supplier;
     d.columns = {
         plain("Cust_No", receivable ? "客户编码" : "供应商编码", 10),

@@ -16,6 +16,8 @@ namespace qv {
 
 namespace {
 
+constexpr const char* kConditionsLabel = "Conditions";
+
 QString yyyymmdd(const QDate& day) {
     return day.toString(QStringLiteral("yyyyMMdd"));
 }
@@ -41,6 +43,10 @@ ReportController::ReportController(const ReportDef& def, DmData& data, Dialogs& 
     dateChecked_ = def.alwaysDated;
     for (int i = 0; i < def.filters.size(); ++i)
         codes_[i].checked = def.isRequired(i);
+    columns_ = defaultLayout(def).columns;
+    const DateRange today = resolvePeriod(period_, currentDate());
+    from_ = today.from;
+    to_ = today.to;
     result_.columns = def.tableColumns([&] {
         QStringList all;
         for (const ReportColumn& c : def.columns)
@@ -52,6 +58,66 @@ ReportController::ReportController(const ReportDef& def, DmData& data, Dialogs& 
 void ReportController::setDateRange(const QDate& from, const QDate& to) {
     from_ = from;
     to_ = to;
+    period_ = {PeriodKind::Fixed, from, to};
+}
+
+void ReportController::setPeriod(const Period& period) {
+    period_ = period;
+    const DateRange range = resolvePeriod(period, currentDate());
+    from_ = range.from;
+    to_ = range.to;
+    if (period_.kind == PeriodKind::Fixed)
+        period_ = {PeriodKind::Fixed, from_, to_};
+}
+
+QString ReportController::fixedConditionName(int i) const {
+    return fixedNames_.value(i);
+}
+
+QStringList ReportController::layoutFieldList() const {
+    QStringList fields;
+    for (const LayoutColumn& c : columns_)
+        fields << c.field;
+    return fields;
+}
+
+QString ReportController::describeOtherConditions() const {
+    QStringList parts;
+    for (int i = 0; i < fixed_.size(); ++i)
+        parts << fixed_[i].caption + (fixedNames_.value(i).isEmpty() ? fixed_[i].code : fixedNames_[i]);
+    if (!def_.choices.isEmpty())
+        parts << QStringLiteral("类别：") + def_.choices.value(choice_, def_.choices.first()).caption;
+    return parts.join(QStringLiteral("；"));
+}
+
+QHash<QString, QString> ReportController::filterLabels() const {
+    QHash<QString, QString> labels;
+    labels.insert(QStringLiteral("DateFrom"), dateChecked_ ? yyyymmdd(from_) : QString());
+    labels.insert(QStringLiteral("DateTo"), dateChecked_ ? yyyymmdd(to_) : QString());
+    for (int i = 0; i < def_.filters.size(); ++i)
+        labels.insert(def_.filters[i].printLabel, codes_[i].checked ? codes_[i].name : QString());
+    labels.insert(QString::fromLatin1(kConditionsLabel), otherConditions_);
+    return labels;
+}
+
+QList<TableColumn> ReportController::printColumns(int pixelsPerChar) const {
+    QList<TableColumn> out;
+    for (const LayoutColumn& c : columns_) {
+        const ReportColumn* column = def_.column(c.field);
+        if (!column)
+            continue;
+        TableColumn printed = column->column;
+        if (c.width > 0 && pixelsPerChar > 0)
+            printed.chars = std::max(1, (c.width - 12 + pixelsPerChar / 2) / pixelsPerChar);
+        // As on screen, a column is never narrower than its caption: a Chinese
+        // character takes two '0's, and a little room stays beside it.
+        int caption = 1;
+        for (const QChar ch : printed.caption)
+            caption += ch.unicode() >= 0x2E80 ? 2 : 1;
+        printed.chars = std::max(printed.chars, caption);
+        out << printed;
+    }
+    return out;
 }
 
 bool ReportController::pickFilter(int filter) {
@@ -114,6 +180,8 @@ SqlCondition ReportController::condition() const {
             c.append(QStringLiteral(" AND ") + def_.filters[i].column + QStringLiteral(" = %1"),
                      {state.code});
     }
+    for (const FixedCondition& fixed : fixed_)
+        c.append(QStringLiteral(" AND ") + fixed.column + QStringLiteral(" = %1"), {fixed.code});
     return c;
 }
 
@@ -123,6 +191,7 @@ QString ReportController::statement() const {
 
 void ReportController::clear() {
     result_.rows.clear();
+    statementOrder_.clear();
     result_.totals.clear();
     fillTotals();
     Q_EMIT resultChanged();
@@ -136,6 +205,9 @@ bool ReportController::run() {
             return false;
         }
     hasRun_ = true;
+    // The print's header says what this run applied, whatever is ticked later.
+    otherConditions_ = describeOtherConditions();
+    appliedLabels_ = filterLabels();
     result_.rows.clear();
     result_.totals.clear();
     const SqlCondition where = condition();
@@ -164,6 +236,8 @@ bool ReportController::run() {
         clear();
         throw;
     }
+    statementOrder_ = result_.rows;
+    sortRows();
     fillTotals();
     Q_EMIT resultChanged();
     return true;
@@ -311,13 +385,37 @@ QString ReportController::openableBillNo(int row) const {
 }
 
 layout::ReportData ReportController::printData(const QDate& printed) const {
-    QHash<QString, QString> labels;
-    labels.insert(QStringLiteral("DateFrom"), dateChecked_ ? yyyymmdd(from_) : QString());
-    labels.insert(QStringLiteral("DateTo"), dateChecked_ ? yyyymmdd(to_) : QString());
-    for (int i = 0; i < def_.filters.size(); ++i)
-        labels.insert(def_.filters[i].printLabel, codes_[i].checked ? codes_[i].name : QString());
+    const QHash<QString, QString> labels = hasRun_ ? appliedLabels_ : filterLabels();
     return layout::columnListData(
         gridTable(), QStringLiteral("打印日期：") + printed.toString(QStringLiteral("yyyy-MM-dd")), labels);
+}
+
+PrintFit fitPrint(const ReportDef& def, const QList<TableColumn>& columns) {
+    int chars = 0;
+    for (const TableColumn& c : columns)
+        chars += c.chars;
+    const double needed = chars * layout::kMmPerChar;
+    const double portrait = layout::contentWidth(false);
+    const double landscape = layout::contentWidth(true);
+    if (!def.landscape && needed <= portrait)
+        return {false, 1};
+    if (needed <= landscape)
+        return {true, 1};
+    return {true, landscape / needed};
+}
+
+layout::LayoutTemplate fittedReportTemplate(const ReportDef& def, const QList<TableColumn>& columns,
+                                            bool otherConditions) {
+    const bool totals = std::any_of(def.columns.cbegin(), def.columns.cend(),
+                                    [](const ReportColumn& c) { return c.total != Total::None; });
+    const PrintFit fit = fitPrint(def, columns);
+    layout::ColumnListPrint print{def.templateName,        def.caption, columns, fit.landscape,
+                                  reportHeaderLabels(def), totals};
+    if (otherConditions)
+        print.headerLabels << layout::HeaderLabel{QStringLiteral("其他条件："),
+                                                  QString::fromLatin1(kConditionsLabel), false, true};
+    print.scale = fit.scale;
+    return layout::columnListTemplate(print);
 }
 
 } // namespace qv

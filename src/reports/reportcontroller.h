@@ -8,15 +8,43 @@
 #include "printing/columnlistprint.h"
 #include "reports/interruptiblequery.h"
 #include "reports/reportdef.h"
+#include "reports/reportlayout.h"
 
 #include <QDate>
+#include <QHash>
 #include <QObject>
 #include <QSqlRecord>
 #include <functional>
+#include <optional>
 
 namespace qv {
 
 class Picks;
+
+// A condition a drill-down carries into a window that has no filter of its
+// own for it (the warehouse of a goods summary into the detail list).
+struct FixedCondition {
+    QString column; // "Stock_no"
+    QString code;
+    QString caption; // as printed: "仓库："
+    LookupTable lookup = LookupTable::Goods;
+};
+
+// The filters a drill-down sets in its target window, per filter of the
+// target's definition.
+struct DrillRequest {
+    QString target;
+    bool dateChecked = false;
+    QDate from;
+    QDate to;
+    int choice = 0;
+    QList<bool> filterChecked;
+    QStringList filterCodes;
+    QList<FixedCondition> fixed;
+};
+
+// Where a drill-down with no date opens a ledger: before any bill kept here.
+inline const QDate kEarliestDay{1900, 1, 1};
 
 // State and runs of a report window, driven by its definition: the filters
 // ("制单日期", the code filters with their scratch record, the choice of bill
@@ -36,7 +64,11 @@ public:
     QDate dateFrom() const { return from_; }
     QDate dateTo() const { return to_; }
     void setDateChecked(bool on) { dateChecked_ = on; }
+    // Fixed dates; the period becomes PeriodKind::Fixed.
     void setDateRange(const QDate& from, const QDate& to);
+    // A relative period is resolved against today at once.
+    void setPeriod(const Period& period);
+    const Period& period() const { return period_; }
 
     bool filterChecked(int filter) const { return codes_.at(filter).checked; }
     void setFilterChecked(int filter, bool on) { codes_[filter].checked = on; }
@@ -51,6 +83,42 @@ public:
     int choice() const { return choice_; }
     void setChoice(int item) { choice_ = item; }
     QStringList chosenBillTypes() const;
+
+    // Conditions carried in by a drill-down; shown and printed with the filters.
+    const QList<FixedCondition>& fixedConditions() const { return fixed_; }
+    QString fixedConditionName(int i) const;
+    void clearFixedConditions() {
+        fixed_.clear();
+        fixedNames_.clear();
+    }
+
+    // --- layout ---
+    // The grid's columns in order with their widths, the sort and the filters.
+    ReportLayout layout() const;
+    // Sets the filters and columns of a layout (codes no longer known keep
+    // their code and show no name) and sorts the result by it.
+    void applyLayout(const ReportLayout& layout);
+    const QList<LayoutColumn>& columns() const { return columns_; }
+    void setColumns(const QList<LayoutColumn>& columns);
+    // The grid follows the operator's drag itself: nothing to redraw.
+    void setColumnWidth(int column, int width) {
+        if (column >= 0 && column < columns_.size())
+            columns_[column].width = width;
+    }
+    // Stable, so rows of equal values keep the statement's order; an empty
+    // field returns to that order.
+    void setSort(const QString& field, bool descending);
+    QString sortField() const { return sortField_; }
+    bool sortDescending() const { return sortDescending_; }
+
+    // --- drill-down ---
+    bool canDrill() const { return !def_.drill.target.isEmpty(); }
+    // The target and filters a double click on the result row opens; none
+    // when the definition drills nowhere or the row has no code to narrow by.
+    std::optional<DrillRequest> drillRequest(int row) const;
+    void applyDrill(const DrillRequest& request);
+    // False when a required pick has no code yet: a run would only warn.
+    bool hasRequiredPicks() const;
 
     // --- running ---
     // The condition of the current filters with its bound values.
@@ -74,7 +142,7 @@ public:
 
     // --- the result ---
     const DataTable& result() const { return result_; } // every column of the definition
-    DataTable gridTable() const { return result_.select(def_.tableColumns(def_.gridFields)); }
+    DataTable gridTable() const { return result_.select(def_.tableColumns(layoutFieldList())); }
     DataTable exportTable() const { return result_.select(def_.tableColumns(def_.exportFields)); }
     // Clears the result without running, as a cancelled run leaves it.
     void clear();
@@ -82,6 +150,13 @@ public:
     // --- printing ---
     // The grid's rows and totals, the filters' labels and the print date.
     layout::ReportData printData(const QDate& printed) const;
+    // What the last run applied beyond the dates and code filters that the
+    // print's header lines show: the choice item and the conditions a
+    // drill-down carried in ("仓库：一号仓；类别：进货"); empty when none.
+    QString otherConditions() const { return otherConditions_; }
+    // The grid's columns as a print lays them out: a column the operator
+    // widened is as many '0' characters wider as pixelsPerChar says.
+    QList<TableColumn> printColumns(int pixelsPerChar) const;
 
 Q_SIGNALS:
     void resultChanged();
@@ -95,6 +170,10 @@ private:
 
     void computeRows(const FetchedRows& fetched);
     void fillTotals();
+    void sortRows();
+    QStringList layoutFieldList() const;
+    QString describeOtherConditions() const;
+    QHash<QString, QString> filterLabels() const;
 
     const ReportDef& def_;
     DmData& data_;
@@ -107,10 +186,19 @@ private:
     QDate to_;
     QList<CodeState> codes_;
     int choice_ = 0;
+    Period period_;
+    QList<FixedCondition> fixed_;
+    QStringList fixedNames_;
+    QList<LayoutColumn> columns_;
+    QString sortField_;
+    bool sortDescending_ = false;
+    QString otherConditions_;
+    QHash<QString, QString> appliedLabels_; // the header's labels as the last run had them
 
     StatementRunner runner_;
     bool hasRun_ = false;
     DataTable result_;
+    QList<QVariantList> statementOrder_; // the rows shared, not copied
 };
 
 // The bills of the types as ranges of their numbers, so that the primary key
@@ -122,5 +210,19 @@ SqlCondition billTypeCondition(const QStringList& types, const QDate& from = {},
 QList<layout::HeaderLabel> reportHeaderLabels(const ReportDef& def);
 // The built-in layout of a report that prints.
 layout::LayoutTemplate defaultReportTemplate(const ReportDef& def);
+
+// The paper a print of these columns takes: the definition's orientation when
+// they fit it, else landscape, else landscape with everything scaled down to
+// the page width, so that no column is cut off.
+struct PrintFit {
+    bool landscape = false;
+    double scale = 1;
+};
+PrintFit fitPrint(const ReportDef& def, const QList<TableColumn>& columns);
+// The print of the operator's columns on the fitting paper, headed by the
+// filters that were applied: the definition's header lines and, when
+// otherConditions is set, a line "其他条件：" for them.
+layout::LayoutTemplate fittedReportTemplate(const ReportDef& def, const QList<TableColumn>& columns,
+                                            bool otherConditions = false);
 
 } // namespace qv

@@ -82,6 +82,15 @@ struct ReportColumn {
     Total total = Total::None;
 };
 
+// What a double click on a row of a summary opens: the window `target` with
+// the same period and filters, narrowed to the row: each of `rowFields` sets
+// the target's filter on the column of the same name to the row's code.
+struct DrillDown {
+    QString target; // empty: the rows open nothing (or their bill)
+    QStringList rowFields;
+    int choice = 0; // the target's item of its choice group
+};
+
 inline const QString kTotalsCaption = QStringLiteral("     合       计");
 
 struct ReportDef {
@@ -120,6 +129,7 @@ struct ReportDef {
     // of these; no "单据" when empty.
     QStringList openBillTypes;
     bool runAtOpening = false; // no run button: filled when the window opens
+    DrillDown drill;
 
     const ReportColumn* column(const QString& field) const;
     bool isRequired(int filter) const { return !requiredPicks.value(filter).isEmpty(); }

@@ -58,6 +58,7 @@ ReportDef goodsList(bool sales) {
         plain("YeWuYuan_No", "业务员编码", 8),
         name("YeWuYuan_Name", "业务员", sales ? 6 : 8, "YeWuYuan_No", LookupTable::Salesman),
     };
+    d.openBillTypes = sales ? QStringList{"FH", "XT"} : QStringList{"CG", "CT"};
     if (sales) {
         d.key = "TFrmXSFHMXB";
         d.caption = "销售发、退货明细表";
@@ -93,6 +94,7 @@ ReportDef moneyList(bool receipts) {
     d.caption = receipts ? "销售收款明细表" : "采购付款明细表";
     d.templateName = receipts ? "FrmSKMXB" : "FrmFKMXB";
     d.billTypes = {receipts ? "SK" : "FK"};
+    d.openBillTypes = d.billTypes;
     d.filters = {receipts ? partnerFilter("客   户", PartnerKind::Customer, "客   户：")
                           : partnerFilter("供应商", PartnerKind::Supplier, "供应商：")};
     d.select = "SELECT * FROM ShouFuKBill";
@@ -130,6 +132,14 @@ ReportDef goodsSummary(const QString& key, const QString& caption, const QString
     d.templateName = key.mid(1); // TFrmCGJHHZTJB prints through FrmCGJHHZTJB
     d.billTypes = {type};
     d.filters = filters;
+    // Purchases and sales open their detail list on the item of the type; the
+    // warehouse bills open the goods' stock ledger.
+    if (type == "CG" || type == "CT")
+        d.drill = {"TFrmCGJHMXB", {"Goods_no"}, type == "CG" ? 1 : 2};
+    else if (type == "FH" || type == "XT")
+        d.drill = {"TFrmXSFHMXB", {"Goods_no"}, type == "FH" ? 1 : 2};
+    else
+        d.drill = {"TFrmCKHPMXZ", {"Goods_no"}, 0};
     // The view brings every line amount to 2 decimals before it is summed:
     // purchases and sales at price × discount, the warehouse bills at
     // quantity × the average cost kept on the line.
@@ -156,6 +166,7 @@ ReportDef moneySummary(bool receipts) {
     d.caption = receipts ? "销售收款单统计汇总表" : "采购付款单统计汇总表";
     d.runCaption = "汇总";
     d.billTypes = {receipts ? "SK" : "FK"};
+    d.drill = {receipts ? "TFrmYSZKMXZ" : "TFrmYFZKMXZ", {"Cust_No"}, 0};
     d.filters = {receipts ? partnerFilter("客    户", PartnerKind::Customer, "客户：")
                           : partnerFilter("供 应 商", PartnerKind::Supplier, "供应商：")};
     d.select = "SELECT Cust_No, sum(Amt) AS Amt FROM ShouFuKBill";

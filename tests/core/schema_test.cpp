@@ -99,6 +99,7 @@ TEST_P(SchemaTest, AFirstVersionDatabaseGetsChangeCountersAndPlainViews) {
     execDirect(db(), "DROP TABLE MasterChanges");
     for (const char* table : {"AutoBackup", "AutoBackupLog", "AutoBackupStation"})
         execDirect(db(), "DROP TABLE " + QString::fromLatin1(table));
+    execDirect(db(), "DROP TABLE ReportLayouts");
     execDirect(db(), "DROP VIEW View销售统计");
     execDirect(db(), "CREATE VIEW View销售统计 AS SELECT money_round(Qty) AS Amt FROM CRBillD");
     runSql(db(), "UPDATE SchemaVersion SET Version = 1");
@@ -114,6 +115,7 @@ TEST_P(SchemaTest, AFirstVersionDatabaseGetsChangeCountersAndPlainViews) {
     // Automatic backups come on for an upgraded database as for a new one.
     EXPECT_EQ(sqlScalar(db(), "SELECT count(*) FROM AutoBackup WHERE Enabled = :on", {{"on", true}}).toInt(),
               1);
+    EXPECT_NO_THROW(runSql(db(), "SELECT UserId, WindowKey, Layout FROM ReportLayouts"));
 }
 
 // A new company and one from before the controls alike: 提醒 for stock and

@@ -103,8 +103,11 @@ TEST_P(ReportWindowTest, EachReportOpensFromItsKeyWithItsToolBar) {
         const bool prints = !def.templateName.isEmpty();
         QStringList expected{"关闭", def.runCaption};
         if (prints)
-            expected << "打印"
-                     << "打印格式";
+            expected << "打印";
+        if (!def.openBillTypes.isEmpty())
+            expected << "单据"; // the detail lists open the bill of a row
+        if (prints)
+            expected << "打印格式";
         expected << "导出数据";
         EXPECT_EQ(captions, expected);
         if (prints) {

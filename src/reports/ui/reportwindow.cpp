@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QEventLoop>
@@ -23,6 +24,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressDialog>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -59,6 +61,12 @@ ReportWindow::ReportWindow(AppContext& context, const ReportDef& def, QWidget* p
     connect(&controller_, &ReportController::resultChanged, this, &ReportWindow::showResult);
     controller_.setStatementRunner(
         [this](const QString& sql, const SqlParams& params) { return readInBackground(sql, params); });
+    loadLayout();
+    // Leaving the program closes no window: their layouts are kept on the way out.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+        if (isVisible())
+            keepLayout();
+    });
     showResult();
     if (def.runAtOpening)
         runReport();
@@ -114,6 +122,10 @@ QWidget* ReportWindow::buildFilters() {
         } else {
             dateBox_ = new QCheckBox(QStringLiteral("制单日期"), panel);
             dateBox_->setObjectName("dateChecked");
+            connect(dateBox_, &QCheckBox::toggled, this, [this](bool on) {
+                if (!showing_)
+                    controller_.setDateChecked(on);
+            });
             dateCaption = dateBox_;
         }
         from_ = new QDateEdit(currentDate(), panel);
@@ -129,10 +141,34 @@ QWidget* ReportWindow::buildFilters() {
         to_->setAccessibleName(QStringLiteral("制单日期 到"));
         auto* until = new QLabel(QStringLiteral("到"), panel);
         until->setBuddy(to_);
+        period_ = new QComboBox(panel);
+        period_->setObjectName("period");
+        period_->setAccessibleName(QStringLiteral("日期范围"));
+        period_->addItems(periodCaptions());
+        connect(period_, &QComboBox::currentIndexChanged, this, [this](int kind) {
+            if (showing_)
+                return;
+            if (kind == static_cast<int>(PeriodKind::Fixed))
+                controller_.setDateRange(from_->date(), to_->date());
+            else
+                controller_.setPeriod({static_cast<PeriodKind>(kind), {}, {}});
+            showFilters();
+        });
+        for (QDateEdit* edit : {from_, to_})
+            connect(edit, &QDateEdit::dateChanged, this, [this] {
+                if (showing_)
+                    return;
+                controller_.setDateRange(from_->date(), to_->date());
+                showing_ = true;
+                period_->setCurrentIndex(static_cast<int>(PeriodKind::Fixed));
+                showing_ = false;
+            });
         auto* dates = new QHBoxLayout;
         dates->addWidget(from_);
         dates->addWidget(until);
         dates->addWidget(to_);
+        dates->addSpacing(8);
+        dates->addWidget(period_);
         dates->addStretch();
         if (def_.singleDate) {
             from_->hide();
@@ -163,8 +199,10 @@ QWidget* ReportWindow::buildFilters() {
         pick->setAccessibleName(QStringLiteral("选择") + f.caption.simplified().remove(u' '));
         connect(pick, &QToolButton::clicked, this, [this, i] { pickFilter(i); });
         if (box)
-            connect(box, &QCheckBox::toggled, this,
-                    [this, i](bool on) { controller_.setFilterChecked(i, on); });
+            connect(box, &QCheckBox::toggled, this, [this, i](bool on) {
+                if (!showing_)
+                    controller_.setFilterChecked(i, on);
+            });
         else
             caption->setBuddy(name);
         grid->addWidget(box ? static_cast<QWidget*>(box) : caption, line, 0);
@@ -174,6 +212,10 @@ QWidget* ReportWindow::buildFilters() {
         filterNames_ << name;
         ++line;
     }
+    fixedConditions_ = new QLabel(panel);
+    fixedConditions_->setObjectName("fixedConditions");
+    fixedConditions_->hide();
+    grid->addWidget(fixedConditions_, line, 0, 1, 3);
     if (!def_.choices.isEmpty()) {
         auto* group = new QGroupBox(panel);
         group->setObjectName("choices");
@@ -228,16 +270,34 @@ QWidget* ReportWindow::buildGrid() {
     totals_->setFont(bold);
     totals_->setStyleSheet(QStringLiteral("QTableView { background: #eef3f9; }"));
     // The totals stay under their columns whatever the grid does.
-    connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this,
-            [this](int section, int, int size) { totals_->setColumnWidth(section, size); });
+    QHeaderView* header = grid_->horizontalHeader();
+    header->setSectionsMovable(true);
+    header->setSectionsClickable(true);
+    // On the header and, for the keyboard's menu key, on the grid itself; both
+    // give the place in their viewport.
+    const QList<std::pair<QWidget*, QWidget*>> menuHosts = {{header, header->viewport()},
+                                                            {grid_, grid_->viewport()}};
+    for (const auto& [host, area] : menuHosts) {
+        host->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(host, &QWidget::customContextMenuRequested, this, [this, area = area](const QPoint& at) {
+            QMenu* menu = columnMenu(this);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(area->mapToGlobal(at));
+        });
+    }
+    connect(header, &QHeaderView::sectionMoved, this, &ReportWindow::columnsMoved);
+    connect(header, &QHeaderView::sectionClicked, this, &ReportWindow::headerClicked);
+    connect(header, &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        totals_->setColumnWidth(section, size);
+        // The last column stretches with the window: its width is the window's, not a choice.
+        if (!showing_ && section != grid_->horizontalHeader()->count() - 1)
+            controller_.setColumnWidth(section, size);
+    });
     connect(grid_->horizontalScrollBar(), &QScrollBar::valueChanged, totals_->horizontalScrollBar(),
             &QScrollBar::setValue);
     connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (index.isValid() && openBill_ && !def_.openBillTypes.isEmpty()) {
-            const QString billNo = controller_.openableBillNo(index.row());
-            if (!billNo.isEmpty())
-                openBill_(billNo);
-        }
+        if (index.isValid())
+            openRow(index.row());
     });
     column->addWidget(grid_, 1);
     column->addWidget(totals_);
@@ -260,8 +320,7 @@ void ReportWindow::showResult() {
             row << QString();
     totals.rows << row;
     totalsModel_->setTable(totals);
-    for (int c = 0; c < table.columns.size(); ++c)
-        totals_->setColumnWidth(c, grid_->columnWidth(c));
+    showColumns();
     if (model_->rowCount() > 0)
         grid_->setCurrentIndex(model_->index(std::min(current, model_->rowCount() - 1), 0));
     if (QAction* p = actions_.value("print"))
@@ -310,7 +369,13 @@ void ReportWindow::runReport() {
     if (from_) {
         if (dateBox_)
             controller_.setDateChecked(dateBox_->isChecked());
-        controller_.setDateRange(from_->date(), to_->date());
+        // A relative period is read again: a window left open over midnight
+        // at the month's end runs on the new month.
+        if (controller_.period().kind == PeriodKind::Fixed)
+            controller_.setDateRange(from_->date(), to_->date());
+        else
+            controller_.setPeriod(controller_.period());
+        showFilters();
     }
     controller_.run();
 }
@@ -320,8 +385,17 @@ void ReportWindow::exportData() {
 }
 
 layout::LayoutTemplate ReportWindow::printTemplate() const {
+    // A layout drawn in 打印格式 prints as drawn; the shipped one is the
+    // built-in list, which follows the operator's columns and fits the paper.
     const QString path = layout::templatePath(def_.templateName);
-    return QFile::exists(path) ? layout::loadTemplate(path) : defaultReportTemplate(def_);
+    if (QFile::exists(path)) {
+        layout::LayoutTemplate file = layout::loadTemplate(path);
+        if (layout::serializeTemplate(file) != layout::serializeTemplate(defaultReportTemplate(def_)))
+            return file;
+    }
+    const int charWidth = grid_->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    return fittedReportTemplate(def_, controller_.printColumns(charWidth),
+                                !controller_.otherConditions().isEmpty());
 }
 
 layout::ReportData ReportWindow::printData() const {

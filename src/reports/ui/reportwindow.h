@@ -13,6 +13,9 @@
 
 class QAction;
 class QCheckBox;
+class QComboBox;
+class QLabel;
+class QMenu;
 class QDateEdit;
 class QLineEdit;
 class QRadioButton;
@@ -42,6 +45,8 @@ public:
     QCheckBox* filterBox(int filter) const { return filterBoxes_.value(filter); }
     QLineEdit* filterName(int filter) const { return filterNames_.value(filter); }
     QRadioButton* choiceButton(int item) const { return choices_.value(item); }
+    // "指定日期", "今天", "本月", "上月"; none where the report has no dates.
+    QComboBox* periodBox() const { return period_; }
 
     // How 导出数据 asks for a file name; tests answer without a dialog.
     void setFileChooser(std::function<QString()> chooser) { chooseFile_ = std::move(chooser); }
@@ -50,6 +55,25 @@ public:
     void setBillOpener(std::function<void(const QString& billNo)> opener) { openBill_ = std::move(opener); }
     // "单据": the bill of the grid's current row, when its type opens.
     void openBill();
+    // How a double click on a summary's row opens the window behind it (the
+    // main window's registry); without one the row opens nothing.
+    void setDrillOpener(std::function<void(const DrillRequest&)> opener) { openDrill_ = std::move(opener); }
+    // A double click on the row: the detail behind a summary's row, else the
+    // row's bill.
+    void openRow(int row);
+    // Opened by a drill-down: its filters, then a run when nothing is missing.
+    // The filters the operator keeps for this window stay as they were.
+    void applyDrill(const DrillRequest& request);
+
+    // --- the operator's layout ---
+    // The header's menu: a check per column that may be shown, then "恢复默认".
+    QMenu* columnMenu(QWidget* parent);
+    void setColumnShown(const QString& field, bool shown);
+    // "恢复默认": the definition's columns, sort and filters; the kept layout is
+    // forgotten.
+    void restoreDefaultLayout();
+    // Kept when the window closes; also for tests.
+    void saveLayout();
 
     void runReport();
     void exportData();
@@ -60,8 +84,17 @@ public:
     layout::LayoutTemplate printTemplate() const;
     layout::ReportData printData() const;
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void buildToolBar();
+    void showFilters();
+    void showColumns();
+    void columnsMoved();
+    void headerClicked(int section);
+    void loadLayout();
+    void keepLayout();
     QWidget* buildFilters();
     QWidget* buildGrid();
     void showResult();
@@ -80,12 +113,18 @@ private:
     QList<QCheckBox*> filterBoxes_;
     QList<QLineEdit*> filterNames_;
     QList<QRadioButton*> choices_;
+    QComboBox* period_ = nullptr;
+    QLabel* fixedConditions_ = nullptr;
+    bool showing_ = false; // the window sets its controls: no echo to the controller
+    bool drilled_ = false;
+    ReportLayout openedLayout_; // its filters are kept when a drill-down changed them
     QTableView* grid_ = nullptr;
     QTableView* totals_ = nullptr;
     DataTableModel* model_ = nullptr;
     DataTableModel* totalsModel_ = nullptr;
     std::function<QString()> chooseFile_;
     std::function<void(const QString&)> openBill_;
+    std::function<void(const DrillRequest&)> openDrill_;
 };
 
 } // namespace qv

@@ -21,6 +21,13 @@ void registerReportWindows() {
                                        parent = host.parent](const QString& billNo) {
                     ShowBillByNo(WindowHost{context, values, parent}, billNo);
                 });
+            if (!d->drill.target.isEmpty())
+                window->setDrillOpener([&context = host.context, &values = host.values,
+                                        parent = host.parent](const DrillRequest& request) {
+                    if (auto* target = qobject_cast<ReportWindow*>(
+                            openWindow(request.target, WindowHost{context, values, parent})))
+                        target->applyDrill(request);
+                });
             return window;
         });
     }
