@@ -212,9 +212,11 @@ private:
             }
             static const std::array<double, 5> discounts = {1, 1, 1, 0.95, 0.9};
             const auto goods = delivery ? chooseGoods(many, 1, 10, bill.stockNo) : chooseGoods(few, 1, 3);
+            // The window fills a sales line's cost from the goods' average
+            // cost as it stands; the profit analyses read it from there.
             for (const auto& [item, qty] : goods)
-                bill.lines.append(
-                    {item->code, qty, item->salePrice, 0, discounts[random_.bounded(5)], {}, {}});
+                bill.lines.append({item->code, qty, item->salePrice, avg(item->code),
+                                   discounts[random_.bounded(5)], {}, {}});
         } else if (type == QLatin1String("LL") || type == QLatin1String("TL")) {
             bill.custNo = pick(m_.employees);
             const auto goods =

@@ -83,26 +83,34 @@ TEST_P(SchemaTest, OneBalanceRowPerLedgerKey) {
     }
 }
 
-// A database of the first version: no change counters, views that call the
-// program's function. Opening it brings both up to date.
-TEST_P(SchemaTest, AFirstVersionDatabaseGetsChangeCountersAndPlainViews) {
-    const SqlEngine engine = engineOf(db());
+// Turns the test's fresh database into one of the first version: what every
+// later step adds is taken away again, and the version set back to 1.
+void makeFirstVersion(const QSqlDatabase& db) {
+    const SqlEngine engine = engineOf(db);
     for (const schema::WatchedTable& t : schema::watchedTables()) {
         const QString key = t.table.toLower();
         if (engine == SqlEngine::Postgres) {
-            execDirect(db(), "DROP TRIGGER trg_" + key + "_changes ON " + t.table);
+            execDirect(db, "DROP TRIGGER trg_" + key + "_changes ON " + t.table);
             continue;
         }
         for (const char* event : {"insert", "delete", "update"})
-            execDirect(db(), "DROP TRIGGER trg_" + key + "_" + QString::fromLatin1(event));
+            execDirect(db, "DROP TRIGGER trg_" + key + "_" + QString::fromLatin1(event));
     }
-    execDirect(db(), "DROP TABLE MasterChanges");
-    for (const char* table : {"AutoBackup", "AutoBackupLog", "AutoBackupStation"})
-        execDirect(db(), "DROP TABLE " + QString::fromLatin1(table));
-    execDirect(db(), "DROP TABLE ReportLayouts");
-    execDirect(db(), "DROP VIEW View销售统计");
-    execDirect(db(), "CREATE VIEW View销售统计 AS SELECT money_round(Qty) AS Amt FROM CRBillD");
-    runSql(db(), "UPDATE SchemaVersion SET Version = 1");
+    execDirect(db, "DROP TABLE MasterChanges");
+    for (const char* column : {"NegStockCtl", "CreditCtl", "CloseDate"})
+        execDirect(db, "ALTER TABLE DanWei DROP COLUMN " + QString::fromLatin1(column));
+    execDirect(db, "ALTER TABLE Cust DROP COLUMN CreditLimit");
+    for (const char* table : {"AutoBackup", "AutoBackupLog", "AutoBackupStation", "ReportLayouts"})
+        execDirect(db, "DROP TABLE " + QString::fromLatin1(table));
+    execDirect(db, "DROP VIEW View销售统计");
+    execDirect(db, "CREATE VIEW View销售统计 AS SELECT money_round(Qty) AS Amt FROM CRBillD");
+    runSql(db, "UPDATE SchemaVersion SET Version = 1");
+}
+
+// A database of the first version: no change counters, views that call the
+// program's function. Opening it brings both up to date.
+TEST_P(SchemaTest, AFirstVersionDatabaseGetsChangeCountersAndPlainViews) {
+    makeFirstVersion(db());
 
     schema::ensureSchema(db());
     EXPECT_EQ(sqlScalar(db(), "SELECT max(Version) FROM SchemaVersion").toInt(), schema::latestVersion());
@@ -134,10 +142,7 @@ TEST_P(SchemaTest, BusinessControlsDefaultOnAFreshAndAMigratedDatabase) {
     expectDefaults();
 
     runSql(db(), "UPDATE DanWei SET 单位名称 = '青禾贸易'");
-    for (const char* column : {"NegStockCtl", "CreditCtl", "CloseDate"})
-        execDirect(db(), "ALTER TABLE DanWei DROP COLUMN " + QString::fromLatin1(column));
-    execDirect(db(), "ALTER TABLE Cust DROP COLUMN CreditLimit");
-    runSql(db(), "UPDATE SchemaVersion SET Version = :v", {{"v", schema::latestVersion() - 1}});
+    makeFirstVersion(db());
     schema::ensureSchema(db());
     expectDefaults();
     EXPECT_EQ(sqlScalar(db(), "SELECT 单位名称 FROM DanWei").toString(), "青禾贸易");

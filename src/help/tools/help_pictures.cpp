@@ -12,6 +12,7 @@
 #include "mainwindow/ui/mainwindow.h"
 #include "mainwindow/ui/sidebar.h"
 #include "mainwindow/ui/windowregistry.h"
+#include "reports/ui/homepage.h"
 #include "security/securitycomponent.h"
 
 #include <QDir>
@@ -73,10 +74,26 @@ int main(int argc, char** argv) {
     login.SetLoginContext("0001", "系统管理员", "系统默认", data.GetCompanyInfo("cDeptID"), "", "", "");
     qv::AppContext context{data, login, dialogs};
     qv::MainWindow main(context, security);
+    qv::HomePage* home = qv::installHomePage(main, context);
     main.resize(1100, 680);
     main.show();
     main.chooseSideItem(QStringLiteral("销售管理"));
     bool ok = save(&main, out, "main.png");
+
+    // The home page at the two usual screen sizes; the larger one only for a
+    // look by eye.
+    main.chooseSideItem(QStringLiteral("首页"));
+    for (const QSize size : {QSize(1366, 768), QSize(1920, 1080)}) {
+        main.resize(size);
+        home->refresh();
+        while (home->isRefreshing())
+            settle(50);
+        const bool manual = size.width() == 1366;
+        ok = save(&main, manual ? out : QDir::tempPath(),
+                  manual ? QStringLiteral("home.png") : QStringLiteral("quorvel-home-1920.png")) &&
+             ok;
+    }
+    main.resize(1100, 680);
 
     const qv::WindowHost host{context, main.values(), &main};
     const QSqlDatabase db = data.cntRemote();

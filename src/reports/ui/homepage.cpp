@@ -222,6 +222,8 @@ HomePage::HomePage(DataLink link, HomeHost host, QWidget* parent)
     series->setBarWidth(0.7);
     chart_->addSeries(series);
     auto* days = new QBarCategoryAxis;
+    // A day number wider than its bar would otherwise become "...".
+    days->setTruncateLabels(false);
     auto* amounts = new QValueAxis;
     amounts->setLabelFormat(QStringLiteral("%.0f"));
     chart_->addAxis(days, Qt::AlignBottom);
