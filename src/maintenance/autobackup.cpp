@@ -205,16 +205,17 @@ void AutoBackup::checkIn() {
     lastCheckIn_ = now;
 }
 
-AutoBackup::Result AutoBackup::tick() {
+bool AutoBackup::dailyDue() {
     const QDateTime now = currentDateTime();
     if (!lastCheckIn_.isValid() || lastCheckIn_.addSecs(kHeartbeatMinutes * 60) <= now)
         checkIn();
-    // A plain read first: most minutes nothing is due, and then nothing is
-    // written.
+    // A plain read: most minutes nothing is due, and then nothing is written.
     const AutoBackupSettings s = loadAutoBackupSettings(data_.cntRemote());
     const QDateTime slot(now.date(), s.dailyAt);
-    if (!s.enabled || !s.daily || now < slot || lastAutomaticAttempt(data_.cntRemote()) >= stamp(slot))
-        return {};
+    return s.enabled && s.daily && now >= slot && lastAutomaticAttempt(data_.cntRemote()) < stamp(slot);
+}
+
+AutoBackup::Result AutoBackup::takeDaily() {
     const Outcome claimed = claim(Trigger::Daily);
     return claimed == Outcome::Taken ? takeBackup() : Result{claimed, {}, {}};
 }

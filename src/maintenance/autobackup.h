@@ -84,7 +84,12 @@ public:
     void checkIn();
     // Called about once a minute while the program runs: keeps the check-in
     // fresh and takes the daily backup when its time has come.
-    Result tick();
+    Result tick() { return dailyDue() ? takeDaily() : Result{}; }
+    // The first half of tick: the check-in and a plain read, true when the
+    // daily backup's time has come and nobody has tried it yet today.
+    bool dailyDue();
+    // The second half: the daily backup, if it is still due under the lock.
+    Result takeDaily();
     // The program closes: leaves the workstations and, when it was the last
     // one, takes the backup.
     Result closing();

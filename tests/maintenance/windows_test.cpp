@@ -25,6 +25,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTableView>
@@ -246,7 +247,36 @@ TEST_F(MaintenanceWindowTest, QuittingTheLastProgramTakesTheBackup) {
     EXPECT_EQ(sqlScalar(data->cntRemote(), "SELECT count(*) FROM AutoBackupStation").toInt(), 0);
 }
 
-// The panel is another way into the backup window, not around its right.
+// The daily backup is copied and checked on a thread of its own: the tick
+// returns at once, and the status bar tells of the backup when it is done.
+TEST_F(MaintenanceWindowTest, TheDailyBackupRunsBesideTheWindow) {
+    SecurityComponent security;
+    security.setDatabaseConnection(data->connectionName());
+    security.setLogin("0001", "系统管理员", "系统默认", "");
+    login.SetLoginContext("0001", "系统管理员", "系统默认", "", "", "", "");
+    MainWindow window(*context, security);
+    BackupStatusPanel* panel = installAutoBackup(window);
+    auto* runner = window.findChild<AutoBackupRunner*>();
+    ASSERT_NE(runner, nullptr);
+    AutoBackupSettings settings = loadAutoBackupSettings(data->cntRemote());
+    settings.daily = true;
+    settings.dailyAt = QTime(16, 0);
+    saveAutoBackupSettings(data->cntRemote(), settings);
+
+    QSignalSpy done(runner, &AutoBackupRunner::backupDone);
+    runner->tick();
+    runner->tick(); // a tick while the backup runs starts no second one
+    ASSERT_TRUE(done.count() == 1 || done.wait(30000));
+    QTest::qWait(50);
+    EXPECT_EQ(done.count(), 1);
+    EXPECT_EQ(QDir(QDir(database.folder()).filePath("备份")).entryList(QDir::Files),
+              QStringList{"ZoDAVAvo202603151655.MDb"});
+    EXPECT_EQ(panel->text(), "上次备份：今天 16:55");
+    runner->tick(); // done for today
+    QTest::qWait(50);
+    EXPECT_EQ(done.count(), 1);
+}
+
 TEST_F(MaintenanceWindowTest, StatusBarClickNeedsTheBackupRight) {
     registerMaintenanceWindows();
     addOperator(data->cntRemote(), "0002", "张会计", "", {"N37"});

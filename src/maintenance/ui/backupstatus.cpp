@@ -6,6 +6,8 @@
 #include "mainwindow/ui/mainwindow.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QProgressDialog>
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QTimer>
@@ -51,10 +53,14 @@ void BackupStatusPanel::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 AutoBackupRunner::AutoBackupRunner(AppContext& context, QObject* parent)
-    : QObject(parent), backup_(context.data), timer_(new QTimer(this)) {
+    : QObject(parent), link_(context.data.dataLink()), backup_(context.data), timer_(new QTimer(this)) {
     guarded([this] { backup_.checkIn(); });
     connect(timer_, &QTimer::timeout, this, &AutoBackupRunner::tick);
     timer_->start(kTickMs);
+}
+
+AutoBackupRunner::~AutoBackupRunner() {
+    finishAside();
 }
 
 void AutoBackupRunner::guarded(const std::function<void()>& work) {
@@ -65,17 +71,58 @@ void AutoBackupRunner::guarded(const std::function<void()>& work) {
     }
 }
 
-void AutoBackupRunner::tick() {
-    guarded([this] {
-        const AutoBackup::Result r = backup_.tick();
-        if (r.outcome == AutoBackup::Outcome::Taken || r.outcome == AutoBackup::Outcome::Failed)
-            Q_EMIT backupDone();
+void AutoBackupRunner::runAside(AutoBackup::Result (AutoBackup::*work)()) {
+    finishAside();
+    asideDone_ = false;
+    const QString station = backup_.workstation();
+    aside_ = std::thread([this, work, station, link = link_] {
+        AutoBackup::Result r;
+        guarded([&] {
+            DmData data(link, QStringLiteral("autobackup-") + station);
+            AutoBackup aside(data, station);
+            r = (aside.*work)();
+        });
+        asideDone_ = true;
+        // The destructor waits for this thread, so the runner is still there.
+        QMetaObject::invokeMethod(
+            this,
+            [this, r] {
+                if (r.outcome == AutoBackup::Outcome::Taken || r.outcome == AutoBackup::Outcome::Failed)
+                    Q_EMIT backupDone();
+                Q_EMIT asideFinished();
+            },
+            Qt::QueuedConnection);
     });
+}
+
+void AutoBackupRunner::finishAside() {
+    if (aside_.joinable())
+        aside_.join();
+}
+
+void AutoBackupRunner::tick() {
+    if (busy())
+        return;
+    bool due = false;
+    guarded([&] { due = backup_.dailyDue(); });
+    if (due)
+        runAside(&AutoBackup::takeDaily);
 }
 
 void AutoBackupRunner::closing() {
     timer_->stop();
-    guarded([this] { backup_.closing(); });
+    finishAside();
+    runAside(&AutoBackup::closing);
+    // The windows are gone; without a word the program would seem to hang
+    // in the task list.
+    QProgressDialog note(QStringLiteral("正在自动备份数据，请稍候……"), QString(), 0, 0);
+    note.setWindowTitle(QStringLiteral("自动备份"));
+    note.setMinimumDuration(500);
+    QEventLoop loop;
+    connect(this, &AutoBackupRunner::asideFinished, &loop, &QEventLoop::quit);
+    if (busy())
+        loop.exec();
+    finishAside();
 }
 
 BackupStatusPanel* installAutoBackup(MainWindow& window) {

@@ -5,7 +5,9 @@
 
 #include <QLabel>
 #include <QObject>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 class QTimer;
 
@@ -36,11 +38,14 @@ private:
 
 // Runs the automatic backups of this program: checks in at start, ticks each
 // minute (the daily backup), and takes the backup at the close when it is the
-// last workstation.
+// last workstation. Copying and checking a large database takes a while, so
+// the backup itself runs on a thread of its own with its own connection: the
+// windows go on answering, and at the close a note says what is going on.
 class AutoBackupRunner : public QObject {
     Q_OBJECT
 public:
     AutoBackupRunner(AppContext& context, QObject* parent = nullptr);
+    ~AutoBackupRunner() override;
 
     AutoBackup& engine() { return backup_; }
     void tick();
@@ -48,14 +53,21 @@ public:
 
 Q_SIGNALS:
     void backupDone();
+    void asideFinished();
 
 private:
     // Errors of the database are noted, not shown: nobody asked for this
     // work, and the status bar tells what matters.
     void guarded(const std::function<void()>& work);
+    void runAside(AutoBackup::Result (AutoBackup::*work)());
+    bool busy() const { return aside_.joinable() && !asideDone_; }
+    void finishAside();
 
+    DataLink link_;
     AutoBackup backup_;
     QTimer* timer_ = nullptr;
+    std::thread aside_;
+    std::atomic<bool> asideDone_{true};
 };
 
 // Puts the backup status into the main window's status bar and starts the
