@@ -150,14 +150,13 @@ std::optional<ReportLayout> loadReportLayout(const QSqlDatabase& db, const QStri
 
 void saveReportLayout(const QSqlDatabase& db, const QString& operatorId, const QString& windowKey,
                       const ReportLayout& layout) {
-    // Delete and insert in one transaction: portable, and a second workstation
-    // of the same operator saving at once waits instead of doubling the row.
-    Transaction tx(db);
-    runSql(db, "DELETE FROM ReportLayouts WHERE UserId = :user AND WindowKey = :key",
-           {{"user", operatorId}, {"key", windowKey}});
-    runSql(db, "INSERT INTO ReportLayouts (UserId, WindowKey, Layout) VALUES (:user, :key, :layout)",
+    // One statement that inserts or replaces: the same operator closing the
+    // window at two workstations at once leaves the later layout, where a
+    // delete and an insert would have the second one fail on the key.
+    runSql(db,
+           "INSERT INTO ReportLayouts (UserId, WindowKey, Layout) VALUES (:user, :key, :layout) "
+           "ON CONFLICT (UserId, WindowKey) DO UPDATE SET Layout = excluded.Layout",
            {{"user", operatorId}, {"key", windowKey}, {"layout", layoutToJson(layout)}});
-    tx.commit();
 }
 
 void forgetReportLayout(const QSqlDatabase& db, const QString& operatorId, const QString& windowKey) {

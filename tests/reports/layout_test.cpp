@@ -2,6 +2,8 @@
 // opens: layouts kept per operator and window, relative periods, drill-downs
 // checked by the rows their targets show, and the paper a wide print takes.
 #include "core/clock.h"
+#include "core/connection.h"
+#include "core/errors.h"
 #include "core/sql.h"
 #include "report_fixture.h"
 #include "reports/reportcontroller.h"
@@ -9,6 +11,8 @@
 #include "support/recording_dialogs.h"
 
 #include <QSqlQuery>
+#include <atomic>
+#include <thread>
 
 namespace qv::test {
 namespace {
@@ -92,6 +96,41 @@ TEST_P(LayoutTest, LayoutsAreKeptPerOperatorAndWindow) {
     EXPECT_FALSE(loadReportLayout(db(), "0001", summary).has_value());
     EXPECT_EQ(loadReportLayout(db(), "0002", summary), a2);
     EXPECT_EQ(loadReportLayout(db(), "0001", list), b1);
+}
+
+// The same operator closing the same report at two workstations at once:
+// neither gets an error, and one whole layout stays.
+TEST_P(LayoutTest, TwoWorkstationsSavingAtOnceLeaveOneLayout) {
+    const ReportDef& summary = *reportDef("TFrmXSFHHZTJB");
+    const ReportLayout layouts[2] = {arranged(summary, "Goods_name", "S1"), arranged(summary, "Goods_no", "S2")};
+    const DataLink link = database().link();
+    std::atomic<int> ready{0};
+    QStringList errors[2];
+    const auto workstation = [&](int w) {
+        const QString name = QStringLiteral("layouts-%1").arg(w);
+        {
+            const QSqlDatabase own = openConnection(link, name);
+            ++ready;
+            while (ready < 2)
+                std::this_thread::yield();
+            for (int round = 0; round < 20; ++round)
+                try {
+                    saveReportLayout(own, "0001", summary.key, layouts[w]);
+                } catch (const std::exception& e) {
+                    errors[w] << errorText(e);
+                }
+        }
+        closeConnection(name);
+    };
+    std::thread first(workstation, 0);
+    std::thread second(workstation, 1);
+    first.join();
+    second.join();
+    EXPECT_EQ(errors[0] + errors[1], QStringList{});
+    EXPECT_EQ(sqlScalar(db(), "SELECT count(*) FROM ReportLayouts").toInt(), 1);
+    const std::optional<ReportLayout> kept = loadReportLayout(db(), "0001", summary);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_TRUE(*kept == layouts[0] || *kept == layouts[1]);
 }
 
 TEST_P(LayoutTest, ALayoutSetsTheFiltersColumnsAndSortOfARun) {
