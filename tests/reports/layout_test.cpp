@@ -17,25 +17,9 @@
 namespace qv::test {
 namespace {
 
-class LayoutTest : public EngineTest {
+class LayoutTest : public ReportCompanyTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        if (IsSkipped())
-            return;
-        setFixedDateTimeForTests(QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
-        seedReportCompany(db());
-    }
-    void TearDown() override {
-        setFixedDateTimeForTests({});
-        EngineTest::TearDown();
-    }
-
-    std::unique_ptr<ReportController> report(const QString& key) {
-        const ReportDef* def = reportDef(key);
-        EXPECT_NE(def, nullptr) << key.toStdString();
-        return std::make_unique<ReportController>(*def, data(), dialogs, nullptr);
-    }
+    LayoutTest() : ReportCompanyTest(QDateTime(QDate(2026, 12, 13), QTime(10, 0))) {}
 
     static QStringList column(const DataTable& t, const QString& field) {
         QStringList out;
@@ -55,7 +39,6 @@ protected:
         return -1;
     }
 
-    RecordingDialogs dialogs;
 };
 
 ReportLayout arranged(const ReportDef& def, const QString& firstField, const QString& code) {

@@ -17,25 +17,9 @@
 namespace qv::test {
 namespace {
 
-class LedgerTest : public EngineTest {
+class LedgerTest : public ReportCompanyTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        if (IsSkipped())
-            return;
-        setFixedDateTimeForTests(QDateTime(QDate(2026, 12, 31), QTime(10, 0)));
-        seedReportCompany(db());
-    }
-    void TearDown() override {
-        setFixedDateTimeForTests({});
-        EngineTest::TearDown();
-    }
-
-    std::unique_ptr<ReportController> report(const QString& key) {
-        const ReportDef* def = reportDef(key);
-        EXPECT_NE(def, nullptr) << key.toStdString();
-        return std::make_unique<ReportController>(*def, data(), dialogs, nullptr);
-    }
+    LedgerTest() : ReportCompanyTest(QDateTime(QDate(2026, 12, 31), QTime(10, 0))) {}
 
     // Rows as "field=value" texts of the chosen fields, formatted as shown.
     static QStringList rows(const ReportController& c, const QStringList& fields) {
@@ -84,7 +68,6 @@ protected:
         receive("SK2026111100010001", "K9", 200);
     }
 
-    RecordingDialogs dialogs;
 };
 
 TEST_P(LedgerTest, ReceivableLedgerRunsFromTheOpeningBalance) {

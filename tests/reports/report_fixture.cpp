@@ -1,5 +1,6 @@
 #include "report_fixture.h"
 
+#include "core/clock.h"
 #include "core/sql.h"
 #include "posting/postingservice.h"
 
@@ -94,6 +95,27 @@ void seedReportCompany(const QSqlDatabase& db) {
     for (const char* bill :
          {"SK2026111000010001", "SK2026120200010001", "SK2026120300010001", "FK2026120200010001"})
         posting.postMoneyBill(QString::fromLatin1(bill), "张三", day);
+}
+
+void ReportCompanyTest::SetUp() {
+    EngineTest::SetUp();
+    if (IsSkipped())
+        return;
+    if (now_.isValid())
+        setFixedDateTimeForTests(now_);
+    seedReportCompany(db());
+}
+
+void ReportCompanyTest::TearDown() {
+    if (now_.isValid())
+        setFixedDateTimeForTests({});
+    EngineTest::TearDown();
+}
+
+std::unique_ptr<ReportController> ReportCompanyTest::report(const QString& key) {
+    const ReportDef* def = reportDef(key);
+    EXPECT_NE(def, nullptr) << key.toStdString();
+    return std::make_unique<ReportController>(*def, data(), dialogs, nullptr);
 }
 
 } // namespace qv::test

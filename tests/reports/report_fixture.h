@@ -1,6 +1,11 @@
 #pragma once
 
+#include "reports/reportcontroller.h"
+#include "support/recording_dialogs.h"
 #include "support/test_database.h"
+
+#include <QDateTime>
+#include <memory>
 
 #include <QList>
 #include <QString>
@@ -25,5 +30,21 @@ void addGoodsBill(const QSqlDatabase& db, const QString& billNo, const QString& 
                   const QString& custNo, const QString& salesmanNo, const QList<FixtureLine>& lines);
 void addMoneyBill(const QSqlDatabase& db, const QString& billNo, const QString& custNo, double amount,
                   const QString& ticket = {});
+
+// A test on the small report company, run at a fixed time when one is given.
+class ReportCompanyTest : public EngineTest {
+protected:
+    explicit ReportCompanyTest(QDateTime now = {}) : now_(std::move(now)) {}
+    void SetUp() override;
+    void TearDown() override;
+
+    // A controller of the report with that window key, on the test's dialogs.
+    std::unique_ptr<ReportController> report(const QString& key);
+
+    RecordingDialogs dialogs;
+
+private:
+    QDateTime now_;
+};
 
 } // namespace qv::test

@@ -18,20 +18,8 @@
 namespace qv::test {
 namespace {
 
-class ReportTest : public EngineTest {
+class ReportTest : public ReportCompanyTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        if (IsSkipped())
-            return;
-        seedReportCompany(db());
-    }
-
-    std::unique_ptr<ReportController> report(const QString& key) {
-        const ReportDef* def = reportDef(key);
-        EXPECT_NE(def, nullptr) << key.toStdString();
-        return std::make_unique<ReportController>(*def, data(), dialogs, nullptr);
-    }
 
     // The grid as it shows: one "a|b|c" text per row.
     static QStringList shownRows(const ReportController& c) {
@@ -56,7 +44,6 @@ protected:
         return totals;
     }
 
-    RecordingDialogs dialogs;
 };
 
 const QString kTotal = QStringLiteral("     合       计");
