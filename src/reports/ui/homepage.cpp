@@ -345,8 +345,9 @@ void HomePage::startRead() {
         const QString name = QStringLiteral("home-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
         try {
             read = readHomeFigures(openConnection(link, name), today);
-        } catch (const Error& e) {
-            failure = e.message();
+        } catch (const std::exception& e) {
+            // Nothing may leave the thread: the page says what went wrong.
+            failure = errorText(e);
         }
         closeConnection(name);
         QMetaObject::invokeMethod(
