@@ -118,6 +118,7 @@ void AutoBackupRunner::closing() {
     QProgressDialog note(QStringLiteral("正在自动备份数据，请稍候……"), QString(), 0, 0);
     note.setWindowTitle(QStringLiteral("自动备份"));
     note.setMinimumDuration(500);
+    note.setValue(0); // starts the clock that shows the note
     QEventLoop loop;
     connect(this, &AutoBackupRunner::asideFinished, &loop, &QEventLoop::quit);
     if (busy())

@@ -422,7 +422,8 @@ void HomePage::show(const HomeFigures& f) {
     double lowest = 0;
     for (qreal v : values)
         lowest = std::min<double>(lowest, v);
-    amounts->setRange(lowest, highest > 0 ? highest * 1.1 : 1);
+    // Whole amounts label the axis: a range under 100 would repeat them.
+    amounts->setRange(lowest, std::max(highest * 1.1, 100.0));
     amounts->applyNiceNumbers();
 
     topGoods_->setRowCount(0);
