@@ -3,11 +3,11 @@
 #include "core/sql.h"
 #include "moneybills/moneybillcontroller.h"
 #include "moneybills/openingbalancecontroller.h"
-#include "pick_fixtures.h"
 #include "picks/picks.h"
 #include "picks/searchfilters.h"
 #include "posting/postingservice.h"
 #include "support/recording_dialogs.h"
+#include "support/scripted_pick_ui.h"
 #include "support/test_database.h"
 
 #include <QSqlRecord>

@@ -165,7 +165,7 @@ TEST_P(BusinessControlsTest, AllowAndAToolAtWarnPostWithoutAsking) {
     EXPECT_EQ(post("FH2026031000010001", {true, {}}).asked, "");
     setControls(ControlLevel::Warn, ControlLevel::Warn);
     EXPECT_EQ(post("FH2026031000010002", {}).asked, "") << "a caller that does not ask posts as before";
-    EXPECT_EQ(balance("G1", "W1")->qiMo, -6);
+    EXPECT_EQ(balance("G1", "W1")->closing, -6);
     EXPECT_EQ(goods("G1").stockSum, -6);
 }
 
@@ -222,7 +222,7 @@ TEST_P(BusinessControlsTest, TwoWorkstationsPostingTheLastUnitsUnderForbidOneSuc
         const QStringList both = {outcomes[0].at(round), outcomes[1].at(round)};
         EXPECT_EQ(both.count("posted"), 1) << both.join(" | ").toStdString();
         EXPECT_EQ(both.count(refusal), 1) << both.join(" | ").toStdString();
-        EXPECT_EQ(balance(goodsNo, "W1")->qiMo, 2);
+        EXPECT_EQ(balance(goodsNo, "W1")->closing, 2);
         EXPECT_EQ(goods(goodsNo).stockSum, 2);
         EXPECT_EQ(movements(goodsNo, "W1").size(), 1);
     }
