@@ -26,36 +26,36 @@ void addTreeNode(const QSqlDatabase& db, const QString& table, const QString& co
 
 // A goods-bill line (CRBillD); counted and booked stay NULL unless given.
 struct SeedLine {
-    QString goodsNo;
+    QString goodsNo = {};
     double qty = 0;
     double price = 0;
     double avgPrice = 0;
     double discount = 1;
-    QVariant counted; // ShiJiQty
-    QVariant booked;  // ZhangMianQty
+    QVariant counted = {}; // ShiJiQty
+    QVariant booked = {};  // ZhangMianQty
 };
 
 // An unposted goods bill (CRBillM and its lines). `made` defaults to the date
 // in the bill number; no salesman unless given.
 struct SeedBill {
-    QString billNo;
-    QString stockNo;
-    QString custNo;
-    QVariant salesmanNo;
+    QString billNo = {};
+    QString stockNo = {};
+    QString custNo = {};
+    QVariant salesmanNo = {};
     bool cashSale = false;
-    QDate made;
-    QList<SeedLine> lines;
+    QDate made = {};
+    QList<SeedLine> lines = {};
 };
 void seedGoodsBill(const QSqlDatabase& db, const SeedBill& bill);
 
 // An unposted receipt or payment (ShouFuKBill).
 struct SeedMoneyBill {
-    QString billNo;
-    QString custNo;
+    QString billNo = {};
+    QString custNo = {};
     double amount = 0;
     QString method = QStringLiteral("0001");
-    QVariant ticket; // 原始单据
-    QDate made;      // defaults to the date in the bill number
+    QVariant ticket = {}; // 原始单据
+    QDate made = {};      // defaults to the date in the bill number
 };
 void seedMoneyBill(const QSqlDatabase& db, const SeedMoneyBill& bill);
 
