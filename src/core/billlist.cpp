@@ -120,6 +120,8 @@ QString noBillText(BillCommand command) {
         return QStringLiteral("没有单据可以修改！");
     case BillCommand::Delete:
         return QStringLiteral("没有单据可以删除！");
+    case BillCommand::Print:
+        return QStringLiteral("没有单据可以打印！");
     case BillCommand::Post:
         break;
     }
@@ -132,6 +134,8 @@ QString postedText(BillCommand command) {
         return QStringLiteral("该单据已记帐，不能修改！");
     case BillCommand::Delete:
         return QStringLiteral("该单据已记帐，不得删除！");
+    case BillCommand::Print:
+        return {};
     case BillCommand::Post:
         break;
     }
@@ -139,7 +143,7 @@ QString postedText(BillCommand command) {
 }
 
 bool refusedAsPosted(Dialogs& dialogs, const QSqlRecord& header, BillCommand command) {
-    if (header.value(QStringLiteral("PostFlag")).toString() != kPostedFlag)
+    if (command == BillCommand::Print || header.value(QStringLiteral("PostFlag")).toString() != kPostedFlag)
         return false;
     dialogs.ShowWarning(postedText(command));
     return true;

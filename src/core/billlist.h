@@ -87,12 +87,13 @@ private:
 // The checks every bill window makes before changing a listed bill, with
 // their messages. Each returns true (after telling the operator) when the
 // command must stop.
-enum class BillCommand { Edit, Delete, Post };
+enum class BillCommand { Edit, Delete, Post, Print };
 namespace billchecks {
 
 // "没有单据可以修改！" and the like, for a command without a bill.
 QString noBillText(BillCommand command);
-// "该单据已记帐，不能修改！" and the like, for a command on a posted bill.
+// "该单据已记帐，不能修改！" and the like, for a command on a posted bill
+// (printing takes posted bills: empty).
 QString postedText(BillCommand command);
 bool refusedAsPosted(Dialogs& dialogs, const QSqlRecord& header, BillCommand command);
 // The bill's date is on or before the company's closing date.

@@ -370,7 +370,7 @@ bool GoodsBillController::canClose() {
 
 bool GoodsBillController::checkPrintable() {
     if (nav_.index() < 0) {
-        dialogs_.ShowWarning(QStringLiteral("没有单据可以打印！"));
+        dialogs_.ShowWarning(billchecks::noBillText(BillCommand::Print));
         return false;
     }
     return true;

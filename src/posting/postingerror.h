@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/billlist.h"
 #include "core/businesscontrols.h"
 #include "core/errors.h"
 
@@ -50,7 +51,7 @@ inline QString billNotFound(const QString& billNo) {
     return QStringLiteral("单据“%1”不存在！").arg(billNo);
 }
 inline QString alreadyPosted() {
-    return QStringLiteral("此单据已经记帐!");
+    return billchecks::postedText(BillCommand::Post);
 }
 inline QString notPosted() {
     return QStringLiteral("此单据还未记帐，不能取消记帐!");

@@ -235,7 +235,7 @@ void MoneyBillWindow::commitAmount() {
 void MoneyBillWindow::print(bool design) {
     const QString billNo = controller_->text(QStringLiteral("BillNo"));
     if (billNo.isEmpty() || controller_->isNew()) {
-        context_.dialogs.ShowWarning(QStringLiteral("没有单据可以打印！"));
+        context_.dialogs.ShowWarning(billchecks::noBillText(BillCommand::Print));
         return;
     }
     if (design)
