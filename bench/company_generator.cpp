@@ -48,7 +48,7 @@ struct Line {
     double qty = 0;
     double price = 0;
     double avgPrice = 0;
-    double zheKou = 1;
+    double discount = 1;
     QVariant booked; // stock-taking only
     QVariant counted;
 };
@@ -310,7 +310,7 @@ private:
         for (const Line& l : bill.lines) {
             for (const QVariant& v :
                  {QVariant(bill.billNo), QVariant(l.goodsNo), QVariant(l.qty), QVariant(l.price),
-                  QVariant(l.avgPrice), QVariant(l.zheKou), l.booked.isValid() ? l.booked : nullDouble(),
+                  QVariant(l.avgPrice), QVariant(l.discount), l.booked.isValid() ? l.booked : nullDouble(),
                   l.counted.isValid() ? l.counted : nullDouble()})
                 statement->bindValue(i++, v);
         }
@@ -324,7 +324,7 @@ private:
         const QString type = bill.billNo.left(2);
         double amount = 0;
         for (const Line& l : bill.lines) {
-            amount += tradeLineAmount(l.qty, l.price, l.zheKou);
+            amount += tradeLineAmount(l.qty, l.price, l.discount);
             if (type == QLatin1String("CG") || type == QLatin1String("XT") || type == QLatin1String("TL") ||
                 type == QLatin1String("RK") || type == QLatin1String("PD"))
                 stock(l.goodsNo, bill.stockNo) += l.qty;

@@ -2,7 +2,7 @@
 
 namespace qv {
 
-// Registers every window the main window can open (mainwindow/ui/windowregistry.h).
+// Registers every window the main window can open (core/ui/windowregistry.h).
 void registerAllWindows();
 
 } // namespace qv

@@ -1,12 +1,13 @@
 #include "core/billguard.h"
 
+#include "core/billlist.h"
 #include "core/businesscontrols.h"
 #include "core/sql.h"
 
 namespace qv {
 
 BillWriteRefused::BillWriteRefused(Reason reason, const QString& billNo)
-    : Error(reason == Reason::Posted ? QStringLiteral("该单据已记帐，不能修改！")
+    : Error(reason == Reason::Posted ? billchecks::postedText(BillCommand::Edit)
                                      : QStringLiteral("单据“%1”不存在！").arg(billNo)),
       reason_(reason) {}
 

@@ -107,8 +107,8 @@ QString AmountInWords(double amount) {
     return result;
 }
 
-double tradeLineAmount(double qty, double price, double zheKou) {
-    return roundMoney(qty * price * zheKou);
+double tradeLineAmount(double qty, double price, double discount) {
+    return roundMoney(qty * price * discount);
 }
 
 double stockLineAmount(double qty, double avgPrice) {
@@ -130,8 +130,8 @@ LineFigures lineFigures(const QString& typeCode, const QSqlRecord& line) {
     }
     const double qty = number("Qty");
     if (isTradeBillType(typeCode)) {
-        const QVariant zheKou = line.value(QStringLiteral("ZheKou"));
-        return {qty, tradeLineAmount(qty, number("Price"), zheKou.isNull() ? 1.0 : zheKou.toDouble())};
+        const QVariant discount = line.value(QStringLiteral("ZheKou"));
+        return {qty, tradeLineAmount(qty, number("Price"), discount.isNull() ? 1.0 : discount.toDouble())};
     }
     return {qty, stockLineAmount(qty, number("AvgPrice"))};
 }

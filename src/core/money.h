@@ -24,7 +24,7 @@ QString AmountInWords(double amount);
 
 // Line amounts as every goods-bill window shows them. Purchase and sales lines:
 // Qty x Price x ZheKou; warehouse lines: Qty x AvgPrice; both rounded.
-double tradeLineAmount(double qty, double price, double zheKou);
+double tradeLineAmount(double qty, double price, double discount);
 double stockLineAmount(double qty, double avgPrice);
 
 // True for the bill types whose lines are valued at the agreed price

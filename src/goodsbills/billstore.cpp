@@ -35,7 +35,7 @@ SqlParams lineParams(const QSqlRecord& line) {
             {"qty", numberValue(line, "Qty")},
             {"price", numberValue(line, "Price")},
             {"avgPrice", numberValue(line, "AvgPrice")},
-            {"zheKou", numberValue(line, "ZheKou")},
+            {"discount", numberValue(line, "ZheKou")},
             {"booked", numberValue(line, "ZhangMianQty")},
             {"counted", numberValue(line, "ShiJiQty")},
             {"remark", textValue(line, "Remark")}};
@@ -95,7 +95,7 @@ qlonglong insertLine(const QSqlDatabase& db, const QSqlRecord& line) {
         QSqlQuery query =
             runSql(db,
                    "INSERT INTO CRBillD (BillNo, Goods_no, Qty, Price, AvgPrice, ZheKou, ZhangMianQty,"
-                   " ShiJiQty, Remark) VALUES (:billNo, :goodsNo, :qty, :price, :avgPrice, :zheKou,"
+                   " ShiJiQty, Remark) VALUES (:billNo, :goodsNo, :qty, :price, :avgPrice, :discount,"
                    " :booked, :counted, :remark) RETURNING Line_ID",
                    lineParams(line));
         id = query.next() ? query.value(0).toLongLong() : 0;
@@ -110,7 +110,7 @@ void updateLine(const QSqlDatabase& db, const QSqlRecord& line) {
     writeUnpostedBill(db, kHeaderTable, line.value("BillNo").toString(), [&] {
         runSql(db,
                "UPDATE CRBillD SET Goods_no = :goodsNo, Qty = :qty, Price = :price,"
-               " AvgPrice = :avgPrice, ZheKou = :zheKou, ZhangMianQty = :booked, ShiJiQty = :counted,"
+               " AvgPrice = :avgPrice, ZheKou = :discount, ZhangMianQty = :booked, ShiJiQty = :counted,"
                " Remark = :remark WHERE Line_ID = :lineId AND BillNo = :billNo",
                params);
     });

@@ -17,9 +17,6 @@ namespace qv::billstore {
 // the write throws BillWriteRefused instead. Deleting a bill takes its lines
 // along.
 
-inline const QString& kPosted = kPostedFlag;
-inline const QString& kNotPosted = kNotPostedFlag;
-
 // Records with the columns of the two tables and no values, for a new bill
 // and a new line.
 QSqlRecord emptyHeader(const QSqlDatabase& db);

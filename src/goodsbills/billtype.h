@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/billtypes.h"
+#include "core/mainvalues.h"
 #include "core/sqlcondition.h"
-#include "mainwindow/mainvalues.h"
 
 #include <QList>
 #include <QString>

@@ -10,13 +10,13 @@
 #include "posting/billnumbers.h"
 #include "posting/goodsbillrules.h"
 #include "posting/postingservice.h"
-#include "posting/recordexists.h"
 
 namespace qv {
 
 namespace {
 
 const QString kDiscardQuestion = QStringLiteral("是否放弃未保存的修改？");
+const QString kPostQuestion = QStringLiteral("单据记帐后不能修改了!,现在把此单据记帐吗？");
 
 } // namespace
 
@@ -49,8 +49,7 @@ void GoodsBillController::open() {
 }
 
 void GoodsBillController::loadList(const SqlCondition& condition) {
-    list_.load(db_, condition);
-    billIndex_ = list_.isEmpty() ? -1 : 0;
+    nav_.load(db_, condition);
     showCurrent();
 }
 
@@ -84,21 +83,16 @@ void GoodsBillController::showBill(const QString& billNo) {
 }
 
 void GoodsBillController::moveTo(int index) {
-    if (editing_ || list_.isEmpty())
-        return;
-    index = std::clamp(index, 0, list_.count() - 1);
-    if (index == billIndex_)
-        return;
-    billIndex_ = index;
-    showCurrent();
+    if (nav_.moveTo(index, editing_))
+        showCurrent();
 }
 
 void GoodsBillController::showCurrent() {
     clearLineEdit();
-    header_ = billIndex_ >= 0 ? list_.header(billIndex_) : billstore::emptyHeader(db_);
-    headerStored_ = billIndex_ >= 0;
+    header_ = nav_.index() >= 0 ? nav_.current() : billstore::emptyHeader(db_);
+    headerStored_ = nav_.index() >= 0;
     headerDirty_ = false;
-    lines_ = billIndex_ >= 0 ? billstore::readLines(db_, billNo()) : QList<QSqlRecord>();
+    lines_ = nav_.index() >= 0 ? billstore::readLines(db_, billNo()) : QList<QSqlRecord>();
     currentLine_ = lines_.isEmpty() ? -1 : 0;
     Q_EMIT billChanged();
 }
@@ -107,23 +101,24 @@ void GoodsBillController::showCurrent() {
 // in it. A bill the list does not hold (a search that no longer matches it)
 // is shown among the bills of its day.
 void GoodsBillController::refreshAfterChange(const QString& billNo) {
-    list_.reload();
-    int index = billNo.isEmpty() ? -1 : list_.indexOf(billNo);
-    if (index < 0 && !billNo.isEmpty() && billstore::readHeader(db_, billNo)) {
+    bool kept = nav_.reload(billNo);
+    if (!kept && !billNo.isEmpty() && billstore::readHeader(db_, billNo)) {
         listDate_ = QDate::fromString(billNo.mid(2, 8), QStringLiteral("yyyyMMdd"));
-        list_.load(db_, BillList::dayCondition(type_.prefix, billNo.mid(2, 8)));
-        index = list_.indexOf(billNo);
+        nav_.list().load(db_, BillList::dayCondition(type_.prefix, billNo.mid(2, 8)));
+        const int found = nav_.list().indexOf(billNo);
+        if (found >= 0)
+            nav_.setIndex(found);
+        kept = found >= 0;
     }
-    if (index < 0)
-        index = std::min(billIndex_, list_.count() - 1);
-    billIndex_ = index;
+    if (!kept)
+        nav_.setIndex(std::min(nav_.index(), nav_.count() - 1));
     showCurrent();
 }
 
 // --- the header ---
 
 bool GoodsBillController::isPosted() const {
-    return header_.value("PostFlag").toString() == billstore::kPosted;
+    return header_.value("PostFlag").toString() == kPostedFlag;
 }
 
 QString GoodsBillController::stockName() const {
@@ -196,13 +191,15 @@ void GoodsBillController::addBill() {
     if (mode_ != Mode::Editor || editing_)
         return;
     const QDate today = currentDate();
-    if (refusedAsClosed(type_.prefix + today.toString(QStringLiteral("yyyyMMdd"))))
+    if (billchecks::refusedAsClosed(dialogs_, mainDb(),
+                                    type_.prefix + today.toString(QStringLiteral("yyyyMMdd"))))
         return;
     // The new bill carries today's date: the list shows today's bills, so
     // that the bill stays in it after 保存.
     if (listDate_ != today) {
         listDate_ = today;
-        list_.load(db_, BillList::dayCondition(type_.prefix, today.toString(QStringLiteral("yyyyMMdd"))));
+        nav_.list().load(db_,
+                         BillList::dayCondition(type_.prefix, today.toString(QStringLiteral("yyyyMMdd"))));
     }
     const QString number =
         MakeBillNo(mainDb(), QStringLiteral("CRBillM"), type_.prefix, context_.login.OperatorId());
@@ -243,24 +240,20 @@ std::optional<QSqlRecord> GoodsBillController::rereadHeader() {
     return stored;
 }
 
-bool GoodsBillController::listedBillCheck(const QString& emptyText) {
-    if (billIndex_ < 0 || list_.isEmpty()) {
-        dialogs_.ShowWarning(emptyText);
+// The listed bill as stored now may take the command: there is one, and it
+// is neither posted nor in the closed period.
+bool GoodsBillController::listedBillCheck(BillCommand command) {
+    if (nav_.index() < 0 || nav_.count() == 0) {
+        dialogs_.ShowWarning(billchecks::noBillText(command));
         return false;
     }
-    return rereadHeader().has_value();
+    return rereadHeader().has_value() && !billchecks::refused(dialogs_, mainDb(), header_, command);
 }
 
 void GoodsBillController::editBill() {
     if (mode_ != Mode::Editor || editing_)
         return;
-    if (!listedBillCheck(QStringLiteral("没有单据可以修改！")))
-        return;
-    if (isPosted()) {
-        dialogs_.ShowWarning(QStringLiteral("该单据已记帐，不能修改！"));
-        return;
-    }
-    if (refusedAsClosed(billNo()))
+    if (!listedBillCheck(BillCommand::Edit))
         return;
     headerStored_ = true;
     headerDirty_ = false;
@@ -272,21 +265,15 @@ void GoodsBillController::editBill() {
 void GoodsBillController::deleteBill() {
     if (mode_ != Mode::Editor || editing_)
         return;
-    if (!listedBillCheck(QStringLiteral("没有单据可以删除！")))
+    if (!listedBillCheck(BillCommand::Delete))
         return;
-    const QString posted = QStringLiteral("该单据已记帐，不得删除！");
-    if (isPosted()) {
-        dialogs_.ShowWarning(posted);
-        return;
-    }
     const QString number = billNo();
-    if (refusedAsClosed(number))
-        return;
     if (!dialogs_.AskYesNo(QStringLiteral("是否删除单据号为") + number + QStringLiteral("的单据"), kAppTitle))
         return;
     try {
+        // Posted at another workstation since the check.
         if (!billstore::deleteUnpostedBill(db_, number))
-            dialogs_.ShowWarning(posted);
+            dialogs_.ShowWarning(billchecks::postedText(BillCommand::Delete));
     } catch (const BillWriteRefused& refused) {
         dialogs_.ShowWarning(refused.message());
     }
@@ -323,8 +310,8 @@ void GoodsBillController::saveBill() {
         bool deleted = !headerStored_;
         if (!deleted && !guardedWrite([&] { deleted = billstore::deleteUnpostedBill(db_, billNo()); }))
             return;
-        if (!deleted && billstore::postFlag(db_, billNo()) == billstore::kPosted)
-            dialogs_.ShowWarning(QStringLiteral("该单据已记帐，不能修改！"));
+        if (!deleted && billstore::postFlag(db_, billNo()) == kPostedFlag)
+            dialogs_.ShowWarning(billchecks::postedText(BillCommand::Edit));
         endEditing();
         refreshAfterChange(QString());
         return;
@@ -382,29 +369,26 @@ bool GoodsBillController::canClose() {
 }
 
 bool GoodsBillController::checkPrintable() {
-    if (billIndex_ < 0) {
-        dialogs_.ShowWarning(QStringLiteral("没有单据可以打印！"));
+    if (nav_.index() < 0) {
+        dialogs_.ShowWarning(billchecks::noBillText(BillCommand::Print));
         return false;
     }
     return true;
 }
 
-// The first line (in the order shown) whose goods item no longer exists.
-int GoodsBillController::firstMissingGoodsLine() {
+// A refusal about one goods item: its first line (in the order shown) becomes
+// the current one, the bill as it is, since the refused posting changed nothing.
+bool GoodsBillController::showLineAtFault(const QString& goodsNo) {
+    if (goodsNo.isEmpty())
+        return false;
     for (int row = 0; row < lineCount(); ++row) {
-        const QString code = lines_.at(row).value("Goods_no").toString();
-        if (!recordExistsOrThrow(mainDb(), QStringLiteral("Goods"), QStringLiteral("Goods_no"), code))
-            return row;
+        if (lines_.at(row).value("Goods_no").toString() == goodsNo) {
+            currentLine_ = row;
+            Q_EMIT currentLineChanged(row);
+            return true;
+        }
     }
-    return -1;
-}
-
-bool GoodsBillController::refusedAsClosed(const QString& number) {
-    const BusinessControls controls = readBusinessControls(mainDb());
-    if (!isInClosedPeriod(controls, number))
-        return false;
-    dialogs_.ShowWarning(closedPeriodText(controls.closingDate));
-    return true;
+    return false;
 }
 
 bool GoodsBillController::runPosting(bool post) {
@@ -413,7 +397,9 @@ bool GoodsBillController::runPosting(bool post) {
     // nothing; the operator answers outside the transaction, and the posting
     // runs again with the answers, asking anew if the stock or the balance
     // has changed meanwhile.
-    PostingConsent consent{true, {}};
+    // The posting's own checks come first: a bill it refuses is refused
+    // without the confirmation being asked.
+    PostingConsent consent{true, {}, kPostQuestion};
     for (;;) {
         try {
             if (post)
@@ -423,13 +409,17 @@ bool GoodsBillController::runPosting(bool post) {
             break;
         } catch (const PostingQuestion& question) {
             if (!dialogs_.AskYesNo(question.message(), kAppTitle)) {
-                refreshAfterChange(billNo());
+                // Nothing was posted or changed when the operator declines to post at all.
+                if (question.message() != kPostQuestion)
+                    refreshAfterChange(billNo());
                 return false;
             }
             consent.accepted << question.message();
         } catch (const PostingError& refused) {
+            const bool atLine = post && showLineAtFault(refused.goodsNo());
             dialogs_.ShowWarning(refused.message());
-            refreshAfterChange(billNo());
+            if (!atLine)
+                refreshAfterChange(billNo());
             return false;
         }
     }
@@ -437,50 +427,10 @@ bool GoodsBillController::runPosting(bool post) {
     return true;
 }
 
-QString GoodsBillController::stockNote() const {
-    const GoodsBillPosting* rule = goodsBillPosting(type_.prefix);
-    const bool issues =
-        rule && (rule->stock == StockOperation::Out || rule->quantity == LineQuantity::CountedMinusBooked);
-    if (!issues || currentLine_ < 0 || currentLine_ >= lineCount())
-        return {};
-    const QString goodsNo = lines_.at(currentLine_).value("Goods_no").toString();
-    const QString stockNo = header_.value("Stock_no").toString();
-    if (goodsNo.isEmpty() || stockNo.isEmpty())
-        return {};
-    const double qty = sqlScalar(mainDb(),
-                                 "SELECT QiMoQty FROM CKMXZ WHERE Goods_no = :goodsNo AND Stock_no = :stockNo"
-                                 " AND BillNo = '当前余额'",
-                                 {{"goodsNo", goodsNo}, {"stockNo", stockNo}})
-                           .toDouble();
-    return QStringLiteral("%1 %2 在%3的库存：%4")
-        .arg(goodsNo, lookups().GetGoodsName(goodsNo), stockName(), QString::number(qty, 'g', 15));
-}
-
 void GoodsBillController::postBill() {
     if (mode_ != Mode::Editor || editing_ || !rights_.post)
         return;
-    if (!listedBillCheck(QStringLiteral("没有单据可以记帐！")))
-        return;
-    if (isPosted()) {
-        dialogs_.ShowWarning(postingtext::alreadyPosted());
-        return;
-    }
-    const QString number = billNo();
-    if (refusedAsClosed(number))
-        return;
-    if (type_.checksLedgerBeforePosting() &&
-        recordExistsOrThrow(mainDb(), QStringLiteral("CKMXZ"), QStringLiteral("BillNo"), number)) {
-        dialogs_.ShowWarning(postingtext::partlyPosted(number));
-        return;
-    }
-    const int missing = firstMissingGoodsLine();
-    if (missing >= 0) {
-        currentLine_ = missing;
-        Q_EMIT currentLineChanged(missing);
-        dialogs_.ShowWarning(postingtext::missingGoods(lines_.at(missing).value("Goods_no").toString()));
-        return;
-    }
-    if (!dialogs_.AskYesNo(QStringLiteral("单据记帐后不能修改了!,现在把此单据记帐吗？"), kAppTitle))
+    if (!listedBillCheck(BillCommand::Post))
         return;
     if (runPosting(true))
         dialogs_.ShowWarning(QStringLiteral("记帐完毕!"));
@@ -489,13 +439,17 @@ void GoodsBillController::postBill() {
 void GoodsBillController::unpostBill() {
     if (mode_ != Mode::Editor || editing_ || !rights_.unpost || !type_.canUnpost())
         return;
-    if (!listedBillCheck(QStringLiteral("没有单据可以记帐！")))
+    if (nav_.index() < 0 || nav_.count() == 0) {
+        dialogs_.ShowWarning(billchecks::noBillText(BillCommand::Post));
         return;
-    if (header_.value("PostFlag").toString() == billstore::kNotPosted) {
+    }
+    if (!rereadHeader())
+        return;
+    if (header_.value("PostFlag").toString() == kNotPostedFlag) {
         dialogs_.ShowWarning(postingtext::notPosted());
         return;
     }
-    if (refusedAsClosed(billNo()))
+    if (billchecks::refusedAsClosed(dialogs_, mainDb(), billNo()))
         return;
     if (!dialogs_.AskYesNo(QStringLiteral("现在把此单据取消记帐吗？"), kAppTitle))
         return;

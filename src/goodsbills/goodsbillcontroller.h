@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/appcontext.h"
+#include "core/billlist.h"
 #include "core/lookups.h"
 #include "core/money.h"
-#include "goodsbills/billlist.h"
 #include "goodsbills/billtype.h"
 #include "picks/pickdefs.h"
 #include "picks/picktarget.h"
@@ -48,6 +48,10 @@ struct BillTotals {
 // While a bill is edited its lines are written as each line is finished (the
 // grid leaves it, a barcode or a pick adds it), the header of a new bill when
 // its first line is started, the header's fields at 保存.
+//
+// The class is defined in two files: goodsbillcontroller.cpp holds the list,
+// the header and the commands; goodsbilllines.cpp holds every member marked
+// "(lines)" below.
 class GoodsBillController : public QObject {
     Q_OBJECT
 public:
@@ -77,17 +81,17 @@ public:
     void search();
     // Lists exactly this bill (query windows); an unknown number lists nothing.
     void showBill(const QString& billNo);
-    int billCount() const { return list_.count(); }
-    int billIndex() const { return billIndex_; }
+    int billCount() const { return nav_.count(); }
+    int billIndex() const { return nav_.index(); }
     void moveTo(int index);
     void moveFirst() { moveTo(0); }
-    void movePrior() { moveTo(billIndex_ - 1); }
-    void moveNext() { moveTo(billIndex_ + 1); }
-    void moveLast() { moveTo(list_.count() - 1); }
+    void movePrior() { moveTo(nav_.index() - 1); }
+    void moveNext() { moveTo(nav_.index() + 1); }
+    void moveLast() { moveTo(nav_.count() - 1); }
 
     // --- the header ---
     // A bill is shown: one of the list, or a new one being entered.
-    bool hasBill() const { return billIndex_ >= 0 || editing_; }
+    bool hasBill() const { return nav_.index() >= 0 || editing_; }
     const QSqlRecord& header() const { return header_; }
     QString billNo() const { return header_.value("BillNo").toString(); }
     bool isPosted() const;
@@ -103,7 +107,7 @@ public:
     void pickPartner();
     void pickSalesman();
 
-    // --- the lines ---
+    // --- the lines (lines) ---
     int lineCount() const { return static_cast<int>(lines_.size()); }
     const QSqlRecord& line(int row) const { return lines_.at(row); }
     LineFigures figures(int row) const;
@@ -171,27 +175,26 @@ private:
 
     QSqlDatabase mainDb() const;
     Lookups& lookups() const;
-    void loadList(const SqlCondition& condition);
-    void loadDay();
-    void showCurrent();
-    void refreshAfterChange(const QString& billNo);
-    bool listedBillCheck(const QString& emptyText);
-    std::optional<QSqlRecord> rereadHeader();
-    void endEditing();
+    // (lines)
     void storeNewHeader();
     void beginLineEdit(int row);
     void writeLineValue(int row, const QString& column, const QVariant& value);
     bool fillLine(int row);
     void clearLineEdit();
+
+    void loadList(const SqlCondition& condition);
+    void loadDay();
+    void showCurrent();
+    void refreshAfterChange(const QString& billNo);
+    bool listedBillCheck(BillCommand command);
+    std::optional<QSqlRecord> rereadHeader();
+    void endEditing();
     bool checkHeaderForSave();
     // Runs a write of the bill; false after a refusal (the bill was posted or
     // deleted meanwhile), which ends editing and shows the bill as stored.
     bool guardedWrite(const std::function<void()>& write);
-    int firstMissingGoodsLine();
+    bool showLineAtFault(const QString& goodsNo);
     bool runPosting(bool post);
-    // Shows the closed-period refusal when the bill's date is on or before
-    // the closing date.
-    bool refusedAsClosed(const QString& billNo);
     bool pickHeader(PickKind kind, const QString& column);
 
     const BillType& type_;
@@ -202,9 +205,8 @@ private:
     Rights rights_;
     Mode mode_;
 
-    BillList list_;
+    BillNavigator nav_{QStringLiteral("CRBillM")};
     QDate listDate_;
-    int billIndex_ = -1;
 
     QSqlRecord header_;
     QSqlRecord headerBeforePick_;

@@ -367,6 +367,25 @@ bool GoodsBillController::scanBarcode(const QString& text) {
     return true;
 }
 
+QString GoodsBillController::stockNote() const {
+    const GoodsBillPosting* rule = goodsBillPosting(type_.prefix);
+    const bool issues =
+        rule && (rule->stock == StockOperation::Out || rule->quantity == LineQuantity::CountedMinusBooked);
+    if (!issues || currentLine_ < 0 || currentLine_ >= lineCount())
+        return {};
+    const QString goodsNo = lines_.at(currentLine_).value("Goods_no").toString();
+    const QString stockNo = header_.value("Stock_no").toString();
+    if (goodsNo.isEmpty() || stockNo.isEmpty())
+        return {};
+    const double qty = sqlScalar(mainDb(),
+                                 "SELECT QiMoQty FROM CKMXZ WHERE Goods_no = :goodsNo AND Stock_no = :stockNo"
+                                 " AND BillNo = '当前余额'",
+                                 {{"goodsNo", goodsNo}, {"stockNo", stockNo}})
+                           .toDouble();
+    return QStringLiteral("%1 %2 在%3的库存：%4")
+        .arg(goodsNo, lookups().GetGoodsName(goodsNo), stockName(), QString::number(qty, 'g', 15));
+}
+
 BillTotals GoodsBillController::totals() const {
     BillTotals sums;
     double amount = 0;

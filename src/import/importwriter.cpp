@@ -1,5 +1,6 @@
 #include "import/importwriter.h"
 
+#include "core/billguard.h"
 #include "core/dmdata.h"
 #include "core/sql.h"
 #include "masterdata/treemaintenance.h"
@@ -133,7 +134,7 @@ public:
                 throw ImportError(
                     QStringLiteral("无法生成新的产品进仓单号：当天的单据编号已用完，或数据库无法读取。"));
             header.run({billNo, stock, QString(), QString(), BillPeriod(billNo), today, operatorName,
-                        QStringLiteral("未记帐"), kOpeningStockRemark, QString(), false});
+                        kNotPostedFlag, kOpeningStockRemark, QString(), false});
             for (const PreviewRow* row : byWarehouse.value(stock)) {
                 const QString goodsNo = row->out[goodsField].toString();
                 line.run({billNo, goodsNo, row->out[qtyField], prices.value(goodsNo), row->out[costField],

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/appcontext.h"
-#include "mainwindow/mainvalues.h"
+#include "core/mainvalues.h"
 #include "mainwindow/navigation.h"
 
 #include <QSet>

@@ -23,7 +23,7 @@ enum class EntryAction {
 //  - openCheck: the command refuses to run while its entry is disabled. It
 //    matters for the side-bar buttons, which stay clickable.
 //  - window: the key under which a later part registers the window
-//    (mainwindow/ui/windowregistry.h).
+//    (core/ui/windowregistry.h).
 struct NavEntry {
     QString menu;
     QString caption; // "-" for a separator

@@ -56,56 +56,37 @@ void MoneyBillController::loadBill(const QString& billNo) {
 void MoneyBillController::reload(const QString& keepBillNo) {
     switch (listKind_) {
     case ListKind::Day:
-        showList(
-            runSql(db_,
-                   "SELECT * FROM ShouFuKBill WHERE substr(BillNo,1,2) = :type AND substr(BillNo,3,8) = :day "
-                   "ORDER BY BillNo",
-                   {{"type", type_.prefix}, {"day", listDate_.toString(QStringLiteral("yyyyMMdd"))}}),
-            keepBillNo);
+        nav_.load(db_, BillList::dayCondition(type_.prefix, listDate_.toString(QStringLiteral("yyyyMMdd"))));
         break;
     case ListKind::Search:
-        showList(runSql(db_, QStringLiteral("SELECT * FROM ShouFuKBill"), searchCondition_,
-                        QStringLiteral(" ORDER BY BillNo")),
-                 keepBillNo);
+        nav_.load(db_, searchCondition_);
         break;
     case ListKind::Single:
-        showList(runSql(db_, "SELECT * FROM ShouFuKBill WHERE BillNo = :billNo", {{"billNo", singleBillNo_}}),
-                 keepBillNo);
+        nav_.load(db_, BillList::billCondition(singleBillNo_));
         break;
     }
-}
-
-void MoneyBillController::showList(QSqlQuery query, const QString& keepBillNo) {
-    rows_.clear();
-    int keep = -1;
-    while (query.next()) {
-        if (!keepBillNo.isEmpty() && query.value(QStringLiteral("BillNo")).toString() == keepBillNo)
-            keep = static_cast<int>(rows_.size());
-        rows_ << query.record();
-    }
-    setCurrent(keep >= 0 ? keep : (rows_.isEmpty() ? -1 : 0));
-}
-
-void MoneyBillController::setCurrent(int index) {
-    current_ = index;
+    const int keep = keepBillNo.isEmpty() ? -1 : nav_.list().indexOf(keepBillNo);
+    if (keep >= 0)
+        nav_.setIndex(keep);
     notify();
 }
 
+void MoneyBillController::move(int index) {
+    if (nav_.moveTo(index, editing_))
+        notify();
+}
+
 void MoneyBillController::first() {
-    if (!editing_ && !rows_.isEmpty())
-        setCurrent(0);
+    move(0);
 }
 void MoneyBillController::prior() {
-    if (!editing_ && current_ > 0)
-        setCurrent(current_ - 1);
+    move(nav_.index() - 1);
 }
 void MoneyBillController::next() {
-    if (!editing_ && current_ + 1 < rows_.size())
-        setCurrent(current_ + 1);
+    move(nav_.index() + 1);
 }
 void MoneyBillController::last() {
-    if (!editing_ && !rows_.isEmpty())
-        setCurrent(static_cast<int>(rows_.size()) - 1);
+    move(nav_.count() - 1);
 }
 
 // ---- what is shown -----------------------------------------------------
@@ -113,7 +94,7 @@ void MoneyBillController::last() {
 QSqlRecord MoneyBillController::current() const {
     if (editing_)
         return buffer_;
-    return hasBill() ? rows_.at(current_) : QSqlRecord();
+    return nav_.current();
 }
 
 QString MoneyBillController::partnerName() const {
@@ -151,8 +132,7 @@ bool MoneyBillController::hasUnsavedInput() const {
 }
 
 void MoneyBillController::notify() {
-    if (refresh)
-        refresh();
+    Q_EMIT changed();
 }
 
 void MoneyBillController::endEditing() {
@@ -165,11 +145,7 @@ void MoneyBillController::endEditing() {
 // ---- commands ----------------------------------------------------------
 
 bool MoneyBillController::refusedAsClosed(const QString& billNo) {
-    const BusinessControls controls = readBusinessControls(context_.data.cntRemote());
-    if (!isInClosedPeriod(controls, billNo))
-        return false;
-    context_.dialogs.ShowWarning(closedPeriodText(controls.closingDate));
-    return true;
+    return billchecks::refusedAsClosed(context_.dialogs, context_.data.cntRemote(), billNo);
 }
 
 void MoneyBillController::add() {
@@ -186,7 +162,7 @@ void MoneyBillController::add() {
     bill.setValue(QStringLiteral("YYYYMMXX"), BillPeriod(billNo));
     bill.setValue(QStringLiteral("MakeDate"), currentDate());
     bill.setValue(QStringLiteral("MakeBill"), context_.login.OperatorName());
-    bill.setValue(QStringLiteral("PostFlag"), QStringLiteral("未记帐"));
+    bill.setValue(QStringLiteral("PostFlag"), kNotPostedFlag);
     buffer_ = bill;
     bufferStart_ = bill;
     editing_ = true;
@@ -198,16 +174,12 @@ void MoneyBillController::edit() {
     if (editing_)
         return;
     if (!hasBill()) {
-        context_.dialogs.ShowWarning(QStringLiteral("没有单据可以修改！"));
+        context_.dialogs.ShowWarning(billchecks::noBillText(BillCommand::Edit));
         return;
     }
-    if (isPosted()) {
-        context_.dialogs.ShowWarning(QStringLiteral("该单据已记帐，不能修改！"));
+    if (billchecks::refused(context_.dialogs, context_.data.cntRemote(), current(), BillCommand::Edit))
         return;
-    }
-    if (refusedAsClosed(text(QStringLiteral("BillNo"))))
-        return;
-    buffer_ = rows_.at(current_);
+    buffer_ = current();
     bufferStart_ = buffer_;
     editing_ = true;
     isNew_ = false;
@@ -217,13 +189,9 @@ void MoneyBillController::edit() {
 void MoneyBillController::remove() {
     if (editing_ || !hasBill())
         return;
-    if (isPosted()) {
-        context_.dialogs.ShowWarning(QStringLiteral("该单据已记帐，不得删除！"));
+    if (billchecks::refused(context_.dialogs, context_.data.cntRemote(), current(), BillCommand::Delete))
         return;
-    }
     const QString billNo = text(QStringLiteral("BillNo"));
-    if (refusedAsClosed(billNo))
-        return;
     if (!context_.dialogs.AskYesNo(QStringLiteral("是否删除单据号为") + billNo + QStringLiteral("的单据")))
         return;
     try {
@@ -234,7 +202,7 @@ void MoneyBillController::remove() {
             runSql(db_, "DELETE FROM ShouFuKBill WHERE BillNo = :billNo AND PostFlag <> :posted",
                    {{"billNo", billNo}, {"posted", kPostedFlag}});
         if (deleted.numRowsAffected() == 0)
-            context_.dialogs.ShowWarning(QStringLiteral("该单据已记帐，不得删除！"));
+            context_.dialogs.ShowWarning(billchecks::postedText(BillCommand::Delete));
         transaction.commit();
     } catch (const BillWriteRefused& refused) {
         context_.dialogs.ShowWarning(refused.message());
@@ -293,14 +261,10 @@ void MoneyBillController::post() {
     if (editing_)
         return;
     if (!hasBill()) {
-        context_.dialogs.ShowWarning(QStringLiteral("没有单据可以记帐！"));
+        context_.dialogs.ShowWarning(billchecks::noBillText(BillCommand::Post));
         return;
     }
-    if (isPosted()) {
-        context_.dialogs.ShowWarning(QStringLiteral("此单据已经记帐!"));
-        return;
-    }
-    if (refusedAsClosed(text(QStringLiteral("BillNo"))))
+    if (billchecks::refused(context_.dialogs, context_.data.cntRemote(), current(), BillCommand::Post))
         return;
     if (!context_.dialogs.AskYesNo(QStringLiteral("单据记帐后不能修改了!,现在把此单据记帐吗？")))
         return;

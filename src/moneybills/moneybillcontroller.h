@@ -1,15 +1,15 @@
 #pragma once
 
 #include "core/appcontext.h"
+#include "core/billlist.h"
 #include "core/sqlcondition.h"
 #include "moneybills/moneybilltype.h"
 #include "picks/picktarget.h"
 
 #include <QDate>
-#include <QList>
+#include <QObject>
 #include <QSqlDatabase>
 #include <QSqlRecord>
-#include <functional>
 
 namespace qv {
 
@@ -19,12 +19,13 @@ class SearchFilters;
 // The receipt and payment windows without their widgets: the list of bills
 // (one day's, one search's or one bill's), the current bill, the editing
 // state and every command with its checks and messages. The window binds
-// controls to it and calls `refresh` after each change it is told of.
+// controls to it and shows current() again on `changed`.
 //
 // Bills are read and written on the window's own connection; posting runs
 // through the posting service on the main connection, ledger and bill mark
 // in one transaction.
-class MoneyBillController : public PickTarget {
+class MoneyBillController : public QObject, public PickTarget {
+    Q_OBJECT
 public:
     struct Enabling {
         bool close, add, edit, remove, save, post, print, search, design, navigator, fields;
@@ -42,8 +43,8 @@ public:
     bool changeListDate(const QDate& day);
     void loadBill(const QString& billNo);
     QDate listDate() const { return listDate_; }
-    int count() const { return static_cast<int>(rows_.size()); }
-    int currentIndex() const { return current_; }
+    int count() const { return nav_.count(); }
+    int currentIndex() const { return nav_.index(); }
     void first();
     void prior();
     void next();
@@ -82,18 +83,17 @@ public:
     QVariant value(const QString& column) const override;
     void cancelPendingRow() override;
 
-    std::function<void()> refresh; // the view shows current() again
+Q_SIGNALS:
+    void changed(); // another bill, another state or new input: current() again
 
 private:
-    // Shows the closed-period refusal when the bill's date is on or before
-    // the closing date.
     bool refusedAsClosed(const QString& billNo);
+    // The list read again; `keepBillNo` stays shown where listed, else the first bill.
     void reload(const QString& keepBillNo = {});
-    void showList(QSqlQuery query, const QString& keepBillNo);
-    void setCurrent(int index);
+    void move(int index);
     void endEditing();
     void notify();
-    bool hasBill() const { return current_ >= 0 && current_ < rows_.size(); }
+    bool hasBill() const { return nav_.hasBill(); }
     bool hasUnsavedInput() const;
 
     AppContext& context_;
@@ -108,8 +108,8 @@ private:
     SqlCondition searchCondition_;
     QString singleBillNo_;
 
-    QList<QSqlRecord> rows_;
-    int current_ = -1;
+    // Mutable: reading a page of the list is not a change of the controller.
+    mutable BillNavigator nav_{QStringLiteral("ShouFuKBill")};
     bool editing_ = false;
     bool isNew_ = false;
     QSqlRecord buffer_;      // what the operator edits

@@ -1,5 +1,6 @@
 #include "picks/billsearch.h"
 
+#include "core/billguard.h"
 #include "core/clock.h"
 #include "core/dmdata.h"
 #include "picks/picks.h"
@@ -87,7 +88,7 @@ QStringList BillSearchForm::designs() {
 }
 
 const QStringList& BillSearchForm::stateTexts() {
-    static const QStringList texts = {QStringLiteral("未记帐"), QStringLiteral("已记帐")};
+    static const QStringList texts = {kNotPostedFlag, kPostedFlag};
     return texts;
 }
 

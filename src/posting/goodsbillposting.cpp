@@ -17,9 +17,6 @@ namespace qv {
 
 namespace {
 
-const QString& kPosted = kPostedFlag;
-const QString& kNotPosted = kNotPostedFlag;
-
 struct BillHeader {
     QString type;
     QString stockNo;
@@ -36,7 +33,7 @@ struct BillLine {
     double qty = 0;
     double price = 0;
     double avgPrice = 0;
-    double zheKou = 1;
+    double discount = 1;
     double counted = 0;
     double booked = 0;
 };
@@ -93,7 +90,7 @@ QList<BillLine> readLines(PreparedStatements& sql, StockBook& book, const QStrin
                     {{"billNo", billNo}});
         const QString code = missing.next() ? missing.value(0).toString() : QString();
         missing.finish();
-        throw PostingError(postingtext::missingGoods(code));
+        throw PostingError(postingtext::missingGoods(code), code);
     }
     return lines;
 }
@@ -188,7 +185,7 @@ void unpostLine(StockBook& book, StockOperation op, const QString& stockNo, cons
 double billAmount(const QList<BillLine>& lines) {
     double sum = 0;
     for (const BillLine& line : lines)
-        sum += tradeLineAmount(line.qty, line.price, line.zheKou);
+        sum += tradeLineAmount(line.qty, line.price, line.discount);
     return roundMoney(sum);
 }
 
@@ -199,10 +196,10 @@ double billAmount(const QList<BillLine>& lines) {
 void requireFiguresInRange(const QList<BillLine>& lines, bool makesAmounts) {
     double trade = 0, stock = 0;
     for (const BillLine& line : lines) {
-        const double lineTrade = makesAmounts ? line.qty * line.price * line.zheKou : 0;
+        const double lineTrade = makesAmounts ? line.qty * line.price * line.discount : 0;
         const double lineStock = makesAmounts ? line.qty * line.avgPrice : 0;
         const double lineCount = makesAmounts ? (line.counted - line.booked) * line.avgPrice : 0;
-        for (double figure : {line.qty, line.price, line.avgPrice, line.zheKou, line.counted, line.booked,
+        for (double figure : {line.qty, line.price, line.avgPrice, line.discount, line.counted, line.booked,
                               lineTrade, lineStock, lineCount})
             if (!fitsMoneyColumn(figure))
                 throw PostingError(postingtext::figureOutOfRange(line.goodsNo));
@@ -323,7 +320,7 @@ void markBillHeader(PreparedStatements& sql, const QString& table, const QString
     sql.runWrite("UPDATE " + table +
                      " SET PostFlag = :postFlag, PostDate = :postDate, PostMan = :postMan"
                      " WHERE BillNo = :billNo",
-                 {{"postFlag", posted ? kPosted : kNotPosted},
+                 {{"postFlag", posted ? kPostedFlag : kNotPostedFlag},
                   {"postDate", today},
                   {"postMan", operatorName},
                   {"billNo", billNo}});
@@ -334,7 +331,7 @@ void postGoodsBillWith(PreparedStatements& sql, const QString& billNo, const QSt
     const auto [header, rule] = openBill(sql, billNo, true);
     const BusinessControls controls = readBusinessControls(sql.database());
     refuseClosedPeriod(controls, billNo);
-    if (header.postFlag == kPosted)
+    if (header.postFlag == kPostedFlag)
         throw PostingError(postingtext::alreadyPosted());
     if (rule->checksLedgerBeforePosting && header.inLedger)
         throw PostingError(postingtext::partlyPosted(billNo));
@@ -342,6 +339,8 @@ void postGoodsBillWith(PreparedStatements& sql, const QString& billNo, const QSt
 
     StockBook book(sql, today);
     const QList<BillLine> lines = readLines(sql, book, billNo, header.lineCount);
+    if (consent.ask && !consent.confirmation.isEmpty() && !consent.accepted.contains(consent.confirmation))
+        throw PostingQuestion(consent.confirmation);
     requireFiguresInRange(lines, rule->stock != StockOperation::SetAvgPrice);
     if (rule->stock != StockOperation::SetAvgPrice)
         lockBalances(sql, book, billNo, lines, warehouses(*rule, header));
@@ -370,7 +369,7 @@ void unpostGoodsBillWith(PreparedStatements& sql, const QString& billNo, const Q
     if (!rule->canUnpost)
         throw PostingError(postingtext::cannotUnpost());
     refuseClosedPeriod(readBusinessControls(sql.database()), billNo);
-    if (header.postFlag == kNotPosted)
+    if (header.postFlag == kNotPostedFlag)
         throw PostingError(postingtext::notPosted());
 
     StockBook book(sql, today);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/billlist.h"
 #include "core/businesscontrols.h"
 #include "core/errors.h"
 
@@ -9,10 +10,16 @@ namespace qv {
 
 // The posting engine refused a bill (already posted, not posted, partly in the
 // ledger, a goods code that no longer exists, ...). Nothing was written; the
-// message is the text for the operator.
+// message is the text for the operator. A refusal that concerns one goods item
+// names its code, so that a bill window can show the line at fault.
 class PostingError : public Error {
 public:
-    using Error::Error;
+    explicit PostingError(const QString& message, QString goodsNo = {})
+        : Error(message), goodsNo_(std::move(goodsNo)) {}
+    const QString& goodsNo() const { return goodsNo_; }
+
+private:
+    QString goodsNo_;
 };
 
 // A control set to 提醒 wants the operator's yes before the bill is posted
@@ -26,9 +33,16 @@ public:
 // operator (tools, imports, tests of the ledgers) posts as the program did
 // before the controls existed; a bill window asks, and then the posting
 // stops with PostingQuestion unless that very question was answered yes.
+//
+// confirmation, when set and asked, is the question a bill window puts before
+// posting at all. The posting asks it once the refusals the operator cannot
+// answer (posted, partly in the ledger, a goods item gone) are ruled out, and
+// before the controls' questions, so that the bill window need not check
+// those itself beforehand.
 struct PostingConsent {
     bool ask = false;
     QStringList accepted; // questions answered yes
+    QString confirmation = {};
 };
 
 namespace postingtext {
@@ -37,7 +51,7 @@ inline QString billNotFound(const QString& billNo) {
     return QStringLiteral("单据“%1”不存在！").arg(billNo);
 }
 inline QString alreadyPosted() {
-    return QStringLiteral("此单据已经记帐!");
+    return billchecks::postedText(BillCommand::Post);
 }
 inline QString notPosted() {
     return QStringLiteral("此单据还未记帐，不能取消记帐!");

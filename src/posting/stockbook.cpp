@@ -17,14 +17,15 @@ void StockBook::addGoods(const QString& goodsNo, double stockSum, double avgPric
 }
 
 void StockBook::addBalance(const QString& goodsNo, const QString& stockNo, qint64 id,
-                           const QVariant& postDate, double qiChuQty, double qiMoQty, const QVariant& price) {
+                           const QVariant& postDate, double openingQty, double closingQty,
+                           const QVariant& price) {
     BalanceRow row;
     row.exists = true;
     row.id = id;
     row.postDate = postDate;
-    row.qiChu = qiChuQty;
-    row.qiMo = qiMoQty;
-    row.startQiMo = qiMoQty;
+    row.opening = openingQty;
+    row.closing = closingQty;
+    row.startClosing = closingQty;
     row.price = price;
     balances_.insert_or_assign(PairKey{goodsNo, stockNo}, row);
 }
@@ -44,7 +45,7 @@ StockBook::GoodsRow& StockBook::goods(const QString& goodsNo) {
                  {{"goodsNo", goodsNo}});
     if (!q.next()) {
         q.finish();
-        throw PostingError(postingtext::missingGoods(goodsNo));
+        throw PostingError(postingtext::missingGoods(goodsNo), goodsNo);
     }
     GoodsRow row{q.value(0).toDouble(), q.value(1).toDouble(), false};
     q.finish();
@@ -64,9 +65,9 @@ StockBook::BalanceRow& StockBook::balance(const PairKey& pair) {
         row.exists = true;
         row.id = q.value(0).toLongLong();
         row.postDate = q.value(1);
-        row.qiChu = q.value(2).toDouble();
-        row.qiMo = q.value(3).toDouble();
-        row.startQiMo = row.qiMo;
+        row.opening = q.value(2).toDouble();
+        row.closing = q.value(3).toDouble();
+        row.startClosing = row.closing;
         row.price = q.value(4);
     }
     q.finish();
@@ -81,13 +82,13 @@ void StockBook::post(const PairKey& pair, const QString& billNo, double qty, boo
     if (!row.exists) {
         row.exists = true;
         row.created = true;
-        row.qiChu = 0.0 + delta;
-        row.qiMo = 0.0 + delta;
+        row.opening = 0.0 + delta;
+        row.closing = 0.0 + delta;
         row.price = in ? QVariant(price) : nullDouble();
         createdBalances_.append(pair);
     } else {
-        row.qiChu += delta;
-        row.qiMo += delta;
+        row.opening += delta;
+        row.closing += delta;
         if (in)
             row.price = price;
         row.dirty = true;
@@ -178,8 +179,8 @@ void StockBook::unpost(const QString& goodsNo, const QString& stockNo, const QSt
         unposted.append(pair);
     const double delta = kind == UnpostKind::Out ? qty : 0.0 - qty;
     if (row.exists) {
-        row.qiChu += delta;
-        row.qiMo += delta;
+        row.opening += delta;
+        row.closing += delta;
         row.dirty = true;
     }
 
@@ -197,8 +198,8 @@ QList<StockShortage> StockBook::shortages() const {
     constexpr double kTolerance = 1e-9;
     QList<StockShortage> found;
     for (const auto& [pair, row] : balances_)
-        if (row.exists && row.qiMo < -kTolerance && row.qiMo < row.startQiMo - kTolerance)
-            found.append({pair.first, pair.second, row.startQiMo, row.startQiMo - row.qiMo});
+        if (row.exists && row.closing < -kTolerance && row.closing < row.startClosing - kTolerance)
+            found.append({pair.first, pair.second, row.startClosing, row.startClosing - row.closing});
     return found;
 }
 
@@ -308,11 +309,12 @@ void StockBook::flush() {
     writeRows(sql_, createdBalances_, {}, {kNone, kBalanceInsert, kBalanceInsertRow, kNone},
               [&](const PairKey& pair, QVariantList& values) {
                   const BalanceRow& row = balances_.at(pair);
-                  values << row.postDate << pair.first << pair.second << row.qiChu << row.qiMo << row.price;
+                  values << row.postDate << pair.first << pair.second << row.opening << row.closing
+                         << row.price;
               });
     writeRows(sql_, movements_, {}, {kNone, kMovementInsert, kMovementInsertRow, kNone},
               [&](const Movement& m, QVariantList& values) {
-                  values << postDate_ << m.billNo << m.pair.first << m.pair.second << m.ruKu << m.chuKu
+                  values << postDate_ << m.billNo << m.pair.first << m.pair.second << m.inQty << m.outQty
                          << m.price;
               });
 
@@ -322,7 +324,8 @@ void StockBook::flush() {
         if (row.dirty && !row.created)
             (row.dated ? dated : undated).append(&row);
     const auto bindBalance = [](const BalanceRow* row, QVariantList& values) {
-        values << row->qiChu << row->qiMo << (row->price.isNull() ? nullDouble() : row->price) << row->id;
+        values << row->opening << row->closing << (row->price.isNull() ? nullDouble() : row->price)
+               << row->id;
     };
     writeRows(sql_, dated, {postDate_}, {kDatedBalanceOne, kDatedBalanceMany, kBalanceRow, kBalanceWhere},
               bindBalance);
@@ -341,7 +344,7 @@ void StockBook::flush() {
         row.dirty = false;
     for (auto& [pair, row] : balances_) {
         row.created = row.dirty = row.dated = false;
-        row.startQiMo = row.qiMo;
+        row.startClosing = row.closing;
     }
     createdBalances_.clear();
     movements_.clear();

@@ -42,7 +42,7 @@ public:
     void addGoods(const QString& goodsNo, double stockSum, double avgPrice);
     // A balance row ("当前余额") the caller has read and locked.
     void addBalance(const QString& goodsNo, const QString& stockNo, qint64 id, const QVariant& postDate,
-                    double qiChuQty, double qiMoQty, const QVariant& price);
+                    double openingQty, double closingQty, const QVariant& price);
     // Every pair of these goods and warehouses that was not added has no
     // balance row (the caller's query would have found it).
     void markBalancesKnown(const QStringList& goods, const QStringList& stocks);
@@ -81,16 +81,16 @@ private:
         bool dated = false; // a posting set its PostDate
         qint64 id = 0;
         QVariant postDate;
-        double qiChu = 0;
-        double qiMo = 0;
-        double startQiMo = 0; // as read
+        double opening = 0;
+        double closing = 0;
+        double startClosing = 0; // as read
         QVariant price;
     };
     struct Movement {
         PairKey pair;
         QString billNo;
-        double ruKu = 0;
-        double chuKu = 0;
+        double inQty = 0;
+        double outQty = 0;
         double price = 0;
     };
     enum class InKind { Plain, MovingAverage };

@@ -10,7 +10,7 @@ namespace qv::test {
 namespace {
 
 struct Line {
-    double qty, price, zheKou, avgPrice;
+    double qty, price, discount, avgPrice;
 };
 
 // Tie cases in binary (x.xx5 exactly representable) and the classic
@@ -36,7 +36,7 @@ protected:
                    {{"no", billNo},
                     {"qty", l.qty},
                     {"price", l.price},
-                    {"zk", l.zheKou},
+                    {"zk", l.discount},
                     {"avg", l.avgPrice},
                     {"book", 10.0},
                     {"counted", 10.0 + l.qty}});

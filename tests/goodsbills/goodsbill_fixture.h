@@ -3,10 +3,10 @@
 #include "core/appcontext.h"
 #include "core/connection.h"
 #include "goodsbills/goodsbillcontroller.h"
-#include "picks/pick_fixtures.h"
 #include "picks/picks.h"
 #include "picks/pickui.h"
 #include "support/recording_dialogs.h"
+#include "support/scripted_pick_ui.h"
 #include "support/test_database.h"
 
 #include <QDate>

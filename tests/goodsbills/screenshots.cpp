@@ -9,7 +9,7 @@
 #include "core/ui/quorvel_application.h"
 #include "goodsbills/ui/goodsbillwindow.h"
 #include "mainwindow/ui/entermovesfocus.h"
-#include "picks/pick_fixtures.h"
+#include "support/scripted_pick_ui.h"
 #include "support/test_database.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "core/sql.h"
+#include "core/ui/showbillbyno.h"
 #include "goodsbill_fixture.h"
 #include "goodsbills/ui/barcodeedit.h"
 #include "goodsbills/ui/billgrid.h"
 #include "goodsbills/ui/goodsbillwindow.h"
 #include "goodsbills/ui/goodsbillwindows.h"
-#include "goodsbills/ui/showbillbyno.h"
 #include "mainwindow/ui/entermovesfocus.h"
 
 #include <QAbstractButton>

@@ -3,11 +3,11 @@
 #include "import/ui/importwindow.h"
 
 #include "core/logincontext.h"
+#include "core/ui/windowregistry.h"
+#include "core/ui/xlsxexport.h"
 #include "import_fixture.h"
-#include "mainwindow/ui/windowregistry.h"
 #include "masterdata/mastercontroller.h"
 #include "masterdata/masterdef.h"
-#include "core/ui/xlsxexport.h"
 #include "security/operator_rows.h"
 #include "support/recording_dialogs.h"
 

@@ -127,7 +127,7 @@ TEST_P(MasterControllerTest, TypedCodesAndNumbersAreCheckedOnSave) {
     c->setValue("StockMax", " 20.125 ");
     c->setValue("StockMin", "");
     ASSERT_TRUE(c->save());
-    const QSqlRecord stored = rowOf(db(), "goods", "Goods_no", "G05");
+    const QSqlRecord stored = storedRow(db(), "goods", "Goods_no", "G05");
     EXPECT_EQ(stored.value("Goods_no").toString(), "G05") << "the code is stored without its spaces";
     EXPECT_DOUBLE_EQ(stored.value("Price").toDouble(), 1234.567) << "a price keeps the column's 4 decimals";
     EXPECT_DOUBLE_EQ(stored.value("StockMax").toDouble(), 20.125) << "quantities are not rounded";
@@ -144,7 +144,7 @@ TEST_P(MasterControllerTest, TypedCodesAndNumbersAreCheckedOnSave) {
         c->edit();
         c->setValue("Price", QString::fromUtf8(typed));
         ASSERT_TRUE(c->save());
-        EXPECT_DOUBLE_EQ(rowOf(db(), "goods", "Goods_no", "G05").value("Price").toDouble(), kept);
+        EXPECT_DOUBLE_EQ(storedRow(db(), "goods", "Goods_no", "G05").value("Price").toDouble(), kept);
         EXPECT_EQ(c->displayText("Price"), QString::fromUtf8(shownText));
     }
 }
@@ -223,10 +223,10 @@ TEST_P(MasterControllerTest, PickButtonsWriteIntoTheRowBeingEdited) {
     c->add();
     c->setValue("Goods_no", "L01");
     c->setValue("Goods_name", "螺丝");
-    ui.ok(rowOf(db(), "unit", "Unit_no", "0001"));
+    ui.ok(storedRow(db(), "unit", "Unit_no", "0001"));
     EXPECT_TRUE(c->pick("Unit_name"));
     EXPECT_EQ(c->value("Unit_name").toString(), "盒") << "goods keep the unit's name";
-    ui.ok(rowOf(db(), "GoodsType", "GoodsType_no", "0002"));
+    ui.ok(storedRow(db(), "GoodsType", "GoodsType_no", "0002"));
     EXPECT_TRUE(c->pick("GoodsType_no"));
     EXPECT_EQ(c->value("GoodsType_no").toString(), "0002");
     EXPECT_EQ(c->displayText("GoodsType_no"), "螺丝");

@@ -4,33 +4,8 @@
 
 namespace qv::test {
 
-PickAnswer ScriptedPickUi::showPick(const PickRequest& request) {
-    captions << request.def.caption;
-    if (picks.empty()) {
-        ADD_FAILURE() << "unexpected pick dialog " << request.def.caption.toStdString();
-        return {};
-    }
-    PickAnswer answer = picks.front();
-    picks.pop_front();
-    return answer;
-}
-
-bool ScriptedPickUi::showListSearch(ListSearchForm& form) {
-    captions << form.title;
-    if (searches.empty()) {
-        ADD_FAILURE() << "unexpected search dialog";
-        return false;
-    }
-    const std::optional<QStringList> texts = searches.front();
-    searches.pop_front();
-    if (!texts)
-        return false;
-    for (int i = 0; i < texts->size() && i < form.fields.size(); ++i)
-        form.fields[i].text = texts->at(i);
-    return true;
-}
-
-QSqlRecord rowOf(const QSqlDatabase& db, const QString& table, const QString& column, const QString& value) {
+QSqlRecord storedRow(const QSqlDatabase& db, const QString& table, const QString& column,
+                     const QString& value) {
     QSqlQuery query = runSql(db, "SELECT * FROM " + table + " WHERE " + column + " = :v", {{"v", value}});
     if (!query.next()) {
         ADD_FAILURE() << "no row " << value.toStdString() << " in " << table.toStdString();

@@ -4,35 +4,18 @@
 #include "picks/picks.h"
 #include "picks/searchfilters.h"
 #include "support/recording_dialogs.h"
+#include "support/scripted_pick_ui.h"
 #include "support/test_database.h"
 
 #include <QSqlDatabase>
-#include <deque>
-#include <functional>
 #include <memory>
 #include <optional>
 
 namespace qv::test {
 
-// Answers the pick and search dialogs from a script, without widgets.
-class ScriptedPickUi : public PickUi {
-public:
-    PickAnswer showPick(const PickRequest& request) override;
-    bool showBillSearch(BillSearchForm&) override { return false; }
-    bool showListSearch(ListSearchForm& form) override;
-
-    void ok(const QSqlRecord& row) { picks.push_back({true, row}); }
-    void okWithoutRow() { picks.push_back({true, std::nullopt}); }
-    // The next list search: the texts of its boxes in order; nullopt cancels.
-    void search(std::optional<QStringList> texts) { searches.push_back(std::move(texts)); }
-
-    std::deque<PickAnswer> picks;
-    std::deque<std::optional<QStringList>> searches;
-    QStringList captions;
-};
-
 // The row of table whose column equals value.
-QSqlRecord rowOf(const QSqlDatabase& db, const QString& table, const QString& column, const QString& value);
+QSqlRecord storedRow(const QSqlDatabase& db, const QString& table, const QString& column,
+                     const QString& value);
 
 // A node of GoodsType or Area with its parent link only (no closure rows).
 void addNode(const QSqlDatabase& db, const QString& table, const QString& code, const QString& name,

@@ -66,7 +66,7 @@ TEST_P(UsersTest, RightsAreSavedAndPasswordsAreLeftAlone) {
     c->setValue("N53", true);
     c->setValue("JIzhang", true);
     ASSERT_TRUE(c->save());
-    const QSqlRecord row = rowOf(db(), "Users", "UserId", "0002");
+    const QSqlRecord row = storedRow(db(), "Users", "UserId", "0002");
     EXPECT_TRUE(row.value("N20").toBool());
     EXPECT_TRUE(row.value("N53").toBool());
     EXPECT_TRUE(row.value("JIzhang").toBool());
@@ -82,7 +82,7 @@ TEST_P(UsersTest, RightsAreSavedAndPasswordsAreLeftAlone) {
     c->setValue("User_name", "张三丰");
     c->setValue("N20", false);
     ASSERT_TRUE(c->save());
-    const QSqlRecord after = rowOf(db(), "Users", "UserId", "0002");
+    const QSqlRecord after = storedRow(db(), "Users", "UserId", "0002");
     EXPECT_EQ(after.value("PSWord").toString(), "secret");
     EXPECT_TRUE(after.value("N7").toBool());
     EXPECT_TRUE(after.value("N16").toBool());
@@ -148,7 +148,7 @@ TEST_P(CompanyTest, EditsTheCompanyRecord) {
     c.setText("CGPrintCount", "99");
     ASSERT_TRUE(c.save());
     EXPECT_FALSE(c.isEditing());
-    const QSqlRecord row = rowOf(db(), "DanWei", "单位编码", "0001");
+    const QSqlRecord row = storedRow(db(), "DanWei", "单位编码", "0001");
     EXPECT_EQ(row.value("单位名称").toString(), "杭州五金公司");
     EXPECT_EQ(row.value("FHPrintCount").toDouble(), 12);
     EXPECT_EQ(row.value("CGPrintCount").toDouble(), 99);

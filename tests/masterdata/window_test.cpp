@@ -4,8 +4,8 @@
 #include "core/businesscontrols.h"
 #include "core/logincontext.h"
 #include "core/sql.h"
+#include "core/ui/windowregistry.h"
 #include "core/ui/xlsxexport.h"
-#include "mainwindow/ui/windowregistry.h"
 #include "masterdata/treemaintenance.h"
 #include "masterdata/ui/companywindow.h"
 #include "masterdata/ui/masterdatawindows.h"
@@ -249,7 +249,7 @@ TEST_P(MasterWindowTest, OperatorsWindowShowsTheRightsOnFivePages) {
     users.checkBoxes("N20").first()->click();
     users.action("save")->trigger();
     ASSERT_EQ(shown(), QStringList());
-    const QSqlRecord row = rowOf(db(), "Users", "UserId", "000002");
+    const QSqlRecord row = storedRow(db(), "Users", "UserId", "000002");
     EXPECT_TRUE(row.value("N53").toBool());
     EXPECT_TRUE(row.value("N20").toBool());
     EXPECT_FALSE(row.value("N21").toBool());

@@ -3,11 +3,12 @@
 #include "core/sql.h"
 #include "moneybills/moneybillcontroller.h"
 #include "moneybills/openingbalancecontroller.h"
-#include "pick_fixtures.h"
 #include "picks/picks.h"
 #include "picks/searchfilters.h"
 #include "posting/postingservice.h"
 #include "support/recording_dialogs.h"
+#include "support/scripted_pick_ui.h"
+#include "support/seeding.h"
 #include "support/test_database.h"
 
 #include <QSqlRecord>
@@ -360,6 +361,39 @@ TEST_P(MoneyBillTest, OpeningBalancesAreBookedOnce) {
     dialogs.answer(true);
     payables.post();
     EXPECT_DOUBLE_EQ(ledger("YingFuZKMXZ", "S001")[0].closing, 300);
+}
+
+// More receipts than one page of the list: the navigator reaches the last
+// ones, tells the window only of real moves, and a saved bill stays shown.
+TEST_P(MoneyBillTest, ADayOfManyReceiptsIsBrowsedAPageAtATime) {
+    const auto number = [](int i) { return QStringLiteral("SK202612120001%1").arg(i, 4, 10, QChar('0')); };
+    for (int i = 1; i <= 70; ++i)
+        seedMoneyBill(db(), {number(i), "K001", double(i)});
+    auto c = controller(receiptBillType());
+    int shown = 0;
+    QObject::connect(c.get(), &MoneyBillController::changed, [&] { ++shown; });
+    ASSERT_EQ(c->count(), 70);
+    EXPECT_EQ(c->text("BillNo"), number(1));
+
+    c->last();
+    EXPECT_EQ(c->text("BillNo"), number(70));
+    c->next();
+    c->last();
+    EXPECT_EQ(shown, 1) << "no move, no signal";
+    c->prior();
+    EXPECT_EQ(c->text("BillNo"), number(69));
+
+    c->edit();
+    c->setRemark("改过");
+    c->save();
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(c->currentIndex(), 68);
+    EXPECT_EQ(c->text("Remark"), "改过");
+
+    dialogs.answer(true);
+    c->remove();
+    EXPECT_EQ(c->count(), 69);
+    EXPECT_EQ(c->currentIndex(), 0) << "after a deletion the list starts at its first bill";
 }
 
 QV_INSTANTIATE_FOR_ENGINES(MoneyBillTest);

@@ -1,11 +1,11 @@
 #include "core/clock.h"
 #include "core/sql.h"
-#include "goodsbills/ui/showbillbyno.h"
+#include "core/ui/showbillbyno.h"
 #include "moneybills/ui/moneybillwindow.h"
 #include "moneybills/ui/moneybillwindows.h"
 #include "moneybills/ui/openingbalancewindow.h"
-#include "pick_fixtures.h"
 #include "support/recording_dialogs.h"
+#include "support/scripted_pick_ui.h"
 #include "support/test_database.h"
 
 #include <QAction>

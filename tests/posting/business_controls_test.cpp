@@ -165,7 +165,7 @@ TEST_P(BusinessControlsTest, AllowAndAToolAtWarnPostWithoutAsking) {
     EXPECT_EQ(post("FH2026031000010001", {true, {}}).asked, "");
     setControls(ControlLevel::Warn, ControlLevel::Warn);
     EXPECT_EQ(post("FH2026031000010002", {}).asked, "") << "a caller that does not ask posts as before";
-    EXPECT_EQ(balance("G1", "W1")->qiMo, -6);
+    EXPECT_EQ(balance("G1", "W1")->closing, -6);
     EXPECT_EQ(goods("G1").stockSum, -6);
 }
 
@@ -222,7 +222,7 @@ TEST_P(BusinessControlsTest, TwoWorkstationsPostingTheLastUnitsUnderForbidOneSuc
         const QStringList both = {outcomes[0].at(round), outcomes[1].at(round)};
         EXPECT_EQ(both.count("posted"), 1) << both.join(" | ").toStdString();
         EXPECT_EQ(both.count(refusal), 1) << both.join(" | ").toStdString();
-        EXPECT_EQ(balance(goodsNo, "W1")->qiMo, 2);
+        EXPECT_EQ(balance(goodsNo, "W1")->closing, 2);
         EXPECT_EQ(goods(goodsNo).stockSum, 2);
         EXPECT_EQ(movements(goodsNo, "W1").size(), 1);
     }
@@ -338,6 +338,43 @@ TEST_P(BusinessControlsTest, TheClosedPeriodRefusesEveryWrite) {
     EXPECT_EQ(refusal([&] { service.postGoodsBill(open, "张三", kToday); }), "");
     EXPECT_EQ(refusal([&] { service.unpostGoodsBill(open, "张三", kToday); }), "");
     EXPECT_EQ(service.bookOpeningBalances(PartnerLedger::Receivable, kToday), 1);
+}
+
+// A bill window hands the posting its confirmation: the refusals the operator
+// cannot answer come first and are never preceded by it, the controls'
+// questions come after it, and a refusal about one goods item names the item.
+TEST_P(BusinessControlsTest, TheWindowsConfirmationIsAskedBetweenTheRefusalsAndTheControls) {
+    const QString confirm = "现在把此单据记帐吗？";
+    addGoods("G1");
+    addGoodsBill("FH2026031000010001", "W1", "K1", {{"G1", 5, 2}});
+    addGoodsBill("FH2026031000010002", "W1", "K1", {{"G1", 1, 2}, {"G9", 1, 2}});
+    addGoodsBill("CG2026031000010003", "W1", "S1", {{"G1", 1, 2}});
+    addMovement("G1", "W1", "CG2026031000010003", 1, 0);
+    setControls(ControlLevel::Warn, ControlLevel::Allow);
+    const QString before = ledgerState();
+
+    try {
+        PostingService(db()).postGoodsBill("FH2026031000010002", "张三", kToday, {true, {}, confirm});
+        ADD_FAILURE() << "a bill with a missing goods item posted";
+    } catch (const PostingQuestion& question) {
+        ADD_FAILURE() << "asked " << question.message().toStdString();
+    } catch (const PostingError& refused) {
+        EXPECT_EQ(refused.message(), "该G9编码不存在，请重新修改单据！");
+        EXPECT_EQ(refused.goodsNo(), "G9");
+    }
+    EXPECT_EQ(post("CG2026031000010003", {true, {}, confirm}).refused,
+              "该CG2026031000010003单据上次记帐失败，有部分品种已经记帐，请重新核对本单据的所有品种的明细帐！");
+    EXPECT_EQ(ledgerState(), before);
+
+    EXPECT_EQ(post("FH2026031000010001", {true, {}, confirm}).asked, confirm);
+    EXPECT_EQ(ledgerState(), before);
+    const QString stockQuestion = post("FH2026031000010001", {true, {confirm}, confirm}).asked;
+    EXPECT_EQ(stockQuestion, "以下货品库存不足：G1 货品G1 仓库W1 现有 0 需要 5\n仍然记帐吗？");
+    EXPECT_EQ(ledgerState(), before);
+    const Outcome posted = post("FH2026031000010001", {true, {confirm, stockQuestion}, confirm});
+    EXPECT_EQ(posted.asked + posted.refused, "");
+    EXPECT_EQ(postFlag("FH2026031000010001"), "已记帐");
+    EXPECT_EQ(post("FH2026031000010001", {true, {}, confirm}).refused, "此单据已经记帐!");
 }
 
 QV_INSTANTIATE_FOR_ENGINES(BusinessControlsTest);

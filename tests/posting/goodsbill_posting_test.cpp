@@ -235,8 +235,8 @@ protected:
             SCOPED_TRACE(pair.first.toStdString() + "/" + pair.second.toStdString());
             const auto row = balance(pair.first, pair.second);
             ASSERT_TRUE(row);
-            EXPECT_EQ(row->qiMo, qty);
-            EXPECT_EQ(row->qiChu, qty);
+            EXPECT_EQ(row->closing, qty);
+            EXPECT_EQ(row->opening, qty);
         }
         // The invariant: StockSum equals the sum of the balance rows.
         EXPECT_EQ(sqlScalar(db(),
@@ -310,12 +310,12 @@ TEST_P(GoodsBillPostingTest, LinesOfTheSameGoodsArePostedAndUnpostedEachByItsQua
     // 10 at 3 + 10 at 5 -> 20 at 4; + 10 at 1 -> 30 at 3.
     EXPECT_EQ(goods("G1").stockSum, 30);
     EXPECT_EQ(goods("G1").avgPrice, 3);
-    EXPECT_EQ(balance("G1", "W1")->qiMo, 30);
+    EXPECT_EQ(balance("G1", "W1")->closing, 30);
     EXPECT_EQ(movements("G1", "W1").size(), 2);
 
     service.unpostGoodsBill("RK2026030200010001", "赵六");
     EXPECT_EQ(goods("G1").stockSum, 10);
-    EXPECT_EQ(balance("G1", "W1")->qiMo, 10);
+    EXPECT_EQ(balance("G1", "W1")->closing, 10);
     EXPECT_TRUE(movements("G1", "W1").isEmpty());
 }
 

@@ -117,7 +117,7 @@ TEST_P(PostingConcurrencyTest, TwoWorkstationsPostingTheSameGoodsAndCustomerLose
                 .toDouble();
         const double stockSum = goods(goodsNo).stockSum;
         EXPECT_DOUBLE_EQ(stockSum, expected);
-        EXPECT_DOUBLE_EQ(stockSum, balance(goodsNo, "W1")->qiMo);
+        EXPECT_DOUBLE_EQ(stockSum, balance(goodsNo, "W1")->closing);
         EXPECT_DOUBLE_EQ(stockSum, sqlScalar(db(),
                                              "SELECT sum(RuKuQty) - sum(ChuKuQty) FROM CKMXZ "
                                              "WHERE Goods_no = :g AND BillNo <> '当前余额'",

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/sql.h"
+#include "support/seeding.h"
 
 namespace qv::test {
 
@@ -44,48 +45,28 @@ void PostingTest::addBalance(const QString& goodsNo, const QString& stockNo, dou
 }
 
 void PostingTest::addMovement(const QString& goodsNo, const QString& stockNo, const QString& billNo,
-                              double ruKu, double chuKu) {
-    runSql(
-        db(),
-        "INSERT INTO CKMXZ (PostDate, BillNo, Goods_no, Stock_no, RuKuQty, ChuKuQty, Price) "
-        "VALUES (:d, :b, :g, :s, :r, :c, 1)",
-        {{"d", QDate(2026, 1, 2)}, {"b", billNo}, {"g", goodsNo}, {"s", stockNo}, {"r", ruKu}, {"c", chuKu}});
+                              double inQty, double outQty) {
+    runSql(db(),
+           "INSERT INTO CKMXZ (PostDate, BillNo, Goods_no, Stock_no, RuKuQty, ChuKuQty, Price) "
+           "VALUES (:d, :b, :g, :s, :r, :c, 1)",
+           {{"d", QDate(2026, 1, 2)},
+            {"b", billNo},
+            {"g", goodsNo},
+            {"s", stockNo},
+            {"r", inQty},
+            {"c", outQty}});
 }
 
 void PostingTest::addGoodsBill(const QString& billNo, const QString& stockNo, const QString& custNo,
                                const QList<TestLine>& lines, bool cashSale) {
-    runSql(db(),
-           "INSERT INTO CRBillM (BillNo, Stock_no, Cust_No, YYYYMMXX, MakeDate, MakeBill, XKFlag) "
-           "VALUES (:no, :stock, :cust, :period, :made, '张三', :xk)",
-           {{"no", billNo},
-            {"stock", stockNo},
-            {"cust", custNo},
-            {"period", billNo.mid(2, 6) + "AA"},
-            {"made", QDate(2026, 3, 1)},
-            {"xk", cashSale}});
+    SeedBill bill{billNo, stockNo, custNo, {}, cashSale, QDate(2026, 3, 1), {}};
     for (const TestLine& l : lines)
-        runSql(db(),
-               "INSERT INTO CRBillD (BillNo, Goods_no, Qty, Price, AvgPrice, ZheKou, ShiJiQty, ZhangMianQty) "
-               "VALUES (:no, :g, :q, :p, :a, :z, :c, :b)",
-               {{"no", billNo},
-                {"g", l.goodsNo},
-                {"q", l.qty},
-                {"p", l.price},
-                {"a", l.avgPrice},
-                {"z", l.zheKou},
-                {"c", l.counted},
-                {"b", l.booked}});
+        bill.lines << SeedLine{l.goodsNo, l.qty, l.price, l.avgPrice, l.discount, l.counted, l.booked};
+    seedGoodsBill(db(), bill);
 }
 
 void PostingTest::addMoneyBill(const QString& billNo, const QString& custNo, double amount) {
-    runSql(db(),
-           "INSERT INTO ShouFuKBill (BillNo, Cust_No, ShouFu_No, Amt, YYYYMMXX, MakeDate, MakeBill) "
-           "VALUES (:no, :cust, '0001', :amt, :period, :made, '张三')",
-           {{"no", billNo},
-            {"cust", custNo},
-            {"amt", amount},
-            {"period", billNo.mid(2, 6) + "AA"},
-            {"made", QDate(2026, 3, 1)}});
+    seedMoneyBill(db(), {billNo, custNo, amount, "0001", {}, QDate(2026, 3, 1)});
 }
 
 GoodsState PostingTest::goods(const QString& goodsNo) {

@@ -16,7 +16,7 @@ struct TestLine {
     double qty = 0;
     double price = 0;
     double avgPrice = 0;
-    double zheKou = 1;
+    double discount = 1;
     double counted = 0; // ShiJiQty
     double booked = 0;  // ZhangMianQty
 };
@@ -27,16 +27,16 @@ struct GoodsState {
 };
 
 struct StockBalance {
-    double qiChu = 0;
-    double qiMo = 0;
+    double opening = 0;
+    double closing = 0;
     QVariant price;
     QDate postDate;
 };
 
 struct StockMovement {
     QString billNo;
-    double ruKu = 0;
-    double chuKu = 0;
+    double inQty = 0;
+    double outQty = 0;
     QVariant price;
     QDate postDate;
 };
@@ -67,8 +67,8 @@ protected:
     // A balance row as an earlier posting left it.
     void addBalance(const QString& goodsNo, const QString& stockNo, double qty,
                     QDate postDate = {2026, 1, 2});
-    void addMovement(const QString& goodsNo, const QString& stockNo, const QString& billNo, double ruKu,
-                     double chuKu);
+    void addMovement(const QString& goodsNo, const QString& stockNo, const QString& billNo, double inQty,
+                     double outQty);
 
     void addGoodsBill(const QString& billNo, const QString& stockNo, const QString& custNo,
                       const QList<TestLine>& lines, bool cashSale = false);

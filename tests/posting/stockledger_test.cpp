@@ -106,8 +106,8 @@ TEST_P(StockLedgerTest, EveryOperationOnItsCases) {
         const auto bal = balance("G1", "W1");
         ASSERT_EQ(bal.has_value(), c.expectedBalance.has_value());
         if (bal) {
-            EXPECT_EQ(bal->qiChu, *c.expectedBalance);
-            EXPECT_EQ(bal->qiMo, *c.expectedBalance);
+            EXPECT_EQ(bal->opening, *c.expectedBalance);
+            EXPECT_EQ(bal->closing, *c.expectedBalance);
             // Postings date the balance row today; unposting leaves its date.
             EXPECT_EQ(bal->postDate, unposting ? QDate(2026, 1, 2) : kToday);
         }
@@ -129,7 +129,7 @@ TEST_P(StockLedgerTest, MovementAndBalanceRowsCarryWhatTheOperationGave) {
     });
     const auto out = balance("G1", "W1");
     ASSERT_TRUE(out);
-    EXPECT_EQ(out->qiMo, -3);
+    EXPECT_EQ(out->closing, -3);
     EXPECT_TRUE(out->price.isNull()) << "a stock-out gives the new balance row no price";
     const auto in = balance("G1", "W2");
     ASSERT_TRUE(in);
@@ -137,14 +137,14 @@ TEST_P(StockLedgerTest, MovementAndBalanceRowsCarryWhatTheOperationGave) {
 
     const QList<StockMovement> w1 = movements("G1", "W1");
     ASSERT_EQ(w1.size(), 1);
-    EXPECT_EQ(w1[0].ruKu, 0);
-    EXPECT_EQ(w1[0].chuKu, 3);
+    EXPECT_EQ(w1[0].inQty, 0);
+    EXPECT_EQ(w1[0].outQty, 3);
     EXPECT_EQ(w1[0].price.toDouble(), 2.5);
     EXPECT_EQ(w1[0].postDate, kToday);
     const QList<StockMovement> w2 = movements("G1", "W2");
     ASSERT_EQ(w2.size(), 1);
-    EXPECT_EQ(w2[0].ruKu, 4);
-    EXPECT_EQ(w2[0].chuKu, 0);
+    EXPECT_EQ(w2[0].inQty, 4);
+    EXPECT_EQ(w2[0].outQty, 0);
 
     // A later stock-in replaces the balance price; a stock-out keeps it.
     runInTransaction(db(), [&] {
@@ -171,7 +171,7 @@ TEST_P(StockLedgerTest, UnpostingDeletesEveryRowOfTheBillInThePairOnly) {
         UnpostStockIn(db(), "G1", "W1", kBill, 1);
         UnpostStockIn(db(), "G1", "W1", kBill, 1);
     });
-    EXPECT_EQ(balance("G1", "W1")->qiMo, 5);
+    EXPECT_EQ(balance("G1", "W1")->closing, 5);
     EXPECT_EQ(goods("G1").stockSum, 7);
     QStringList left;
     for (const StockMovement& m : movements("G1", "W1"))

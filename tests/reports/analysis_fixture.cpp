@@ -1,8 +1,8 @@
 #include "analysis_fixture.h"
 
 #include "core/sql.h"
-#include "posting/postingservice.h"
 #include "report_fixture.h"
+#include "support/seeding.h"
 
 #include <QSqlQuery>
 
@@ -17,10 +17,8 @@ void seedAnalysisCompany(const QSqlDatabase& db) {
     addGoodsBill(db, "XT2026120200010002", "S2", "K2", "Y2", {{"G01", 1, 9.99, 4}});
     addGoodsBill(db, "CG2026120200010002", "S2", "P2", "Y2", {{"G02", 3, 3.3}});
     addGoodsBill(db, "CT2026120200010001", "S1", "P1", "Y1", {{"G01", 1, 4}});
-    PostingService posting(db);
-    for (const char* bill :
-         {"FH2026121500010001", "FH2026122500010001", "XT2026122600010001", "FH2027010300010001"})
-        posting.postGoodsBill(QString::fromLatin1(bill), "张三", QDate(2027, 1, 5));
+    postSeededBills(db, {"FH2026121500010001", "FH2026122500010001", "XT2026122600010001", "FH2027010300010001"},
+                    QDate(2027, 1, 5));
 
     QSqlQuery bills = runSql(db, "SELECT BillNo FROM CRBillM");
     QStringList numbers;

@@ -4,9 +4,9 @@
 // sales-chart.png (导出图片) and purchase-search.png into the folder.
 
 #include "core/clock.h"
+#include "core/mainvalues.h"
 #include "core/sql.h"
 #include "core/ui/quorvel_application.h"
-#include "mainwindow/mainvalues.h"
 #include "posting/postingservice.h"
 #include "report_fixture.h"
 #include "reports/ui/analysiswindow.h"

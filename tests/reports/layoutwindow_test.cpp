@@ -6,7 +6,7 @@
 // also written there for a look.
 #include "core/clock.h"
 #include "core/logincontext.h"
-#include "mainwindow/ui/windowregistry.h"
+#include "core/ui/windowregistry.h"
 #include "printing/renderer.h"
 #include "printing/templatefile.h"
 #include "report_fixture.h"

@@ -2,10 +2,10 @@
 // from its menu key with its tool bar; the stock ledger runs with both picks
 // made in their dialogs, opens a delivery with "单据", exports and prints.
 #include "core/logincontext.h"
+#include "core/ui/windowregistry.h"
 #include "goodsbills/ui/goodsbillwindow.h"
 #include "goodsbills/ui/goodsbillwindows.h"
 #include "mainwindow/navigation.h"
-#include "mainwindow/ui/windowregistry.h"
 #include "picks/ui/goodspickdialog.h"
 #include "printing/renderer.h"
 #include "report_fixture.h"

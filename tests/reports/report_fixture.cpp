@@ -2,47 +2,21 @@
 
 #include "core/clock.h"
 #include "core/sql.h"
-#include "posting/postingservice.h"
+#include "support/seeding.h"
 
 namespace qv::test {
 
 void addGoodsBill(const QSqlDatabase& db, const QString& billNo, const QString& stockNo,
                   const QString& custNo, const QString& salesmanNo, const QList<FixtureLine>& lines) {
-    runSql(
-        db,
-        "INSERT INTO CRBillM (BillNo, Stock_no, Cust_No, YeWuYuan_No, YYYYMMXX, MakeDate, MakeBill, XKFlag) "
-        "VALUES (:no, :stock, :cust, :man, :period, :made, '张三', :xk)",
-        {{"no", billNo},
-         {"stock", stockNo},
-         {"cust", custNo},
-         {"man", salesmanNo},
-         {"period", billNo.mid(2, 6) + "AA"},
-         {"made", QDate::fromString(billNo.mid(2, 8), "yyyyMMdd")},
-         {"xk", false}});
+    SeedBill bill{billNo, stockNo, custNo, salesmanNo, false, {}, {}};
     for (const FixtureLine& l : lines)
-        runSql(db,
-               "INSERT INTO CRBillD (BillNo, Goods_no, Qty, Price, AvgPrice, ZheKou) "
-               "VALUES (:no, :g, :q, :p, :a, :z)",
-               {{"no", billNo},
-                {"g", l.goodsNo},
-                {"q", l.qty},
-                {"p", l.price},
-                {"a", l.avgPrice},
-                {"z", l.zheKou}});
+        bill.lines << SeedLine{l.goodsNo, l.qty, l.price, l.avgPrice, l.zheKou, {}, {}};
+    seedGoodsBill(db, bill);
 }
 
 void addMoneyBill(const QSqlDatabase& db, const QString& billNo, const QString& custNo, double amount,
                   const QString& ticket) {
-    runSql(
-        db,
-        "INSERT INTO ShouFuKBill (BillNo, Cust_No, ShouFu_No, Amt, 原始单据, YYYYMMXX, MakeDate, MakeBill) "
-        "VALUES (:no, :cust, 'F1', :amt, :ticket, :period, :made, '张三')",
-        {{"no", billNo},
-         {"cust", custNo},
-         {"amt", amount},
-         {"ticket", ticket},
-         {"period", billNo.mid(2, 6) + "AA"},
-         {"made", QDate::fromString(billNo.mid(2, 8), "yyyyMMdd")}});
+    seedMoneyBill(db, {billNo, custNo, amount, "F1", ticket, {}});
 }
 
 void seedReportCompany(const QSqlDatabase& db) {
@@ -85,16 +59,12 @@ void seedReportCompany(const QSqlDatabase& db) {
     addMoneyBill(db, "SK2026120300010001", "K2", 50.5, "P-003");
     addMoneyBill(db, "FK2026120200010001", "P1", 80, "F-001");
 
-    PostingService posting(db);
-    const QDate day(2026, 12, 12);
-    for (const char* bill :
-         {"CG2026110100010001", "CG2026120100010001", "CT2026111500010001", "FH2026120200010001",
-          "XT2026120600010001", "LL2026120300010001", "TL2026120400010001", "RK2026120900010001",
-          "DB2026121000010001", "DB2026121100010001"})
-        posting.postGoodsBill(QString::fromLatin1(bill), "张三", day);
-    for (const char* bill :
-         {"SK2026111000010001", "SK2026120200010001", "SK2026120300010001", "FK2026120200010001"})
-        posting.postMoneyBill(QString::fromLatin1(bill), "张三", day);
+    postSeededBills(db,
+                    {"CG2026110100010001", "CG2026120100010001", "CT2026111500010001", "FH2026120200010001",
+                     "XT2026120600010001", "LL2026120300010001", "TL2026120400010001", "RK2026120900010001",
+                     "DB2026121000010001", "DB2026121100010001", "SK2026111000010001", "SK2026120200010001",
+                     "SK2026120300010001", "FK2026120200010001"},
+                    QDate(2026, 12, 12));
 }
 
 void ReportCompanyTest::SetUp() {

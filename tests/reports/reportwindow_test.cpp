@@ -3,8 +3,8 @@
 // picked through the real dialog, are exported (the workbook read back) and
 // printed to PDF (read back with pdftotext).
 #include "core/logincontext.h"
+#include "core/ui/windowregistry.h"
 #include "mainwindow/navigation.h"
-#include "mainwindow/ui/windowregistry.h"
 #include "printing/renderer.h"
 #include "report_fixture.h"
 #include "reports/ui/reportwindow.h"

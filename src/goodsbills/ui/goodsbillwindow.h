@@ -2,10 +2,10 @@
 
 #include "core/appcontext.h"
 #include "core/connection.h"
+#include "core/mainvalues.h"
+#include "core/ui/showbillbyno.h"
 #include "goodsbills/goodsbillcontroller.h"
 #include "goodsbills/ui/deferringdialogs.h"
-#include "goodsbills/ui/showbillbyno.h"
-#include "mainwindow/mainvalues.h"
 
 #include <QHash>
 #include <QWidget>
@@ -33,6 +33,10 @@ class Picks;
 // list date and navigator, header fields, barcode entry, line grid with its
 // totals, and the bottom fields. Everything it does is the controller's; the
 // window binds the controls to it.
+//
+// goodsbillwindow.cpp builds the widgets; goodsbillwindowactions.cpp holds
+// every member marked "(actions)" below: what the window shows after a change
+// of the controller, and what its controls ask of the controller.
 class GoodsBillWindow : public QWidget, public BillByNumberWindow {
     Q_OBJECT
 public:
@@ -43,7 +47,7 @@ public:
                     QWidget* parent = nullptr, PickUi* pickUi = nullptr);
     ~GoodsBillWindow() override;
 
-    void showBill(const QString& billNo) override;
+    void showBill(const QString& billNo) override; // (actions)
 
     GoodsBillController& controller() { return *controller_; }
     // A toolbar button by its caption ("保存"); nullptr when the window has none.
@@ -61,7 +65,7 @@ public:
     // The pick button beside a field, by the field's caption.
     QToolButton* pickButton(const QString& caption) const { return pickButtons_.value(caption); }
 
-protected:
+protected: // (actions)
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -74,6 +78,8 @@ private:
     QWidget* pickField(const QString& caption, void (GoodsBillController::*pick)());
     void addButton(QLayout* layout, const QString& caption, const QString& hint, const QKeySequence& shortcut,
                    void (GoodsBillWindow::*slot)());
+
+    // (actions)
     void refreshHeader();
     void refreshState();
     void refreshFooter();

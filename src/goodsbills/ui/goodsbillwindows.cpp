@@ -1,8 +1,8 @@
 #include "goodsbills/ui/goodsbillwindows.h"
 
+#include "core/ui/showbillbyno.h"
 #include "goodsbills/billtype.h"
 #include "goodsbills/ui/goodsbillwindow.h"
-#include "mainwindow/ui/windowregistry.h"
 
 namespace qv {
 
@@ -13,10 +13,11 @@ void registerGoodsBillWindows() {
                                        host.parent);
         });
         if (type.hasQueryWindow())
-            registerWindow(type.queryWindowKey, [&type](const WindowHost& host) -> QWidget* {
-                return new GoodsBillWindow(host.context, host.values, type, GoodsBillWindow::Mode::Query,
-                                           host.parent);
-            });
+            registerQueryWindow(type.prefix, type.queryWindowKey,
+                                [&type](const WindowHost& host) -> QWidget* {
+                                    return new GoodsBillWindow(host.context, host.values, type,
+                                                               GoodsBillWindow::Mode::Query, host.parent);
+                                });
     }
 }
 

@@ -7,11 +7,11 @@
 #include "core/sql.h"
 #include "core/ui/messagebox_dialogs.h"
 #include "core/ui/quorvel_application.h"
-#include "goodsbills/ui/showbillbyno.h"
+#include "core/ui/showbillbyno.h"
+#include "core/ui/windowregistry.h"
 #include "help/ui/helpwindow.h"
 #include "mainwindow/ui/mainwindow.h"
 #include "mainwindow/ui/sidebar.h"
-#include "mainwindow/ui/windowregistry.h"
 #include "reports/ui/homepage.h"
 #include "security/securitycomponent.h"
 

@@ -1,9 +1,9 @@
 #include "import/ui/importwindow.h"
 
+#include "core/ui/windowframe.h"
+#include "core/ui/windowregistry.h"
 #include "import/importtemplate.h"
 #include "import/importwriter.h"
-#include "mainwindow/ui/windowregistry.h"
-#include "core/ui/windowframe.h"
 #include "security/rights.h"
 
 #include <QAction>

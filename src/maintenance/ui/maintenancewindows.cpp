@@ -1,11 +1,11 @@
 #include "maintenance/ui/maintenancewindows.h"
 
+#include "core/ui/windowregistry.h"
 #include "maintenance/backupcontroller.h"
 #include "maintenance/ui/backupwindow.h"
 #include "maintenance/ui/datacheckwindow.h"
 #include "maintenance/ui/rebuildwindow.h"
 #include "maintenance/ui/toolswindow.h"
-#include "mainwindow/ui/windowregistry.h"
 
 namespace qv {
 

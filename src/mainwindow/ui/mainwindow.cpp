@@ -2,11 +2,11 @@
 
 #include "core/clock.h"
 #include "core/fileutils.h"
+#include "core/ui/windowregistry.h"
 #include "help/ui/helpwindow.h"
 #include "mainwindow/ui/aboutbox.h"
 #include "mainwindow/ui/pictures.h"
 #include "mainwindow/ui/sidebar.h"
-#include "mainwindow/ui/windowregistry.h"
 #include "security/ui/securitywindows.h"
 
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #include "masterdata/ui/masterdatawindows.h"
 
-#include "mainwindow/ui/windowregistry.h"
+#include "core/ui/windowregistry.h"
 #include "masterdata/masterdef.h"
 #include "masterdata/ui/companywindow.h"
 #include "masterdata/ui/masterwindow.h"

@@ -53,12 +53,13 @@ MoneyBillWindow::MoneyBillWindow(AppContext& context, const MainValues& values, 
     controller_ = std::make_unique<MoneyBillController>(
         context, type, connection_->database(), mode == Mode::Edit && values.PostRight, *picks_, *filters_);
     buildUi();
-    controller_->refresh = [this] { showCurrent(); };
+    connect(controller_.get(), &MoneyBillController::changed, this, &MoneyBillWindow::showCurrent);
     controller_->loadDay(currentDate());
 }
 
 MoneyBillWindow::~MoneyBillWindow() {
-    controller_->refresh = nullptr;
+    // The controller outlives the window's widgets while members are torn down.
+    disconnect(controller_.get(), nullptr, this, nullptr);
 }
 
 void MoneyBillWindow::showBill(const QString& billNo) {
@@ -234,7 +235,7 @@ void MoneyBillWindow::commitAmount() {
 void MoneyBillWindow::print(bool design) {
     const QString billNo = controller_->text(QStringLiteral("BillNo"));
     if (billNo.isEmpty() || controller_->isNew()) {
-        context_.dialogs.ShowWarning(QStringLiteral("没有单据可以打印！"));
+        context_.dialogs.ShowWarning(billchecks::noBillText(BillCommand::Print));
         return;
     }
     if (design)

@@ -2,8 +2,8 @@
 
 #include "core/appcontext.h"
 #include "core/connection.h"
-#include "goodsbills/ui/showbillbyno.h"
-#include "mainwindow/mainvalues.h"
+#include "core/mainvalues.h"
+#include "core/ui/showbillbyno.h"
 #include "moneybills/moneybillcontroller.h"
 
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "moneybills/ui/moneybillwindows.h"
 
-#include "mainwindow/ui/windowregistry.h"
+#include "core/ui/showbillbyno.h"
 #include "moneybills/ui/moneybillwindow.h"
 #include "moneybills/ui/openingbalancewindow.h"
 
@@ -12,7 +12,7 @@ void registerMoneyBillWindows() {
             return new MoneyBillWindow(host.context, host.values, *type, MoneyBillWindow::Mode::Edit,
                                        host.parent);
         });
-        registerWindow(type->queryWindowKey, [type](const WindowHost& host) -> QWidget* {
+        registerQueryWindow(type->prefix, type->queryWindowKey, [type](const WindowHost& host) -> QWidget* {
             return new MoneyBillWindow(host.context, host.values, *type, MoneyBillWindow::Mode::Query,
                                        host.parent);
         });

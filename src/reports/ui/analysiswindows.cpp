@@ -1,6 +1,6 @@
 #include "reports/ui/analysiswindows.h"
 
-#include "mainwindow/ui/windowregistry.h"
+#include "core/ui/windowregistry.h"
 #include "reports/documentsearch.h"
 #include "reports/ui/analysiswindow.h"
 #include "reports/ui/documentsearchwindow.h"

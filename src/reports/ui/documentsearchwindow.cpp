@@ -1,7 +1,7 @@
 #include "reports/ui/documentsearchwindow.h"
 
 #include "core/clock.h"
-#include "goodsbills/ui/showbillbyno.h"
+#include "core/ui/showbillbyno.h"
 #include "reports/documentsearch.h"
 #include "reports/ui/reportwindowparts.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/connection.h"
-#include "mainwindow/ui/windowregistry.h"
+#include "core/ui/windowregistry.h"
 #include "reports/ui/reportwindow.h"
 
 #include <memory>

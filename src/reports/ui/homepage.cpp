@@ -4,8 +4,8 @@
 #include "core/connection.h"
 #include "core/errors.h"
 #include "core/money.h"
+#include "core/ui/showbillbyno.h"
 #include "goodsbills/billtype.h"
-#include "goodsbills/ui/showbillbyno.h"
 #include "mainwindow/ui/mainwindow.h"
 #include "moneybills/moneybilltype.h"
 

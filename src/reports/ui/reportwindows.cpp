@@ -1,7 +1,7 @@
 #include "reports/ui/reportwindows.h"
 
-#include "goodsbills/ui/showbillbyno.h"
-#include "mainwindow/ui/windowregistry.h"
+#include "core/ui/showbillbyno.h"
+#include "core/ui/windowregistry.h"
 #include "reports/ledgerdefs.h"
 #include "reports/ui/reportwindow.h"
 

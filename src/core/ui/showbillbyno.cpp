@@ -1,19 +1,26 @@
-#include "goodsbills/ui/showbillbyno.h"
+#include "core/ui/showbillbyno.h"
 
-#include "goodsbills/billtype.h"
-
+#include <QHash>
 #include <QWidget>
 
 namespace qv {
 
+namespace {
+
+QHash<QString, QString>& queryWindowKeys() {
+    static QHash<QString, QString> keys; // bill number prefix -> window key
+    return keys;
+}
+
+} // namespace
+
+void registerQueryWindow(const QString& prefix, const QString& key, WindowFactory factory) {
+    registerWindow(key, std::move(factory));
+    queryWindowKeys().insert(prefix, key);
+}
+
 QString queryWindowKeyOf(const QString& billNo) {
-    const QString prefix = billNo.trimmed().left(2).toUpper();
-    if (prefix == u"SK")
-        return QStringLiteral("TFrmSkBillCX");
-    if (prefix == u"FK")
-        return QStringLiteral("TFrmFkBillCX");
-    const BillType* type = billTypeByPrefix(prefix);
-    return type && type->hasQueryWindow() ? type->queryWindowKey : QString();
+    return queryWindowKeys().value(billNo.trimmed().left(2).toUpper());
 }
 
 QWidget* ShowBillByNo(const WindowHost& host, const QString& billNo) {

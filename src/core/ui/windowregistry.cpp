@@ -1,4 +1,4 @@
-#include "mainwindow/ui/windowregistry.h"
+#include "core/ui/windowregistry.h"
 
 #include "core/ui/windowframe.h"
 

@@ -1,6 +1,9 @@
-#include "pick_fixtures.h"
+#include "support/seeding.h"
 
 #include "core/sql.h"
+#include "posting/postingservice.h"
+
+#include <gtest/gtest.h>
 
 namespace qv::test {
 
@@ -13,25 +16,54 @@ QSqlRecord rowOf(const QSqlDatabase& db, const QString& sql, const QString& colu
     return {};
 }
 
-PickAnswer ScriptedPickUi::showPick(const PickRequest& request) {
-    captions << request.def.caption;
-    if (answers.empty()) {
-        ADD_FAILURE() << "unexpected pick dialog " << request.def.caption.toStdString();
-        return {};
+void seedGoodsBill(const QSqlDatabase& db, const SeedBill& bill) {
+    runSql(
+        db,
+        "INSERT INTO CRBillM (BillNo, Stock_no, Cust_No, YeWuYuan_No, YYYYMMXX, MakeDate, MakeBill, XKFlag) "
+        "VALUES (:no, :stock, :cust, :man, :period, :made, '张三', :xk)",
+        {{"no", bill.billNo},
+         {"stock", bill.stockNo},
+         {"cust", bill.custNo},
+         {"man", bill.salesmanNo},
+         {"period", bill.billNo.mid(2, 6) + "AA"},
+         {"made", bill.made.isValid() ? bill.made : QDate::fromString(bill.billNo.mid(2, 8), "yyyyMMdd")},
+         {"xk", bill.cashSale}});
+    for (const SeedLine& l : bill.lines)
+        runSql(db,
+               "INSERT INTO CRBillD (BillNo, Goods_no, Qty, Price, AvgPrice, ZheKou, ShiJiQty, ZhangMianQty) "
+               "VALUES (:no, :g, :q, :p, :a, :z, :c, :b)",
+               {{"no", bill.billNo},
+                {"g", l.goodsNo},
+                {"q", l.qty},
+                {"p", l.price},
+                {"a", l.avgPrice},
+                {"z", l.discount},
+                {"c", l.counted},
+                {"b", l.booked}});
+}
+
+void seedMoneyBill(const QSqlDatabase& db, const SeedMoneyBill& bill) {
+    runSql(
+        db,
+        "INSERT INTO ShouFuKBill (BillNo, Cust_No, ShouFu_No, Amt, 原始单据, YYYYMMXX, MakeDate, MakeBill) "
+        "VALUES (:no, :cust, :method, :amt, :ticket, :period, :made, '张三')",
+        {{"no", bill.billNo},
+         {"cust", bill.custNo},
+         {"method", bill.method},
+         {"amt", bill.amount},
+         {"ticket", bill.ticket},
+         {"period", bill.billNo.mid(2, 6) + "AA"},
+         {"made", bill.made.isValid() ? bill.made : QDate::fromString(bill.billNo.mid(2, 8), "yyyyMMdd")}});
+}
+
+void postSeededBills(const QSqlDatabase& db, const QStringList& billNos, const QDate& day) {
+    PostingService posting(db);
+    for (const QString& billNo : billNos) {
+        if (billNo.startsWith(u"SK") || billNo.startsWith(u"FK"))
+            posting.postMoneyBill(billNo, "张三", day);
+        else
+            posting.postGoodsBill(billNo, "张三", day);
     }
-    Answer answer = answers.front();
-    answers.pop_front();
-    if (answer.during)
-        answer.during(request);
-    return {answer.accepted, answer.row};
-}
-
-bool ScriptedPickUi::showBillSearch(BillSearchForm& form) {
-    return onBillSearch ? onBillSearch(form) : false;
-}
-
-bool ScriptedPickUi::showListSearch(ListSearchForm& form) {
-    return onListSearch ? onListSearch(form) : false;
 }
 
 void addTreeNode(const QSqlDatabase& db, const QString& table, const QString& code, const QString& name,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/ui/windowregistry.h"
+#include "core/ui/windowregistry.h"
 
 #include <QString>
 
@@ -15,8 +15,14 @@ public:
     virtual void showBill(const QString& billNo) = 0;
 };
 
+// Registers a query window (registerWindow) and makes it the one that shows
+// bills whose numbers start with `prefix`. Each window family names its own
+// query windows here, so that opening a bill by number needs none of them.
+void registerQueryWindow(const QString& prefix, const QString& key, WindowFactory factory);
+
 // The query window key of a bill number's type ("FH…" → "TFrmXSFHBillCX",
-// "SK…" → "TFrmSkBillCX"); empty for types without one (PD, TJ, unknown).
+// "SK…" → "TFrmSkBillCX"); empty for types without one (PD, TJ, unknown) and
+// for types whose family has not registered its windows.
 QString queryWindowKeyOf(const QString& billNo);
 
 // Opens the bill read-only in the query window of its type (a new window,

@@ -5,7 +5,7 @@
 namespace qv {
 
 // The values the main window holds for the other windows. Windows receive
-// them from the registry (mainwindow/ui/windowregistry.h) and never need the
+// them from the registry (core/ui/windowregistry.h) and never need the
 // main window's class. The rights and print counts are read once, when the
 // main window is first shown; rights changed meanwhile count from the next start.
 struct MainValues {
