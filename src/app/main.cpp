@@ -1,3 +1,4 @@
+#include "app/mainwindowparts.h"
 #include "app/startup.h"
 #include "app/windows.h"
 #include "core/ui/messagebox_dialogs.h"

@@ -1,3 +1,4 @@
+#include "app/mainwindowparts.h"
 #include "core/clock.h"
 #include "core/sql.h"
 #include "core/ui/windowregistry.h"

@@ -3,6 +3,7 @@
 // the oldest unposted bill opened in its bill window, and the operator's
 // rights hiding the tiles of windows he may not open.
 #include "analysis_fixture.h"
+#include "app/mainwindowparts.h"
 #include "app/windows.h"
 #include "core/clock.h"
 #include "core/logincontext.h"

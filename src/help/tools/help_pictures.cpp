@@ -1,6 +1,7 @@
 // The pictures of the user manual, taken from the real windows on a company
 // made by the generator. Run by scripts/help-pictures.sh under Xvfb:
 //   QUORVEL_HOME=<generated program folder> quorvel_help_pictures <help/images>
+#include "app/mainwindowparts.h"
 #include "app/windows.h"
 #include "core/dmdata.h"
 #include "core/fileutils.h"

@@ -2,14 +2,11 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
-#include "mainwindow/navigation.h"
-#include "mainwindow/ui/mainwindow.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QProgressDialog>
 #include <QMouseEvent>
-#include <QStatusBar>
 #include <QTimer>
 
 namespace qv {
@@ -27,6 +24,10 @@ BackupStatusPanel::BackupStatusPanel(AppContext& context, QWidget* parent)
     setContentsMargins(4, 0, 4, 0);
     setCursor(Qt::PointingHandCursor);
     refresh();
+    // The age changes with the minutes, and other workstations back up too.
+    auto* minutes = new QTimer(this);
+    connect(minutes, &QTimer::timeout, this, &BackupStatusPanel::refresh);
+    minutes->start(kTickMs);
 }
 
 void BackupStatusPanel::refresh() {
@@ -126,25 +127,5 @@ void AutoBackupRunner::closing() {
     finishAside();
 }
 
-BackupStatusPanel* installAutoBackup(MainWindow& window) {
-    AppContext& context = window.controller().context();
-    auto* panel = new BackupStatusPanel(context, &window);
-    window.statusBar()->addPermanentWidget(panel);
-    auto* runner = new AutoBackupRunner(context, &window);
-    // The age changes with the minutes, and other workstations back up too.
-    auto* refresh = new QTimer(panel);
-    QObject::connect(refresh, &QTimer::timeout, panel, &BackupStatusPanel::refresh);
-    refresh->start(kTickMs);
-    QObject::connect(runner, &AutoBackupRunner::backupDone, panel, &BackupStatusPanel::refresh);
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, runner, &AutoBackupRunner::closing);
-    QObject::connect(panel, &BackupStatusPanel::clicked, &window, [&window] {
-        for (const NavEntry& entry : navigationEntries())
-            if (entry.window == u"TFrmBackup") {
-                window.run(entry);
-                return;
-            }
-    });
-    return panel;
-}
 
 } // namespace qv

@@ -13,7 +13,6 @@ class QTimer;
 
 namespace qv {
 
-class MainWindow;
 
 // The status bar's word on the backups: the age of the last good one, or in
 // red why there is none to rely on. A click opens the backup window.
@@ -70,9 +69,5 @@ private:
     std::atomic<bool> asideDone_{true};
 };
 
-// Puts the backup status into the main window's status bar and starts the
-// automatic backups; the backup at the close runs when the application quits.
-// The panel opens the backup window as its menu entry does, rights checked.
-BackupStatusPanel* installAutoBackup(MainWindow& window);
 
 } // namespace qv

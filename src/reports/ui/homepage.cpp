@@ -6,7 +6,6 @@
 #include "core/money.h"
 #include "core/ui/showbillbyno.h"
 #include "goodsbills/billtype.h"
-#include "mainwindow/ui/mainwindow.h"
 #include "moneybills/moneybilltype.h"
 
 #include <QBarCategoryAxis>
@@ -481,14 +480,6 @@ void HomePage::chooseUnposted() {
         connect(action, &QAction::triggered, this, [this, prefix = bills.prefix] { openUnposted(prefix); });
     }
     menu.exec(QCursor::pos());
-}
-
-HomePage* installHomePage(MainWindow& window, AppContext& context) {
-    HomeHost host{[&window](const QString& key) { return window.mayOpenWindow(key); },
-                  [&window](const QString& key) { return window.openWindowByKey(key); }};
-    auto* page = new HomePage(context.data.dataLink(), std::move(host));
-    window.setHomePage(page, [page] { page->refresh(); });
-    return page;
 }
 
 } // namespace qv

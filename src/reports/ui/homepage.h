@@ -21,7 +21,6 @@ class QTimer;
 
 namespace qv {
 
-class MainWindow;
 
 // A figure tile: its caption, the figure in large type and a line under it.
 // Clicking it runs its action.
@@ -105,7 +104,5 @@ private:
     bool again_ = false;
 };
 
-// Puts the home page into the main window of the running program.
-HomePage* installHomePage(MainWindow& window, AppContext& context);
 
 } // namespace qv
