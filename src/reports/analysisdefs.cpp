@@ -52,10 +52,8 @@ ReportDef analysisReportDef(const AnalysisDef& analysis) {
         {QStringLiteral("全部"), {QStringLiteral("FH"), QStringLiteral("XK"), QStringLiteral("XT")}}};
     d.dateFilter = true;
     d.filters = {
-        {analysis.stockCaption, QStringLiteral("stock_no"), PickKind::Stock, QStringLiteral("stock_no"),
-         LookupTable::Stock, QStringLiteral("仓库："), QStringLiteral("StockName")},
-        {analysis.custCaption, QStringLiteral("Cust_No"), PickKind::Cust, QStringLiteral("Cust_No"),
-         LookupTable::Cust, QStringLiteral("客户："), QStringLiteral("PartnerName")},
+        reportfilters::stockFilter(analysis.stockCaption, QStringLiteral("仓库："), QStringLiteral("stock_no")),
+        reportfilters::partnerFilter(analysis.custCaption, PartnerKind::Customer, QStringLiteral("客户：")),
     };
     d.columns = {
         {{kAnalysisKeyField, QStringLiteral("日期"), analysis.chars, CellFormat::Text},

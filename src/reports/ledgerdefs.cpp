@@ -8,8 +8,10 @@ using F = CellFormat;
 
 using namespace reportcolumns;
 
+using namespace reportfilters;
+
 CodeFilter stockPick(const QString& caption) {
-    return {caption, "Stock_no", PickKind::Stock, "stock_no", LookupTable::Stock, "仓库： ", "StockName"};
+    return stockFilter(caption, "仓库： ");
 }
 
 const LedgerSource kStockLedger{
@@ -105,10 +107,8 @@ ReportDef partnerLedgerDef(bool receivable) {
     d.dateFilter = false;
     d.alwaysDated = true;
     d.ledger = partnerLedger(receivable);
-    d.filters = {receivable ? CodeFilter{"客    户：", "Cust_No", PickKind::Cust, "Cust_No",
-                                         LookupTable::Cust, "客户： ", "PartnerName"}
-                            : CodeFilter{"供应商：", "Cust_No", PickKind::Supplier, "Cust_No",
-                                         LookupTable::Supplier, "供应商： ", "PartnerName"}};
+    d.filters = {receivable ? partnerFilter("客    户：", PartnerKind::Customer, "客户： ")
+                            : partnerFilter("供应商：", PartnerKind::Supplier, "供应商： ")};
     d.requiredPicks = {receivable ? "请选择客户名称!" : "请选择供应商名称!"};
     d.columns = {
         plain("Cust_No", receivable ? "客户编码" : "供应商编码", 10),

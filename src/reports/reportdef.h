@@ -162,4 +162,15 @@ inline ReportColumn name(const QString& field, const QString& caption, int chars
 }
 } // namespace reportcolumns
 
+// The code filters the report families share, each with its pick, its name
+// lookup and the label its value prints under.
+namespace reportfilters {
+CodeFilter goodsFilter();
+CodeFilter stockFilter(const QString& caption = QStringLiteral("仓  库"),
+                       const QString& printCaption = QStringLiteral("仓库："),
+                       const QString& column = QStringLiteral("Stock_no"));
+CodeFilter partnerFilter(const QString& caption, PartnerKind kind, const QString& printCaption);
+CodeFilter salesmanFilter();
+} // namespace reportfilters
+
 } // namespace qv

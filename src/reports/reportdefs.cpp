@@ -5,17 +5,14 @@
 
 namespace qv {
 
-namespace {
+namespace reportfilters {
 
-using F = CellFormat;
-
-// --- filters ---
 CodeFilter goodsFilter() {
     return {"货品名称",         "Goods_no",   PickKind::Goods, "stock_no",
             LookupTable::Goods, "货品名称：", "GoodsName"};
 }
-CodeFilter stockFilter(const QString& caption = "仓  库", const QString& printCaption = "仓库：") {
-    return {caption, "Stock_no", PickKind::Stock, "stock_no", LookupTable::Stock, printCaption, "StockName"};
+CodeFilter stockFilter(const QString& caption, const QString& printCaption, const QString& column) {
+    return {caption, column, PickKind::Stock, "stock_no", LookupTable::Stock, printCaption, "StockName"};
 }
 CodeFilter partnerFilter(const QString& caption, PartnerKind kind, const QString& printCaption) {
     return {caption, "Cust_No", partnerPickKind(kind), "Cust_No", partnerLookup(kind), printCaption, "PartnerName"};
@@ -24,6 +21,14 @@ CodeFilter salesmanFilter() {
     return {"业务员",   "YeWuYuan_No", PickKind::Salesman, "YeWuYuan_No", LookupTable::Salesman,
             "业务员：", "SalesmanName"};
 }
+
+} // namespace reportfilters
+
+namespace {
+
+using F = CellFormat;
+
+using namespace reportfilters;
 
 // --- columns ---
 using namespace reportcolumns;

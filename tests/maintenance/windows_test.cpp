@@ -69,11 +69,19 @@ protected:
     }
     void TearDown() override { setFixedDateTimeForTests({}); }
 
+    // The operator the main window of a test is opened for.
+    void loginAs(const QString& id, const QString& name) {
+        security.setDatabaseConnection(data->connectionName());
+        security.setLogin(id, name, "系统默认", "");
+        login.SetLoginContext(id, name, "系统默认", "", "", "", "");
+    }
+
     TestDatabase database{Engine::Sqlite};
     std::unique_ptr<DmData> data;
     LoginContext login;
     RecordingDialogs dialogs;
     std::unique_ptr<AppContext> context;
+    SecurityComponent security;
 };
 
 TEST_F(MaintenanceWindowTest, EveryMenuKeyIsRegistered) {
@@ -191,10 +199,7 @@ TEST_F(MaintenanceWindowTest, AutomaticBackupSettingsAreKeptInTheDatabase) {
 
 TEST_F(MaintenanceWindowTest, StatusBarTellsTheBackupAgeAndWarnsInRed) {
     registerMaintenanceWindows();
-    SecurityComponent security;
-    security.setDatabaseConnection(data->connectionName());
-    security.setLogin("0001", "系统管理员", "系统默认", "");
-    login.SetLoginContext("0001", "系统管理员", "系统默认", "", "", "", "");
+    loginAs("0001", "系统管理员");
     MainWindow window(*context, security);
     BackupStatusPanel* panel = installAutoBackup(window);
     window.resize(1280, 600);
@@ -235,10 +240,7 @@ TEST_F(MaintenanceWindowTest, StatusBarTellsTheBackupAgeAndWarnsInRed) {
 }
 
 TEST_F(MaintenanceWindowTest, QuittingTheLastProgramTakesTheBackup) {
-    SecurityComponent security;
-    security.setDatabaseConnection(data->connectionName());
-    security.setLogin("0001", "系统管理员", "系统默认", "");
-    login.SetLoginContext("0001", "系统管理员", "系统默认", "", "", "", "");
+    loginAs("0001", "系统管理员");
     MainWindow window(*context, security);
     installAutoBackup(window);
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
@@ -251,10 +253,7 @@ TEST_F(MaintenanceWindowTest, QuittingTheLastProgramTakesTheBackup) {
 // The daily backup is copied and checked on a thread of its own: the tick
 // returns at once, and the status bar tells of the backup when it is done.
 TEST_F(MaintenanceWindowTest, TheDailyBackupRunsBesideTheWindow) {
-    SecurityComponent security;
-    security.setDatabaseConnection(data->connectionName());
-    security.setLogin("0001", "系统管理员", "系统默认", "");
-    login.SetLoginContext("0001", "系统管理员", "系统默认", "", "", "", "");
+    loginAs("0001", "系统管理员");
     MainWindow window(*context, security);
     BackupStatusPanel* panel = installAutoBackup(window);
     auto* runner = window.findChild<AutoBackupRunner*>();
@@ -281,10 +280,7 @@ TEST_F(MaintenanceWindowTest, TheDailyBackupRunsBesideTheWindow) {
 TEST_F(MaintenanceWindowTest, StatusBarClickNeedsTheBackupRight) {
     registerMaintenanceWindows();
     addOperator(data->cntRemote(), "0002", "张会计", "", {"N37"});
-    SecurityComponent security;
-    security.setDatabaseConnection(data->connectionName());
-    security.setLogin("0002", "张会计", "系统默认", "");
-    login.SetLoginContext("0002", "张会计", "系统默认", "", "", "", "");
+    loginAs("0002", "张会计");
     MainWindow window(*context, security);
     BackupStatusPanel* panel = installAutoBackup(window);
     window.show();
