@@ -10,6 +10,7 @@
 #include "printing/renderer.h"
 #include "printing/templatefile.h"
 #include "report_fixture.h"
+#include "reportwindow_fixture.h"
 #include "reports/ui/reportwindow.h"
 #include "reports/ui/reportwindows.h"
 #include "support/modal.h"
@@ -52,20 +53,6 @@ protected:
     void TearDown() override {
         setFixedDateTimeForTests({});
         EngineTest::TearDown();
-    }
-
-    static void pickInNextDialog(const QString& code) {
-        onNextModal([code](QDialog& dialog) {
-            for (QTableView* grid : dialog.findChildren<QTableView*>())
-                for (int r = 0; r < grid->model()->rowCount(); ++r)
-                    if (grid->model()->index(r, 0).data().toString() == code) {
-                        grid->setCurrentIndex(grid->model()->index(r, 0));
-                        dialog.accept();
-                        return;
-                    }
-            ADD_FAILURE() << "no row " << code.toStdString();
-            dialog.reject();
-        });
     }
 
     static QStringList captions(QTableView* grid) {

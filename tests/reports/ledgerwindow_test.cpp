@@ -9,6 +9,7 @@
 #include "picks/ui/goodspickdialog.h"
 #include "printing/renderer.h"
 #include "report_fixture.h"
+#include "reportwindow_fixture.h"
 #include "reports/ledgerdefs.h"
 #include "reports/ui/reportwindow.h"
 #include "reports/ui/reportwindows.h"
@@ -43,34 +44,6 @@ protected:
         context = std::make_unique<AppContext>(AppContext{data(), login, dialogs});
         registerReportWindows();
         registerGoodsBillWindows();
-    }
-
-    // Chooses the row that shows code in the next pick dialog; the goods
-    // dialog is first filtered by the code.
-    static void pickInNextDialog(const QString& code) {
-        onNextModal([code](QDialog& dialog) {
-            if (auto* goods = qobject_cast<GoodsPickDialog*>(&dialog)) {
-                dialog.findChild<QLineEdit*>("goodsCode")->setText(code);
-                goods->filter();
-            }
-            for (QTableView* grid : dialog.findChildren<QTableView*>())
-                for (int r = 0; r < grid->model()->rowCount(); ++r)
-                    for (int c = 0; c < grid->model()->columnCount(); ++c)
-                        if (grid->model()->index(r, c).data().toString() == code) {
-                            grid->setCurrentIndex(grid->model()->index(r, c));
-                            dialog.accept();
-                            return;
-                        }
-            ADD_FAILURE() << "no row " << code.toStdString();
-            dialog.reject();
-        });
-    }
-
-    static QStringList gridColumn(QTableView* grid, int column) {
-        QStringList cells;
-        for (int r = 0; r < grid->model()->rowCount(); ++r)
-            cells << grid->model()->index(r, column).data().toString();
-        return cells;
     }
 
     static QStringList toolBar(QWidget* window) {

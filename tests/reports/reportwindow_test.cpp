@@ -7,6 +7,7 @@
 #include "mainwindow/navigation.h"
 #include "printing/renderer.h"
 #include "report_fixture.h"
+#include "reportwindow_fixture.h"
 #include "reports/ui/reportwindow.h"
 #include "reports/ui/reportwindows.h"
 #include "support/modal.h"
@@ -38,29 +39,6 @@ protected:
         seedReportCompany(db());
         login.SetLoginContext("0001", "系统管理员", "系统默认", "测试公司", "", "", "");
         context = std::make_unique<AppContext>(AppContext{data(), login, dialogs});
-    }
-
-    // Chooses the row whose first column is code in the next list pick dialog.
-    static void pickInNextDialog(const QString& code) {
-        onNextModal([code](QDialog& dialog) {
-            for (QTableView* grid : dialog.findChildren<QTableView*>()) {
-                for (int r = 0; r < grid->model()->rowCount(); ++r)
-                    if (grid->model()->index(r, 0).data().toString() == code) {
-                        grid->setCurrentIndex(grid->model()->index(r, 0));
-                        dialog.accept();
-                        return;
-                    }
-            }
-            ADD_FAILURE() << "no row " << code.toStdString();
-            dialog.reject();
-        });
-    }
-
-    static QStringList gridColumn(QTableView* grid, int column) {
-        QStringList cells;
-        for (int r = 0; r < grid->model()->rowCount(); ++r)
-            cells << grid->model()->index(r, column).data().toString();
-        return cells;
     }
 
     static QStringList totalsRow(QTableView* totals) {
