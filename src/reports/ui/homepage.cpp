@@ -213,6 +213,9 @@ HomePage::HomePage(DataLink link, HomeHost host, QWidget* parent)
     chart_->legend()->hide();
     chart_->setBackgroundVisible(false);
     chart_->setMargins(QMargins(4, 4, 4, 4));
+    // The amounts axis groups thousands as the tiles do.
+    chart_->setLocalizeNumbers(true);
+    chart_->setLocale(QLocale(QLocale::Chinese, QLocale::China));
     auto* series = new QBarSeries;
     bars_ = new QBarSet(QStringLiteral("销售额"));
     bars_->setColor(QColor(0x4a, 0x90, 0xcf));
