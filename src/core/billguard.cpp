@@ -15,10 +15,11 @@ BillWriteRefused BillWriteRefused::closed(const QDate& closingDate) {
     return BillWriteRefused(Reason::Closed, Text{closedPeriodText(closingDate)});
 }
 
-void requireOpenPeriod(const QSqlDatabase& db, const QString& billNo) {
-    const BusinessControls controls = readBusinessControls(db);
+BusinessControls requireOpenPeriod(const QSqlDatabase& db, const QString& billNo) {
+    const BusinessControls controls = readBusinessControls(db, ControlsRead::ForWrite);
     if (isInClosedPeriod(controls, billNo))
         throw BillWriteRefused::closed(controls.closingDate);
+    return controls;
 }
 
 void writeUnpostedBill(const QSqlDatabase& db, const QString& headerTable, const QString& billNo,

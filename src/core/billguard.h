@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/businesscontrols.h"
 #include "core/errors.h"
 
 #include <QDate>
@@ -31,6 +32,16 @@ private:
     Reason reason_;
 };
 
+// The one closing-date check of every write that creates, changes, posts or
+// unposts a bill, a money bill, an opening amount or an import: throws
+// BillWriteRefused (Closed) when the date in the bill number (for an opening
+// amount the "CS" number of its day) is on or before the company's closing
+// date. Call it inside the write's transaction: the company row is read
+// there for share on PostgreSQL, so a closing date saved meanwhile waits for
+// the write, and on SQLite the transaction holds the write lock. Returns the
+// controls read.
+BusinessControls requireOpenPeriod(const QSqlDatabase& db, const QString& billNo);
+
 // Runs `write` in one transaction after taking the bill header's lock and
 // checking that the bill exists, is not posted and is not in the closed
 // period. The posting service locks
@@ -38,10 +49,6 @@ private:
 // interleave: on PostgreSQL both take the header's row lock, on SQLite both
 // hold the database's write lock (BEGIN IMMEDIATE). Throws BillWriteRefused
 // with nothing written when the bill is posted, gone or closed.
-// Throws BillWriteRefused (Closed) when the date in the bill number is on or
-// before the company's closing date; call it inside the write's transaction.
-void requireOpenPeriod(const QSqlDatabase& db, const QString& billNo);
-
 void writeUnpostedBill(const QSqlDatabase& db, const QString& headerTable, const QString& billNo,
                        const std::function<void()>& write);
 

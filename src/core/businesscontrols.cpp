@@ -30,14 +30,18 @@ ControlLevel levelFromText(const QString& text, bool credit) {
     return index < 0 ? ControlLevel::Warn : static_cast<ControlLevel>(index);
 }
 
-BusinessControls readBusinessControls(const QSqlDatabase& db) {
-    QSqlQuery q = runSql(db, "SELECT NegStockCtl, CreditCtl, CloseDate FROM DanWei ORDER BY 单位编码");
+BusinessControls readBusinessControls(const QSqlDatabase& db, ControlsRead read) {
+    const bool share = read == ControlsRead::ForWrite && engineOf(db) == SqlEngine::Postgres;
+    QSqlQuery q = runSql(db, "SELECT NegStockCtl, CreditCtl, CloseDate FROM DanWei ORDER BY 单位编码" +
+                                 QString(share ? " FOR SHARE" : ""));
+    return q.next() ? businessControlsOf(q.record()) : BusinessControls{};
+}
+
+BusinessControls businessControlsOf(const QSqlRecord& row) {
     BusinessControls controls;
-    if (q.next()) {
-        controls.negativeStock = levelFromText(q.value(0).toString(), false);
-        controls.credit = levelFromText(q.value(1).toString(), true);
-        controls.closingDate = QDate::fromString(q.value(2).toString(), kDay);
-    }
+    controls.negativeStock = levelFromText(row.value(QStringLiteral("NegStockCtl")).toString(), false);
+    controls.credit = levelFromText(row.value(QStringLiteral("CreditCtl")).toString(), true);
+    controls.closingDate = QDate::fromString(row.value(QStringLiteral("CloseDate")).toString(), kDay);
     return controls;
 }
 

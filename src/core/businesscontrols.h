@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QSqlDatabase>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 
@@ -28,8 +29,16 @@ QString levelText(ControlLevel level, bool credit);
 // company had before the controls existed.
 ControlLevel levelFromText(const QString& text, bool credit);
 
+// ForWrite, inside a write's transaction, reads the company row for share on
+// PostgreSQL: a change of the controls saved meanwhile waits for the write.
+enum class ControlsRead { Plain, ForWrite };
+
+// The controls of a company record read with its columns NegStockCtl,
+// CreditCtl and CloseDate.
+BusinessControls businessControlsOf(const QSqlRecord& row);
+
 // The controls of the company's first record; the defaults when it has none.
-BusinessControls readBusinessControls(const QSqlDatabase& db);
+BusinessControls readBusinessControls(const QSqlDatabase& db, ControlsRead read = ControlsRead::Plain);
 
 // Whether the date inside the bill number is on or before the closing date.
 bool isInClosedPeriod(const BusinessControls& controls, const QString& billNo);

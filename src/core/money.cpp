@@ -23,7 +23,23 @@ double roundHalfEven(double value) {
     return std::floor(whole / 2.0) * 2.0 == whole ? whole : whole + 1.0;
 }
 
+double roundHalfAwayTo(double value, int decimals) {
+    if (!std::isfinite(value))
+        return value;
+    const double scale = std::pow(10.0, decimals);
+    const double rounded = std::round(value * scale) / scale;
+    return rounded == 0.0 ? 0.0 : rounded; // no -0
+}
+
 } // namespace
+
+double roundQuantity(double qty) {
+    return roundHalfAwayTo(qty, kQuantityDecimals);
+}
+
+double roundPrice(double price) {
+    return roundHalfAwayTo(price, kPriceDecimals);
+}
 
 double roundMoney(double amount) {
     if (!std::isfinite(amount))

@@ -10,6 +10,16 @@ namespace qv {
 // operations, so that amounts computed in SQL equal those computed here.
 double roundMoney(double amount);
 
+// Quantities and average costs are held at 4 decimals after every step of
+// the stock ledger: a remainder that is zero to that precision is zero, so
+// 0.1 + 0.2 - 0.3 leaves no stock and no share in an average. 4 decimals is
+// what a typed quantity may have and the scale the money columns keep prices
+// at (roundToColumnScale); halves go away from zero as there.
+inline constexpr int kQuantityDecimals = 4;
+inline constexpr int kPriceDecimals = 4;
+double roundQuantity(double qty);
+double roundPrice(double price);
+
 // Thousands separators and a fixed number of decimals: 1234.5 -> "1,234.50".
 QString formatMoney(double amount, int decimals = 2);
 

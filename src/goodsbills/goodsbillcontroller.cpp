@@ -318,8 +318,8 @@ void GoodsBillController::saveBill() {
     }
     if (!checkHeaderForSave())
         return;
-    if (!headerStored_)
-        storeNewHeader();
+    if (!headerStored_ && !storeNewHeader())
+        return;
     if (!guardedWrite([&] { billstore::updateHeader(db_, header_); }))
         return;
     const QString number = billNo();
@@ -399,13 +399,13 @@ bool GoodsBillController::runPosting(bool post) {
     // has changed meanwhile.
     // The posting's own checks come first: a bill it refuses is refused
     // without the confirmation being asked.
-    PostingConsent consent{true, {}, kPostQuestion};
+    PostingConsent consent{true, {}, post ? kPostQuestion : QString()};
     for (;;) {
         try {
             if (post)
                 service.postGoodsBill(billNo(), context_.login.OperatorName(), currentDate(), consent);
             else
-                service.unpostGoodsBill(billNo(), context_.login.OperatorName());
+                service.unpostGoodsBill(billNo(), context_.login.OperatorName(), currentDate(), consent);
             break;
         } catch (const PostingQuestion& question) {
             if (!dialogs_.AskYesNo(question.message(), kAppTitle)) {

@@ -176,7 +176,9 @@ private:
     QSqlDatabase mainDb() const;
     Lookups& lookups() const;
     // (lines)
-    void storeNewHeader();
+    // Stores the header of a new bill; false after a refusal (the period was
+    // closed meanwhile), which ends editing with nothing stored.
+    [[nodiscard]] bool storeNewHeader();
     void beginLineEdit(int row);
     void writeLineValue(int row, const QString& column, const QVariant& value);
     bool fillLine(int row);

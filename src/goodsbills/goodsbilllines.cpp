@@ -176,7 +176,7 @@ void GoodsBillController::doubleClickLine(int row, bool onGoodsColumn) {
     Q_EMIT currentLineChanged(currentLine_);
 }
 
-void GoodsBillController::storeNewHeader() {
+bool GoodsBillController::storeNewHeader() {
     SqlParams columns;
     for (const QString& column : billstore::editableHeaderColumns()) {
         if (column == u"XKFlag") {
@@ -186,9 +186,18 @@ void GoodsBillController::storeNewHeader() {
         const QString text = header_.value(column).toString();
         columns.insert(column, text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text));
     }
-    const QString number =
-        insertBillHeaderWithFreshNumber(db_, QStringLiteral("CRBillM"), type_.prefix,
-                                        context_.login.OperatorId(), context_.login.OperatorName(), columns);
+    QString number;
+    try {
+        number = insertBillHeaderWithFreshNumber(db_, QStringLiteral("CRBillM"), type_.prefix,
+                                                 context_.login.OperatorId(), context_.login.OperatorName(),
+                                                 columns);
+    } catch (const BillWriteRefused& refused) {
+        // Closed at another workstation since 新增: the bill cannot be stored.
+        dialogs_.ShowWarning(refused.message());
+        endEditing();
+        refreshAfterChange(QString());
+        return false;
+    }
     if (std::optional<QSqlRecord> stored = billstore::readHeader(db_, number))
         header_ = *stored;
     headerStored_ = true;
@@ -196,6 +205,7 @@ void GoodsBillController::storeNewHeader() {
     for (QSqlRecord& line : lines_)
         line.setValue("BillNo", number);
     Q_EMIT headerChanged();
+    return true;
 }
 
 int GoodsBillController::appendLine() {
@@ -207,8 +217,8 @@ int GoodsBillController::appendLine() {
         finishLine();
     if (!editing_)
         return -1;
-    if (!headerStored_)
-        storeNewHeader();
+    if (!headerStored_ && !storeNewHeader())
+        return -1;
     firstLinePending_ = false;
     QSqlRecord line = billstore::emptyLine(db_);
     line.setValue("BillNo", billNo());
@@ -242,8 +252,8 @@ bool GoodsBillController::finishLine() {
     const bool filledNow = filledFor_ != code;
     if (filledNow && !fillLine(row))
         return false;
-    if (!headerStored_)
-        storeNewHeader();
+    if (!headerStored_ && !storeNewHeader())
+        return false;
     QSqlRecord& line = lines_[row];
     line.setValue("BillNo", billNo());
     const bool stored = guardedWrite([&] {

@@ -133,6 +133,7 @@ public:
             if (billNo.isEmpty())
                 throw ImportError(
                     QStringLiteral("无法生成新的产品进仓单号：当天的单据编号已用完，或数据库无法读取。"));
+            requireOpenPeriod(db_, billNo);
             header.run({billNo, stock, QString(), QString(), BillPeriod(billNo), today, operatorName,
                         kNotPostedFlag, kOpeningStockRemark, QString(), false});
             for (const PreviewRow* row : byWarehouse.value(stock)) {

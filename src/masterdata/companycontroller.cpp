@@ -20,6 +20,11 @@ QString countText(const QVariant& value) {
     return value.isNull() ? QString() : QString::number(value.toDouble(), 'g', 15);
 }
 
+QVariant closingDateValue(const QDate& date) {
+    return date.isValid() ? QVariant(date.toString(QStringLiteral("yyyyMMdd")))
+                          : QVariant(QMetaType::fromType<QString>());
+}
+
 } // namespace
 
 CompanyController::CompanyController(DmData& data, Dialogs& dialogs, bool mayChangeClosingDate)
@@ -35,19 +40,32 @@ const QList<CompanyField>& CompanyController::fields() {
     return all;
 }
 
-void CompanyController::open() {
-    QSqlQuery query = runSql(data_.cntRemote(), "SELECT * FROM DanWei ORDER BY " + kCodeColumn);
-    values_.clear();
-    stored_ = query.next();
-    if (stored_) {
+CompanyController::Settings CompanyController::readSettings(const QSqlDatabase& db, const QString& code,
+                                                            bool forUpdate) {
+    const QString lock =
+        forUpdate && engineOf(db) == SqlEngine::Postgres ? QStringLiteral(" FOR UPDATE") : QString();
+    QSqlQuery query =
+        code.isNull()
+            ? runSql(db, "SELECT * FROM DanWei ORDER BY " + kCodeColumn + lock)
+            : runSql(db, "SELECT * FROM DanWei WHERE " + kCodeColumn + " = :code" + lock, {{"code", code}});
+    Settings settings;
+    settings.exists = query.next();
+    if (settings.exists) {
         const QSqlRecord row = query.record();
         for (const CompanyField& f : fields())
-            values_.insert(f.column,
-                           f.lineCount ? countText(row.value(f.column)) : row.value(f.column).toString());
+            settings.values.insert(f.column, f.lineCount ? countText(row.value(f.column))
+                                                         : row.value(f.column).toString());
+        settings.controls = businessControlsOf(row);
     }
+    return settings;
+}
+
+void CompanyController::open() {
+    opened_ = readSettings(data_.cntRemote(), QString(), false);
+    stored_ = opened_.exists;
+    values_ = opened_.values;
+    controls_ = opened_.controls;
     storedCode_ = values_.value(kCodeColumn);
-    controls_ = readBusinessControls(data_.cntRemote());
-    storedClosingDate_ = controls_.closingDate;
     editing_ = false;
     Q_EMIT valuesChanged();
     Q_EMIT stateChanged();
@@ -86,7 +104,7 @@ void CompanyController::edit() {
 }
 
 bool CompanyController::check() {
-    if (controls_.closingDate != storedClosingDate_ && !mayChangeClosingDate_) {
+    if (controls_.closingDate != opened_.controls.closingDate && !mayChangeClosingDate_) {
         dialogs_.ShowWarning(QStringLiteral("没有取消记帐的权限，不能修改关帐日期！"));
         return false;
     }
@@ -111,50 +129,95 @@ bool CompanyController::check() {
     return true;
 }
 
+QList<CompanyController::Setting> CompanyController::settings() const {
+    QList<Setting> all;
+    for (const CompanyField& f : fields()) {
+        if (f.column == kCodeColumn)
+            continue;
+        const QString column = f.column;
+        const QString text = values_.value(column);
+        all.append({column, plainLabel(f.label),
+                    f.lineCount ? QVariant(parseTypedNumber(text).value) : QVariant(text),
+                    [column](const Settings& a, const Settings& b) {
+                        return a.values.value(column) != b.values.value(column);
+                    }});
+    }
+    all.append({QStringLiteral("NegStockCtl"), QStringLiteral("负库存"),
+                levelText(controls_.negativeStock, false), [](const Settings& a, const Settings& b) {
+                    return a.controls.negativeStock != b.controls.negativeStock;
+                }});
+    all.append({QStringLiteral("CreditCtl"), QStringLiteral("信用额度控制"),
+                levelText(controls_.credit, true),
+                [](const Settings& a, const Settings& b) { return a.controls.credit != b.controls.credit; }});
+    all.append({QStringLiteral("CloseDate"), QStringLiteral("关帐日期"),
+                closingDateValue(controls_.closingDate), [](const Settings& a, const Settings& b) {
+                    return a.controls.closingDate != b.controls.closingDate;
+                }});
+    return all;
+}
+
+CompanyController::Settings CompanyController::edited() const {
+    return {true, values_, controls_};
+}
+
+QString CompanyController::changedMeanwhileText(const QStringList& captions) {
+    return QStringLiteral("“%1”在本窗口读取后已被其他窗口或工作站修改，本次修改没有保存。"
+                          "窗口现在显示的是修改后的设置，请核对后重新编辑。")
+        .arg(captions.join(QStringLiteral("”、“")));
+}
+
 bool CompanyController::save() {
     if (!editing_ || !check())
         return false;
-    SqlParams values;
-    QStringList columns, placeholders, assignments;
-    for (int i = 0; i < fields().size(); ++i) {
-        const CompanyField& f = fields()[i];
-        const QString name = QStringLiteral("v%1").arg(i);
-        values.insert(name, f.lineCount ? QVariant(parseTypedNumber(values_.value(f.column)).value)
-                                        : QVariant(values_.value(f.column)));
-        columns << f.column;
-        placeholders << u':' + name;
-        if (f.column != kCodeColumn)
-            assignments << f.column + " = :" + name;
-    }
-    const QList<std::pair<QString, QVariant>> controlValues = {
-        {"NegStockCtl", levelText(controls_.negativeStock, false)},
-        {"CreditCtl", levelText(controls_.credit, true)},
-        {"CloseDate", controls_.closingDate.isValid()
-                          ? QVariant(controls_.closingDate.toString(QStringLiteral("yyyyMMdd")))
-                          : QVariant(QMetaType::fromType<QString>())}};
-    for (const auto& [column, value] : controlValues) {
-        values.insert(column, value);
-        columns << column;
-        placeholders << u':' + column;
-        assignments << column + " = :" + column;
-    }
+    const QSqlDatabase db = data_.cntRemote();
+    // Only what the operator changed is written: what this window read and
+    // left alone may have changed at another workstation since.
+    QList<Setting> changed;
+    const Settings mine = edited();
+    for (const Setting& setting : settings())
+        if (!stored_ || setting.differs(mine, opened_))
+            changed.append(setting);
+    QStringList meanwhile;
     try {
+        Transaction transaction(db);
+        SqlParams values;
+        QStringList columns, placeholders, assignments;
+        for (const Setting& setting : std::as_const(changed)) {
+            const QString name = QStringLiteral("v%1").arg(values.size());
+            values.insert(name, setting.value);
+            columns << setting.column;
+            placeholders << u':' + name;
+            assignments << setting.column + " = :" + name;
+        }
         if (stored_) {
-            values.remove(QStringLiteral("v0")); // the code is never written
-            values.insert(QStringLiteral("code"), storedCode_);
-            runSql(data_.cntRemote(),
-                   "UPDATE DanWei SET " + assignments.join(", ") + " WHERE " + kCodeColumn + " = :code",
-                   values);
+            const Settings now = readSettings(db, storedCode_, true);
+            for (const Setting& setting : std::as_const(changed))
+                if (!now.exists || setting.differs(now, opened_))
+                    meanwhile << setting.caption;
+            if (meanwhile.isEmpty() && !changed.isEmpty()) {
+                values.insert(QStringLiteral("code"), storedCode_);
+                runSql(db,
+                       "UPDATE DanWei SET " + assignments.join(", ") + " WHERE " + kCodeColumn + " = :code",
+                       values);
+            }
         } else {
-            runSql(data_.cntRemote(),
-                   "INSERT INTO DanWei (" + columns.join(", ") + ") VALUES (" + placeholders.join(", ") + ")",
+            values.insert(QStringLiteral("code"), values_.value(kCodeColumn));
+            runSql(db,
+                   "INSERT INTO DanWei (" + kCodeColumn + ", " + columns.join(", ") + ") VALUES (:code, " +
+                       placeholders.join(", ") + ")",
                    values);
         }
+        if (meanwhile.isEmpty())
+            transaction.commit();
     } catch (const DbError& e) {
         dialogs_.ShowError(e.message());
         return false;
     }
     open();
+    if (!meanwhile.isEmpty()) {
+        dialogs_.ShowWarning(changedMeanwhileText(meanwhile));
+        return false;
+    }
     return true;
 }
 

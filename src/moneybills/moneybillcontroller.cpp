@@ -227,9 +227,17 @@ void MoneyBillController::save() {
 
     QString billNo = buffer_.value(QStringLiteral("BillNo")).toString();
     if (isNew_) {
-        billNo = insertBillHeaderWithFreshNumber(db_, QStringLiteral("ShouFuKBill"), type_.prefix,
-                                                 context_.login.OperatorId(), context_.login.OperatorName(),
-                                                 values);
+        try {
+            billNo = insertBillHeaderWithFreshNumber(db_, QStringLiteral("ShouFuKBill"), type_.prefix,
+                                                     context_.login.OperatorId(),
+                                                     context_.login.OperatorName(), values);
+        } catch (const BillWriteRefused& refused) {
+            // Closed at another workstation since 新增: nothing was stored.
+            context_.dialogs.ShowWarning(refused.message());
+            endEditing();
+            reload();
+            return;
+        }
     } else {
         SqlParams params = values;
         params.insert(QStringLiteral("voucher"), params.take(QStringLiteral("原始单据")));

@@ -71,8 +71,13 @@ bool OpeningBalanceController::setAmountText(const QString& text) {
 bool OpeningBalanceController::save() {
     if (!editing_)
         return false;
-    runSql(context_.data.cntRemote(), "UPDATE " + table() + " SET QichuAmt = :amount WHERE Cust_No = :code",
-           {{"amount", pendingAmount_}, {"code", rows_.at(current_).code}});
+    try {
+        PostingService(context_.data.cntRemote())
+            .setOpeningAmount(ledger_, rows_.at(current_).code, pendingAmount_);
+    } catch (const PostingError& refused) {
+        context_.dialogs.ShowWarning(refused.message());
+        return false;
+    }
     editing_ = false;
     reload();
     return true;
@@ -84,8 +89,8 @@ void OpeningBalanceController::post() {
                                  : QStringLiteral("记帐后不能修改了!,现在把应付帐款余额记帐吗？");
     if (!context_.dialogs.AskYesNo(question))
         return;
-    if (editing_)
-        save();
+    if (editing_ && !save())
+        return;
     try {
         PostingService(context_.data.cntRemote()).bookOpeningBalances(ledger_);
     } catch (const PostingError& refused) {

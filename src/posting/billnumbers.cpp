@@ -1,10 +1,12 @@
 #include "posting/billnumbers.h"
 
+#include "core/billguard.h"
 #include "core/errors.h"
 #include "core/schema.h"
 #include "posting/recordexists.h"
 
 #include <QRegularExpression>
+#include <exception>
 
 namespace qv {
 
@@ -151,14 +153,26 @@ QString insertBillHeaderWithFreshNumber(const QSqlDatabase& db, const QString& t
             throw Error(QStringLiteral("无法生成新的单据号：当天该类单据的编号已用完，或数据库无法读取。"));
         params.insert("billNo", billNo);
         params.insert("period", BillPeriod(billNo));
-        try {
-            runSql(db, sql, params);
-            return billNo;
-        } catch (const DbError&) {
-            // Another window stored this number since it was drawn: draw again.
-            if (!recordExistsOrThrow(db, table, QStringLiteral("BillNo"), billNo))
-                throw;
+        std::exception_ptr failure;
+        {
+            // The closing date is checked with the insert, in one transaction.
+            Transaction transaction(db);
+            requireOpenPeriod(db, billNo);
+            try {
+                runSql(db, sql, params);
+            } catch (const DbError&) {
+                failure = std::current_exception();
+            }
+            if (!failure) {
+                transaction.commit();
+                return billNo;
+            }
         }
+        // Another window stored this number since it was drawn: draw again.
+        // (Asked after the rollback: PostgreSQL answers nothing in a failed
+        // transaction.)
+        if (!recordExistsOrThrow(db, table, QStringLiteral("BillNo"), billNo))
+            std::rethrow_exception(failure);
     }
     throw Error(QStringLiteral("无法生成新的单据号：编号一再被其它窗口占用，请稍后再试。"));
 }

@@ -60,7 +60,8 @@ bool IsValidCodeLength(const QString& code);
 // {{"Stock_no", "0001"}, {"XKFlag", false}}; names are checked against the
 // table, values are bound. The insert runs on db outside any transaction of
 // the caller (it commits on its own). Throws Error when no number can be
-// drawn and DbError for any other failure of the insert.
+// drawn, BillWriteRefused (Closed) when today is in the closed period, and
+// DbError for any other failure of the insert.
 QString insertBillHeaderWithFreshNumber(const QSqlDatabase& db, const QString& table, const QString& billType,
                                         const QString& operatorId, const QString& operatorName,
                                         const SqlParams& columns = {}, const QDate& today = currentDate());

@@ -139,7 +139,8 @@ void requireParties(const GoodsBillPosting& rule, const BillHeader& header) {
 }
 
 double lineQuantity(const GoodsBillPosting& rule, const BillLine& line) {
-    return rule.quantity == LineQuantity::CountedMinusBooked ? line.counted - line.booked : line.qty;
+    return roundQuantity(rule.quantity == LineQuantity::CountedMinusBooked ? line.counted - line.booked
+                                                                           : line.qty);
 }
 
 void postLine(StockBook& book, StockOperation op, const QString& stockNo, const QString& billNo,
@@ -239,12 +240,18 @@ bool touchesPartner(const GoodsBillPosting& rule, const BillHeader& header) {
     return rule.partner != PartnerOperation::None && !(rule.cashSaleSkipsPartner && header.cashSale);
 }
 
+// Posting or unposting: the controls hold both ways, only the words differ.
+enum class Direction { Post, Unpost };
+
 // A control that found something: 禁止 refuses, 提醒 asks when the caller
 // asks the operator and the question has not been answered yes yet.
-void applyControl(ControlLevel level, const QString& finding, const PostingConsent& consent) {
+void applyControl(ControlLevel level, const QString& finding, const PostingConsent& consent,
+                  Direction direction) {
+    const bool posting = direction == Direction::Post;
     if (level == ControlLevel::Forbid)
-        throw PostingError(finding + postingtext::refusedToPost());
-    const QString question = finding + postingtext::askToPost();
+        throw PostingError(finding +
+                           (posting ? postingtext::refusedToPost() : postingtext::refusedToUnpost()));
+    const QString question = finding + (posting ? postingtext::askToPost() : postingtext::askToUnpost());
     if (level == ControlLevel::Warn && consent.ask && !consent.accepted.contains(question))
         throw PostingQuestion(question);
 }
@@ -264,7 +271,7 @@ QString stockName(PreparedStatements& sql, const QString& stockNo) {
 // The quantities as the locked balance rows hold them, after every line of
 // the bill and before anything is written.
 void checkShortages(PreparedStatements& sql, const StockBook& book, const QList<BillLine>& lines,
-                    ControlLevel level, const PostingConsent& consent) {
+                    ControlLevel level, const PostingConsent& consent, Direction direction) {
     if (level == ControlLevel::Allow)
         return;
     const QList<StockShortage> shortages = book.shortages();
@@ -286,15 +293,16 @@ void checkShortages(PreparedStatements& sql, const StockBook& book, const QList<
                      .arg(s.goodsNo, name, stockName(sql, s.stockNo), quantityText(s.onHand),
                           quantityText(s.needed));
     }
-    applyControl(level, QStringLiteral("以下货品库存不足：") + items.join(u'\n'), consent);
+    applyControl(level, QStringLiteral("以下货品库存不足：") + items.join(u'\n'), consent, direction);
 }
 
-// A delivery on credit that would take the customer's receivable past its
-// limit (0: none). The balance row is locked here, as the ledger posting
-// that follows would lock it.
-void checkCreditLimit(PreparedStatements& sql, const QString& custNo, double amount, ControlLevel level,
-                      const PostingConsent& consent) {
-    if (level == ControlLevel::Allow)
+// A posting or unposting that raises the customer's receivable by raise
+// past its limit (0: none), whatever the bill type and the sign of its
+// quantities; one that lowers it is never stopped. The balance row is locked
+// here, as the ledger posting that follows would lock it.
+void checkCreditLimit(PreparedStatements& sql, const QString& custNo, double raise, ControlLevel level,
+                      const PostingConsent& consent, Direction direction) {
+    if (level == ControlLevel::Allow || raise <= 0)
         return;
     QSqlQuery& q =
         sql.run("SELECT Cust_Name, CreditLimit FROM Cust WHERE Cust_No = :custNo", {{"custNo", custNo}});
@@ -305,12 +313,29 @@ void checkCreditLimit(PreparedStatements& sql, const QString& custNo, double amo
     if (limit <= 0)
         return;
     const double balance = partnerbook::balance(sql, PartnerLedger::Receivable, custNo);
-    if (roundMoney(balance + amount) <= limit)
+    if (roundMoney(balance + raise) <= limit)
         return;
+    const QString finding =
+        direction == Direction::Post
+            ? QStringLiteral("客户“%1 %2”的应收款余额 %3 加本单金额 %4 将超过信用额度 %5！")
+            : QStringLiteral("客户“%1 %2”的应收款余额 %3 取消本单记帐后增加 %4，"
+                             "将超过信用额度 %5！");
     applyControl(level,
-                 QStringLiteral("客户“%1 %2”的应收款余额 %3 加本单金额 %4 将超过信用额度 %5！")
-                     .arg(custNo, name, formatMoney(balance), formatMoney(amount), formatMoney(limit)),
-                 consent);
+                 finding.arg(custNo, name, formatMoney(balance), formatMoney(raise), formatMoney(limit)),
+                 consent, direction);
+}
+
+// How much the bill's partner operation raises the customer's receivable
+// when it is posted; a return (credit) of negative quantities raises it too.
+double receivableRaise(const GoodsBillPosting& rule, double amount) {
+    switch (rule.partner) {
+    case PartnerOperation::ReceivableDebit:
+        return amount;
+    case PartnerOperation::ReceivableCredit:
+        return 0.0 - amount;
+    default:
+        return 0.0;
+    }
 }
 
 } // namespace
@@ -329,8 +354,7 @@ void markBillHeader(PreparedStatements& sql, const QString& table, const QString
 void postGoodsBillWith(PreparedStatements& sql, const QString& billNo, const QString& operatorName,
                        const QDate& today, const PostingConsent& consent) {
     const auto [header, rule] = openBill(sql, billNo, true);
-    const BusinessControls controls = readBusinessControls(sql.database());
-    refuseClosedPeriod(controls, billNo);
+    const BusinessControls controls = refuseClosedPeriod(sql.database(), billNo);
     if (header.postFlag == kPostedFlag)
         throw PostingError(postingtext::alreadyPosted());
     if (rule->checksLedgerBeforePosting && header.inLedger)
@@ -351,10 +375,11 @@ void postGoodsBillWith(PreparedStatements& sql, const QString& billNo, const QSt
         postLine(book, rule->stock, header.stockNo, billNo, line, qty, price);
         postLine(book, rule->intoDestination, header.custNo, billNo, line, qty, price);
     }
-    checkShortages(sql, book, lines, controls.negativeStock, consent);
+    checkShortages(sql, book, lines, controls.negativeStock, consent, Direction::Post);
     const double amount = billAmount(lines);
-    if (touchesPartner(*rule, header) && rule->partner == PartnerOperation::ReceivableDebit)
-        checkCreditLimit(sql, header.custNo, amount, controls.credit, consent);
+    if (touchesPartner(*rule, header))
+        checkCreditLimit(sql, header.custNo, receivableRaise(*rule, amount), controls.credit, consent,
+                         Direction::Post);
     book.flush();
 
     if (touchesPartner(*rule, header))
@@ -364,11 +389,11 @@ void postGoodsBillWith(PreparedStatements& sql, const QString& billNo, const QSt
 }
 
 void unpostGoodsBillWith(PreparedStatements& sql, const QString& billNo, const QString& operatorName,
-                         const QDate& today) {
+                         const QDate& today, const PostingConsent& consent) {
     const auto [header, rule] = openBill(sql, billNo, false);
     if (!rule->canUnpost)
         throw PostingError(postingtext::cannotUnpost());
-    refuseClosedPeriod(readBusinessControls(sql.database()), billNo);
+    const BusinessControls controls = refuseClosedPeriod(sql.database(), billNo);
     if (header.postFlag == kNotPostedFlag)
         throw PostingError(postingtext::notPosted());
 
@@ -382,12 +407,18 @@ void unpostGoodsBillWith(PreparedStatements& sql, const QString& billNo, const Q
         unpostLine(book, rule->stock, header.stockNo, billNo, line, qty, price);
         unpostLine(book, rule->intoDestination, header.custNo, billNo, line, qty, price);
     }
-    book.flush();
-
+    checkShortages(sql, book, lines, controls.negativeStock, consent, Direction::Unpost);
+    const double amount = billAmount(lines);
     // Only debits can be unposted; the partner operations of the other types
     // stay (those types cannot be unposted).
-    if (touchesPartner(*rule, header) && isDebit(rule->partner))
-        partnerbook::unpostDebit(sql, ledgerOf(rule->partner), header.custNo, billNo, billAmount(lines));
+    const bool unpostsPartner = touchesPartner(*rule, header) && isDebit(rule->partner);
+    if (unpostsPartner)
+        checkCreditLimit(sql, header.custNo, 0.0 - receivableRaise(*rule, amount), controls.credit, consent,
+                         Direction::Unpost);
+    book.flush();
+
+    if (unpostsPartner)
+        partnerbook::unpostDebit(sql, ledgerOf(rule->partner), header.custNo, billNo, amount);
     markBillHeader(sql, QStringLiteral("CRBillM"), billNo, false, operatorName, today);
 }
 

@@ -14,7 +14,7 @@ class PreparedStatements;
 void postGoodsBillWith(PreparedStatements& sql, const QString& billNo, const QString& operatorName,
                        const QDate& today, const PostingConsent& consent = {});
 void unpostGoodsBillWith(PreparedStatements& sql, const QString& billNo, const QString& operatorName,
-                         const QDate& today);
+                         const QDate& today, const PostingConsent& consent = {});
 
 // Marks a bill header (CRBillM or ShouFuKBill) posted or not posted.
 void markBillHeader(PreparedStatements& sql, const QString& table, const QString& billNo, bool posted,

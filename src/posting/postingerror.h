@@ -82,10 +82,19 @@ inline QString askToPost() {
 inline QString refusedToPost() {
     return QStringLiteral("\n不能记帐！");
 }
+inline QString askToUnpost() {
+    return QStringLiteral("\n仍然取消记帐吗？");
+}
+inline QString refusedToUnpost() {
+    return QStringLiteral("\n不能取消记帐！");
+}
 
 } // namespace postingtext
 
 // Throws PostingError when the bill lies in the closed period.
 void refuseClosedPeriod(const BusinessControls& controls, const QString& billNo);
+// The same inside a posting's transaction, through the one check every write
+// makes (requireOpenPeriod), as a PostingError; returns the controls read.
+BusinessControls refuseClosedPeriod(const QSqlDatabase& db, const QString& billNo);
 
 } // namespace qv

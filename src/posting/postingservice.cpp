@@ -27,13 +27,22 @@ void refuseClosedPeriod(const BusinessControls& controls, const QString& billNo)
         throw PostingError(closedPeriodText(controls.closingDate));
 }
 
+BusinessControls refuseClosedPeriod(const QSqlDatabase& db, const QString& billNo) {
+    try {
+        return requireOpenPeriod(db, billNo);
+    } catch (const BillWriteRefused& closed) {
+        throw PostingError(closed.message());
+    }
+}
+
 void PostingService::postGoodsBill(const QString& billNo, const QString& operatorName, const QDate& today,
                                    const PostingConsent& consent) {
     inTransaction([&] { postGoodsBillWith(*sql_, billNo, operatorName, today, consent); });
 }
 
-void PostingService::unpostGoodsBill(const QString& billNo, const QString& operatorName, const QDate& today) {
-    inTransaction([&] { unpostGoodsBillWith(*sql_, billNo, operatorName, today); });
+void PostingService::unpostGoodsBill(const QString& billNo, const QString& operatorName, const QDate& today,
+                                     const PostingConsent& consent) {
+    inTransaction([&] { unpostGoodsBillWith(*sql_, billNo, operatorName, today, consent); });
 }
 
 void PostingService::postMoneyBill(const QString& billNo, const QString& operatorName, const QDate& today) {
@@ -54,7 +63,7 @@ void PostingService::postMoneyBill(const QString& billNo, const QString& operato
         q.finish();
         if (postFlag == kPostedFlag)
             throw PostingError(postingtext::alreadyPosted());
-        refuseClosedPeriod(readBusinessControls(db_), billNo);
+        refuseClosedPeriod(db_, billNo);
         if (!fitsMoneyColumn(amount))
             throw PostingError(postingtext::figureOutOfRange(QString()));
         const bool receipt = type == QLatin1String("SK");
@@ -71,18 +80,38 @@ bool PostingService::bookOpeningBalance(PartnerLedger ledger, const QString& par
                                         const QDate& today) {
     bool booked = false;
     inTransaction([&] {
-        refuseClosedPeriod(readBusinessControls(db_), openingBalanceBillNo(today));
+        refuseClosedPeriod(db_, openingBalanceBillNo(today));
         booked =
             partnerbook::initBalance(*sql_, ledger, partnerNo, openingBalanceBillNo(today), amount, today);
     });
     return booked;
 }
 
+void PostingService::setOpeningAmount(PartnerLedger ledger, const QString& partnerNo, double amount,
+                                      const QDate& today) {
+    const bool receivable = ledger == PartnerLedger::Receivable;
+    inTransaction([&] {
+        QSqlQuery& booked =
+            sql_->run(QStringLiteral("SELECT min(BillNo) FROM %1 WHERE Cust_No = :partnerNo"
+                                     " AND substr(BillNo,1,2) = 'CS'")
+                          .arg(receivable ? QStringLiteral("YingShouZKMXZ") : QStringLiteral("YingFuZKMXZ")),
+                      {{"partnerNo", partnerNo}});
+        const QString bookedAs = booked.next() ? booked.value(0).toString() : QString();
+        booked.finish();
+        refuseClosedPeriod(db_, bookedAs.isEmpty() ? openingBalanceBillNo(today) : bookedAs);
+        if (!fitsMoneyColumn(amount))
+            throw PostingError(postingtext::figureOutOfRange(QString()));
+        sql_->runWrite(QStringLiteral("UPDATE %1 SET QichuAmt = :amount WHERE Cust_No = :partnerNo")
+                           .arg(receivable ? QStringLiteral("Cust") : QStringLiteral("GongYing")),
+                       {{"amount", amount}, {"partnerNo", partnerNo}});
+    });
+}
+
 int PostingService::bookOpeningBalances(PartnerLedger ledger, const QDate& today) {
     int booked = 0;
     inTransaction([&] {
         booked = 0;
-        refuseClosedPeriod(readBusinessControls(db_), openingBalanceBillNo(today));
+        refuseClosedPeriod(db_, openingBalanceBillNo(today));
         const QString table =
             ledger == PartnerLedger::Receivable ? QStringLiteral("Cust") : QStringLiteral("GongYing");
         QList<std::pair<QString, double>> partners;

@@ -42,15 +42,20 @@ public:
     // in goods-code order through its type's stock operation, then the partner
     // ledger with the bill total (a cash-sale delivery books none), then the
     // header "已记帐". The company's controls apply: a bill of the closed
-    // period is refused; stock taken below zero in a warehouse, and a credit
-    // delivery past the customer's credit limit, are refused at 禁止 and at
+    // period is refused; stock taken below zero in a warehouse, and a bill
+    // that raises a customer's receivable past its credit limit (a credit
+    // delivery, a return of negative quantities), are refused at 禁止 and at
     // 提醒 asked about as consent says (PostingQuestion).
     void postGoodsBill(const QString& billNo, const QString& operatorName, const QDate& today = currentDate(),
                        const PostingConsent& consent = {});
     // CG FH LL TL RK DB: the reverse operations, then the header "未记帐".
-    // A bill of the closed period is refused.
+    // A bill of the closed period is refused. The controls hold as for
+    // posting: stock taken below zero, and a customer's receivable raised
+    // past its credit limit (a delivery of negative quantities taken back),
+    // are refused at 禁止 and asked about at 提醒. The consent's
+    // confirmation is not asked: a bill window asks before it unposts.
     void unpostGoodsBill(const QString& billNo, const QString& operatorName,
-                         const QDate& today = currentDate());
+                         const QDate& today = currentDate(), const PostingConsent& consent = {});
 
     // Receipt (SK, receivable credit) or payment (FK, payable credit) of Amt;
     // refused in the closed period.
@@ -62,6 +67,12 @@ public:
     // the closed period, as are the next.
     bool bookOpeningBalance(PartnerLedger ledger, const QString& partnerNo, double amount,
                             const QDate& today = currentDate());
+    // The partner's opening amount (QichuAmt of the customer or supplier),
+    // refused when it lies in the closed period: it lies on the day its
+    // opening balance was booked, or today while it is not booked yet.
+    // Throws PostingError with nothing written.
+    void setOpeningAmount(PartnerLedger ledger, const QString& partnerNo, double amount,
+                          const QDate& today = currentDate());
     // Every customer (Receivable) or supplier (Payable) whose QichuAmt is not
     // 0, in code order, in one transaction; partners that already have a
     // balance row are skipped. Returns how many were booked.

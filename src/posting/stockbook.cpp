@@ -1,5 +1,6 @@
 #include "posting/stockbook.h"
 
+#include "core/money.h"
 #include "posting/postingerror.h"
 
 namespace qv {
@@ -8,12 +9,25 @@ namespace {
 
 const QString kBalance = QStringLiteral("当前余额");
 
+// The moving average once qty at price is added to stock s at average avg;
+// a negative qty takes a receipt back. When that leaves no stock (zero or
+// below) or a negative value, no average follows from the movements: the
+// average stays as it was rather than becoming a figure nobody paid, such as
+// the negative or enormous quotient of a value left over a remainder.
+double movedAverage(double s, double avg, double qty, double price) {
+    const double stock = roundQuantity(s + qty);
+    const double value = s * avg + qty * price;
+    if (stock <= 0 || value < 0)
+        return avg;
+    return roundPrice(value / stock);
+}
+
 } // namespace
 
 StockBook::StockBook(PreparedStatements& sql, const QDate& postDate) : sql_(sql), postDate_(postDate) {}
 
 void StockBook::addGoods(const QString& goodsNo, double stockSum, double avgPrice) {
-    goods_.try_emplace(goodsNo, GoodsRow{stockSum, avgPrice, false});
+    goods_.try_emplace(goodsNo, GoodsRow{roundQuantity(stockSum), roundPrice(avgPrice), false});
 }
 
 void StockBook::addBalance(const QString& goodsNo, const QString& stockNo, qint64 id,
@@ -23,9 +37,9 @@ void StockBook::addBalance(const QString& goodsNo, const QString& stockNo, qint6
     row.exists = true;
     row.id = id;
     row.postDate = postDate;
-    row.opening = openingQty;
-    row.closing = closingQty;
-    row.startClosing = closingQty;
+    row.opening = roundQuantity(openingQty);
+    row.closing = roundQuantity(closingQty);
+    row.startClosing = row.closing;
     row.price = price;
     balances_.insert_or_assign(PairKey{goodsNo, stockNo}, row);
 }
@@ -47,7 +61,7 @@ StockBook::GoodsRow& StockBook::goods(const QString& goodsNo) {
         q.finish();
         throw PostingError(postingtext::missingGoods(goodsNo), goodsNo);
     }
-    GoodsRow row{q.value(0).toDouble(), q.value(1).toDouble(), false};
+    GoodsRow row{roundQuantity(q.value(0).toDouble()), roundPrice(q.value(1).toDouble()), false};
     q.finish();
     return goods_.emplace(goodsNo, row).first->second;
 }
@@ -65,8 +79,8 @@ StockBook::BalanceRow& StockBook::balance(const PairKey& pair) {
         row.exists = true;
         row.id = q.value(0).toLongLong();
         row.postDate = q.value(1);
-        row.opening = q.value(2).toDouble();
-        row.closing = q.value(3).toDouble();
+        row.opening = roundQuantity(q.value(2).toDouble());
+        row.closing = roundQuantity(q.value(3).toDouble());
         row.startClosing = row.closing;
         row.price = q.value(4);
     }
@@ -77,7 +91,7 @@ StockBook::BalanceRow& StockBook::balance(const PairKey& pair) {
 // Balance row and movement row of one posting. A stock-out leaves the price
 // of a new balance row empty and that of an existing one as it is.
 void StockBook::post(const PairKey& pair, const QString& billNo, double qty, bool in, double price) {
-    const double delta = in ? qty : 0.0 - qty;
+    const double delta = in ? qty : 0.0 - qty; // qty is held at its precision by the caller
     BalanceRow& row = balance(pair);
     if (!row.exists) {
         row.exists = true;
@@ -87,8 +101,8 @@ void StockBook::post(const PairKey& pair, const QString& billNo, double qty, boo
         row.price = in ? QVariant(price) : nullDouble();
         createdBalances_.append(pair);
     } else {
-        row.opening += delta;
-        row.closing += delta;
+        row.opening = roundQuantity(row.opening + delta);
+        row.closing = roundQuantity(row.closing + delta);
         if (in)
             row.price = price;
         row.dirty = true;
@@ -100,9 +114,10 @@ void StockBook::post(const PairKey& pair, const QString& billNo, double qty, boo
 
 void StockBook::postStockOut(const QString& goodsNo, const QString& stockNo, const QString& billNo,
                              double qty, double price) {
+    qty = roundQuantity(qty);
     GoodsRow& g = goods(goodsNo);
     post(PairKey{goodsNo, stockNo}, billNo, qty, false, price);
-    g.stockSum -= qty;
+    g.stockSum = roundQuantity(g.stockSum - qty);
     g.dirty = true;
 }
 
@@ -118,18 +133,19 @@ void StockBook::postStockInAvg(const QString& goodsNo, const QString& stockNo, c
 
 void StockBook::postIn(const QString& goodsNo, const QString& stockNo, const QString& billNo, double qty,
                        double price, InKind kind) {
+    qty = roundQuantity(qty);
     GoodsRow& g = goods(goodsNo);
     post(PairKey{goodsNo, stockNo}, billNo, qty, true, price);
     const double s = g.stockSum;
+    g.stockSum = roundQuantity(s + qty);
     if (s == 0) {
         // The first receipt (or the first after the stock ran out exactly)
         // sets the cost, whichever kind of receipt it is.
-        g.stockSum = qty;
-        g.avgPrice = price;
-    } else {
-        g.stockSum = s + qty;
-        if (kind == InKind::MovingAverage)
-            g.avgPrice = (s + qty == 0) ? 0.0 : (s * g.avgPrice + qty * price) / (s + qty);
+        g.avgPrice = roundPrice(price);
+    } else if (kind == InKind::MovingAverage) {
+        // A receipt onto a shortage first covers what was issued beyond the
+        // stock (at the cost of then); what remains was bought at this price.
+        g.avgPrice = s < 0 && qty > 0 ? roundPrice(price) : movedAverage(s, g.avgPrice, qty, price);
     }
     g.dirty = true;
 }
@@ -166,6 +182,7 @@ void StockBook::unpostStockInAvg(const QString& goodsNo, const QString& stockNo,
 
 void StockBook::unpost(const QString& goodsNo, const QString& stockNo, const QString& billNo, double qty,
                        double price, UnpostKind kind) {
+    qty = roundQuantity(qty);
     const PairKey pair{goodsNo, stockNo};
     GoodsRow& g = goods(goodsNo); // goods before balance rows, as everywhere
     BalanceRow& row = balance(pair);
@@ -179,33 +196,32 @@ void StockBook::unpost(const QString& goodsNo, const QString& stockNo, const QSt
         unposted.append(pair);
     const double delta = kind == UnpostKind::Out ? qty : 0.0 - qty;
     if (row.exists) {
-        row.opening += delta;
-        row.closing += delta;
+        row.opening = roundQuantity(row.opening + delta);
+        row.closing = roundQuantity(row.closing + delta);
         row.dirty = true;
     }
 
     const double s = g.stockSum;
-    g.stockSum = s + delta;
-    // Division by zero cannot happen: qty differs from s.
-    if (kind == UnpostKind::InAvg && qty != s)
-        g.avgPrice = (s * g.avgPrice - qty * price) / (s - qty);
+    g.stockSum = roundQuantity(s + delta);
+    if (kind == UnpostKind::InAvg)
+        g.avgPrice = movedAverage(s, g.avgPrice, 0.0 - qty, price);
     g.dirty = true;
 }
 
 QList<StockShortage> StockBook::shortages() const {
-    // Quantities are never rounded: a remainder such as 0.1 + 0.2 - 0.3 is
-    // no shortage.
-    constexpr double kTolerance = 1e-9;
+    // Quantities are held at their precision, so a remainder such as
+    // 0.1 + 0.2 - 0.3 is zero and no shortage.
     QList<StockShortage> found;
     for (const auto& [pair, row] : balances_)
-        if (row.exists && row.closing < -kTolerance && row.closing < row.startClosing - kTolerance)
-            found.append({pair.first, pair.second, row.startClosing, row.startClosing - row.closing});
+        if (row.exists && row.closing < 0 && row.closing < row.startClosing)
+            found.append(
+                {pair.first, pair.second, row.startClosing, roundQuantity(row.startClosing - row.closing)});
     return found;
 }
 
 void StockBook::setGoodsAvgPrice(const QString& goodsNo, double newPrice) {
     GoodsRow& g = goods(goodsNo);
-    g.avgPrice = newPrice;
+    g.avgPrice = roundPrice(newPrice);
     g.dirty = true;
 }
 

@@ -4,7 +4,10 @@
 #include "core/errors.h"
 #include "core/sql.h"
 #include "goodsbills/billstore.h"
+#include "import/importcheck.h"
+#include "import/importwriter.h"
 #include "maintenance/failedposting.h"
+#include "posting/billnumbers.h"
 #include "posting/postingservice.h"
 #include "posting_fixture.h"
 #include "support/recording_dialogs.h"
@@ -39,10 +42,14 @@ protected:
         QString refused;
         QString asked;
     };
-    Outcome post(const QString& billNo, const PostingConsent& consent) {
+    Outcome post(const QString& billNo, const PostingConsent& consent) { return run(billNo, false, consent); }
+    Outcome run(const QString& billNo, bool unposting, const PostingConsent& consent) {
         Outcome outcome;
         try {
-            PostingService(db()).postGoodsBill(billNo, "张三", kToday, consent);
+            if (unposting)
+                PostingService(db()).unpostGoodsBill(billNo, "张三", kToday, consent);
+            else
+                PostingService(db()).postGoodsBill(billNo, "张三", kToday, consent);
         } catch (const PostingQuestion& question) {
             outcome.asked = question.message();
         } catch (const PostingError& refused) {
@@ -70,6 +77,65 @@ protected:
         while (m.next())
             parts << m.value(0).toString() + " " + m.value(1).toString();
         return parts.join(u',');
+    }
+
+    // The bill under test of a control case, and what the control finds
+    // (empty: it never stops this bill).
+    struct ControlCase {
+        const char* name;
+        QString billNo;
+        bool unposting;
+        QString finding;
+    };
+    // 禁止 refuses the case (a tool too) and 提醒 asks, both writing nothing,
+    // and the yes posts or unposts it; a case without a finding goes through
+    // under 禁止. The other control stays at 允许.
+    void expectControl(const ControlCase& c, bool stockControl) {
+        SCOPED_TRACE(c.name);
+        const auto setLevel = [&](ControlLevel level) {
+            setControls(stockControl ? level : ControlLevel::Allow,
+                        stockControl ? ControlLevel::Allow : level);
+        };
+        const QString refusal = c.finding + (c.unposting ? "\n不能取消记帐！" : "\n不能记帐！");
+        const QString question = c.finding + (c.unposting ? "\n仍然取消记帐吗？" : "\n仍然记帐吗？");
+        setLevel(ControlLevel::Forbid);
+        if (!c.finding.isEmpty()) {
+            const QString before = ledgerState();
+            EXPECT_EQ(run(c.billNo, c.unposting, {true, {}}).refused, refusal);
+            EXPECT_EQ(run(c.billNo, c.unposting, {}).refused, refusal) << "a tool is refused too";
+            EXPECT_EQ(ledgerState(), before);
+            setLevel(ControlLevel::Warn);
+            const Outcome asked = run(c.billNo, c.unposting, {true, {}});
+            EXPECT_EQ(asked.asked, question);
+            EXPECT_EQ(asked.refused, "");
+            EXPECT_EQ(ledgerState(), before);
+        }
+        const Outcome done = run(c.billNo, c.unposting, {true, {question}});
+        EXPECT_EQ(done.asked + done.refused, "");
+        EXPECT_EQ(postFlag(c.billNo), c.unposting ? "未记帐" : "已记帐");
+    }
+
+    // Bills the cases start from, posted with both controls at 允许.
+    void postBefore(const QStringList& billNos) {
+        setControls(ControlLevel::Allow, ControlLevel::Allow);
+        for (const QString& billNo : billNos)
+            PostingService(db()).postGoodsBill(billNo, "张三", kToday);
+    }
+
+    // Every row the closed-period writers could write.
+    QString everyRow() {
+        QStringList parts = {ledgerState()};
+        for (const char* sql :
+             {"SELECT BillNo || ' ' || COALESCE(Remark, '') FROM CRBillM ORDER BY BillNo",
+              "SELECT BillNo || ' ' || Goods_no FROM CRBillD ORDER BY BillNo, Goods_no",
+              "SELECT BillNo || ' ' || PostFlag || ' ' || CAST(Amt AS VARCHAR(30)) FROM ShouFuKBill ORDER BY "
+              "BillNo",
+              "SELECT Cust_No || ' ' || CAST(QichuAmt AS VARCHAR(30)) FROM Cust ORDER BY Cust_No"}) {
+            QSqlQuery q = runSql(db(), sql);
+            while (q.next())
+                parts << q.value(0).toString();
+        }
+        return parts.join(u'|');
     }
 };
 
@@ -362,8 +428,9 @@ TEST_P(BusinessControlsTest, TheWindowsConfirmationIsAskedBetweenTheRefusalsAndT
         EXPECT_EQ(refused.message(), "该G9编码不存在，请重新修改单据！");
         EXPECT_EQ(refused.goodsNo(), "G9");
     }
-    EXPECT_EQ(post("CG2026031000010003", {true, {}, confirm}).refused,
-              "该CG2026031000010003单据上次记帐失败，有部分品种已经记帐，请重新核对本单据的所有品种的明细帐！");
+    EXPECT_EQ(
+        post("CG2026031000010003", {true, {}, confirm}).refused,
+        "该CG2026031000010003单据上次记帐失败，有部分品种已经记帐，请重新核对本单据的所有品种的明细帐！");
     EXPECT_EQ(ledgerState(), before);
 
     EXPECT_EQ(post("FH2026031000010001", {true, {}, confirm}).asked, confirm);
@@ -375,6 +442,188 @@ TEST_P(BusinessControlsTest, TheWindowsConfirmationIsAskedBetweenTheRefusalsAndT
     EXPECT_EQ(posted.asked + posted.refused, "");
     EXPECT_EQ(postFlag("FH2026031000010001"), "已记帐");
     EXPECT_EQ(post("FH2026031000010001", {true, {}, confirm}).refused, "此单据已经记帐!");
+}
+
+// The credit limit looks at the receivable after the bill, whatever the bill
+// type, the sign of its quantities and the direction: each customer has a
+// limit of 1,000.00 and its own opening balance; lines are at 10.00.
+TEST_P(BusinessControlsTest, TheCreditLimitHoldsWhicheverWayABillRaisesTheReceivable) {
+    addGoods("G1", 1000, 1);
+    addBalance("G1", "W1", 1000);
+    struct Case {
+        const char* name;
+        QString type;
+        double qty;
+        bool unposting;
+        double opening;
+        QString finding;
+    };
+    const QString past = "客户“C%1 客户C%1”的应收款余额 %2 加本单金额 500.00 将超过信用额度 1,000.00！";
+    const QList<Case> cases = {
+        {"DeliveryPastTheLimit", "FH", 50, false, 900, past.arg(1).arg("900.00")},
+        {"DeliveryOfNegativeQuantitiesLowersIt", "FH", -50, false, 900, ""},
+        {"ReturnOfNegativeQuantitiesRaisesIt", "XT", -50, false, 900, past.arg(3).arg("900.00")},
+        {"ReturnLowersItEvenAboveTheLimit", "XT", 50, false, 1100, ""},
+        {"ReturnOfNegativeQuantitiesUpToTheLimit", "XT", -10, false, 900, ""},
+        // Posted from 1,100.00 down to 600.00; taken back, it would owe 1,100.00.
+        {"UnpostingADeliveryOfNegativeQuantities", "FH", -50, true, 1100,
+         "客户“C6 客户C6”的应收款余额 600.00 取消本单记帐后增加 500.00，将超过信用额度 1,000.00！"},
+        {"UnpostingADeliveryLowersIt", "FH", 50, true, 900, ""},
+    };
+    int serial = 0;
+    for (const Case& c : cases) {
+        const QString custNo = QStringLiteral("C%1").arg(++serial);
+        addCustomer(custNo);
+        runSql(db(), "UPDATE Cust SET CreditLimit = 1000 WHERE Cust_No = :c", {{"c", custNo}});
+        PostingService(db()).bookOpeningBalance(PartnerLedger::Receivable, custNo, c.opening, kToday);
+        const QString billNo = c.type + QStringLiteral("202603100001%1").arg(serial, 4, 10, QLatin1Char('0'));
+        addGoodsBill(billNo, "W1", custNo, {{"G1", c.qty, 10}});
+        if (c.unposting)
+            postBefore({billNo});
+        expectControl({c.name, billNo, c.unposting, c.finding}, false);
+        const double raise = (c.type == "FH" ? 10 : -10) * c.qty;
+        EXPECT_EQ(partnerBalance(true, custNo)->closing, c.unposting ? c.opening : c.opening + raise)
+            << c.name;
+    }
+}
+
+// Stock taken below zero in a warehouse, by posting or by unposting: each
+// case has goods of its own and the bills before it posted.
+TEST_P(BusinessControlsTest, NegativeStockHoldsForPostingAndUnposting) {
+    addGoods("N1", 5, 1);
+    addBalance("N1", "W1", 5);
+    addGoodsBill("XT2026031000010001", "W1", "K1", {{"N1", -8, 10}});
+    addGoods("N2", 5, 1);
+    addBalance("N2", "W1", 5);
+    addGoodsBill("CG2026031000010002", "W1", "S1", {{"N2", -8, 10}});
+    addGoods("N3");
+    addGoodsBill("CG2026031000010003", "W1", "S1", {{"N3", 10, 2}});
+    addGoodsBill("LL2026031000010003", "W1", "", {{"N3", 8, 0, 2}});
+    addGoods("N4", 5, 1);
+    addBalance("N4", "W1", 5);
+    addGoodsBill("DB2026031000010004", "W1", "W2", {{"N4", 5, 0, 1}});
+    addGoodsBill("LL2026031000010004", "W2", "", {{"N4", 5, 0, 1}});
+    addGoods("N5", 3, 1);
+    addBalance("N5", "W1", 3);
+    addGoodsBill("FH2026031000010005", "W1", "K1", {{"N5", 8, 10}});
+    addGoods("N6");
+    addGoodsBill("CG2026031000010006", "W1", "S1", {{"N6", 0.1, 4}});
+    addGoodsBill("CG2026031000010007", "W1", "S1", {{"N6", 0.2, 7}});
+    addGoodsBill("LL2026031000010006", "W1", "", {{"N6", 0.1, 0, 6}});
+    postBefore({"CG2026031000010003", "LL2026031000010003", "DB2026031000010004", "LL2026031000010004",
+                "FH2026031000010005", "CG2026031000010006", "CG2026031000010007", "LL2026031000010006"});
+
+    const QString shortage = "以下货品库存不足：";
+    const QList<ControlCase> cases = {
+        {"ReturnOfNegativeQuantities", "XT2026031000010001", false,
+         shortage + "N1 货品N1 仓库W1 现有 5 需要 8"},
+        {"ReceiptOfNegativeQuantities", "CG2026031000010002", false,
+         shortage + "N2 货品N2 仓库W1 现有 5 需要 8"},
+        // Received 10, 8 issued since.
+        {"UnpostingAReceipt", "CG2026031000010003", true, shortage + "N3 货品N3 仓库W1 现有 2 需要 10"},
+        // The receiving warehouse has issued what the transfer brought.
+        {"UnpostingATransfer", "DB2026031000010004", true, shortage + "N4 货品N4 仓库W2 现有 0 需要 5"},
+        {"UnpostingADeliveryRaisesTheStock", "FH2026031000010005", true, ""},
+        // 0.1 + 0.2 - 0.1 - 0.2 is zero, no shortage.
+        {"UnpostingAReceiptOfTenths", "CG2026031000010007", true, ""},
+    };
+    for (const ControlCase& c : cases)
+        expectControl(c, true);
+    EXPECT_EQ(balance("N3", "W1")->closing, -8);
+    EXPECT_EQ(balance("N4", "W1")->closing, 5);
+    EXPECT_EQ(balance("N4", "W2")->closing, -5);
+    EXPECT_EQ(balance("N6", "W1")->closing, 0);
+    EXPECT_EQ(goods("N6").stockSum, 0);
+}
+
+// Every write of the closed period is refused by the engine, whichever
+// window or tool makes it: with the closing date on the writer's date and
+// after it, nothing is written and the message says why; the day before
+// the writer's date, it goes through. New bills and opening amounts not
+// booked yet carry today's date, an opening amount that was booked the day
+// of its booking.
+TEST_P(BusinessControlsTest, EveryWriterRefusesTheClosedPeriodInTheEngine) {
+    const QDate billDay(2026, 3, 10);
+    addGoods("G1", 10, 1);
+    addBalance("G1", "W1", 10);
+    addGoodsBill("FH2026031000010001", "W1", "K1", {{"G1", 1, 2}});
+    addGoodsBill("CG2026031000010002", "W1", "S1", {{"G1", 1, 2}});
+    addMoneyBill("SK2026031000010003", "K1", 5);
+    addCustomer("K2");
+    addCustomer("K3");
+    PostingService service(db());
+    service.postGoodsBill("CG2026031000010002", "张三", kToday);
+    service.bookOpeningBalance(PartnerLedger::Receivable, "K2", 30, billDay);
+    import::Sheet sheet{{"仓库", "货品编码", "数量", "成本价"}, 1, { { 2, { "W1", "G1", "4", "1.5" } } }};
+    const import::ImportPlan openingStock =
+        import::checkSheet(db(), import::ImportKind::OpeningStock, sheet, {});
+    ASSERT_TRUE(openingStock.canImport());
+
+    struct Writer {
+        const char* name;
+        QDate day;
+        std::function<void()> write;
+    };
+    const QList<Writer> writers = {
+        {"NewGoodsBill", kToday,
+         [&] {
+             insertBillHeaderWithFreshNumber(db(), "CRBillM", "FH", "0001", "张三", {{"Stock_no", "W1"}},
+                                             kToday);
+         }},
+        {"GoodsBillChanged", billDay,
+         [&] {
+             QSqlRecord header = *billstore::readHeader(db(), "FH2026031000010001");
+             header.setValue("Remark", "改过");
+             billstore::updateHeader(db(), header);
+         }},
+        {"GoodsBillPosted", billDay, [&] { service.postGoodsBill("FH2026031000010001", "张三", kToday); }},
+        {"GoodsBillUnposted", billDay,
+         [&] { service.unpostGoodsBill("CG2026031000010002", "张三", kToday); }},
+        {"NewMoneyBill", kToday,
+         [&] {
+             insertBillHeaderWithFreshNumber(db(), "ShouFuKBill", "SK", "0001", "张三",
+                                             {{"Cust_No", "K1"}, {"Amt", 5.0}}, kToday);
+         }},
+        {"MoneyBillChanged", billDay,
+         [&] {
+             writeUnpostedBill(db(), "ShouFuKBill", "SK2026031000010003", [&] {
+                 runSql(db(), "UPDATE ShouFuKBill SET Amt = 6 WHERE BillNo = 'SK2026031000010003'");
+             });
+         }},
+        {"MoneyBillPosted", billDay, [&] { service.postMoneyBill("SK2026031000010003", "张三", kToday); }},
+        {"OpeningAmountBookedThen", billDay,
+         [&] { service.setOpeningAmount(PartnerLedger::Receivable, "K2", 40, kToday); }},
+        {"OpeningAmountNotBookedYet", kToday,
+         [&] { service.setOpeningAmount(PartnerLedger::Receivable, "K3", 70, kToday); }},
+        {"OpeningStockImport", kToday,
+         [&] { import::writePlan(data(), openingStock, "0001", "张三", {}, kToday); }},
+    };
+    const auto refusal = [](const std::function<void()>& write) {
+        try {
+            write();
+        } catch (const Error& e) {
+            return e.message();
+        }
+        return QString();
+    };
+    const auto closeOn = [&](const QDate& day) {
+        setControls(ControlLevel::Warn, ControlLevel::Warn, day.toString("yyyyMMdd"));
+    };
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.name);
+        for (const QDate& closing : {w.day, w.day.addDays(1)}) {
+            closeOn(closing);
+            const QString before = everyRow();
+            EXPECT_EQ(refusal(w.write), closedPeriodText(closing));
+            EXPECT_EQ(everyRow(), before);
+        }
+        closeOn(w.day.addDays(-1));
+        const QString before = everyRow();
+        EXPECT_EQ(refusal(w.write), "");
+        EXPECT_NE(everyRow(), before) << "written once the period is open";
+    }
+    EXPECT_DOUBLE_EQ(sqlScalar(db(), "SELECT QichuAmt FROM Cust WHERE Cust_No = 'K3'").toDouble(), 70);
+    EXPECT_EQ(postFlag("SK2026031000010003", "ShouFuKBill"), "已记帐");
 }
 
 QV_INSTANTIATE_FOR_ENGINES(BusinessControlsTest);

@@ -319,6 +319,36 @@ TEST_P(GoodsBillPostingTest, LinesOfTheSameGoodsArePostedAndUnpostedEachByItsQua
     EXPECT_TRUE(movements("G1", "W1").isEmpty());
 }
 
+// Tenths that binary floating point cannot hold exactly: receipts of 0.1 at
+// 4.00 and 0.2 at 7.00 and a delivery of 0.1 leave 0.2; unposting the second
+// receipt leaves no stock at all and keeps the average the movements made,
+// and the next receipt, onto no stock, costs what it was bought at.
+TEST_P(GoodsBillPostingTest, FractionalQuantitiesEndAtZeroWithASensibleAverage) {
+    reset();
+    addGoods("G9");
+    addGoodsBill("CG2026030200010001", "W1", "S1", {{"G9", 0.1, 4}});
+    addGoodsBill("CG2026030200010002", "W1", "S1", {{"G9", 0.2, 7}});
+    addGoodsBill("FH2026030200010003", "W1", "K1", {{"G9", 0.1, 9}});
+    addGoodsBill("CG2026030300010004", "W1", "S1", {{"G9", 10, 5}});
+    PostingService service(db());
+    for (const char* billNo : {"CG2026030200010001", "CG2026030200010002", "FH2026030200010003"})
+        service.postGoodsBill(billNo, "王五");
+    EXPECT_EQ(goods("G9").stockSum, 0.2);
+    EXPECT_EQ(goods("G9").avgPrice, 6);
+    EXPECT_EQ(balance("G9", "W1")->closing, 0.2);
+
+    service.unpostGoodsBill("CG2026030200010002", "赵六");
+    EXPECT_EQ(goods("G9").stockSum, 0);
+    EXPECT_EQ(goods("G9").avgPrice, 6);
+    EXPECT_EQ(balance("G9", "W1")->closing, 0);
+    EXPECT_EQ(balance("G9", "W1")->opening, 0);
+
+    service.postGoodsBill("CG2026030300010004", "王五");
+    EXPECT_EQ(goods("G9").stockSum, 10);
+    EXPECT_EQ(goods("G9").avgPrice, 5);
+    expectBalances({{{"G9", "W1"}, 10}});
+}
+
 TEST_P(GoodsBillPostingTest, PartnerLedgerOfDeliveriesFollowsItsDateRules) {
     reset();
     addGoodsBill("FH2026030200010001", "W1", "K1", {{"G1", 1, 100}});

@@ -127,16 +127,16 @@ QWidget* CompanyWindow::buildControlsPage() {
     auto* stockLabel = new QLabel(QStringLiteral("负库存"), panel);
     stockLabel->setBuddy(negativeStock_);
     form->addRow(stockLabel, leftAligned(negativeStock_));
-    form->addRow(QString(), hint(QStringLiteral("出库类单据记帐后，货品在其仓库的库存将低于零时："
-                                                "允许照常记帐，提醒先询问，禁止不能记帐。"),
+    form->addRow(QString(), hint(QStringLiteral("单据记帐或取消记帐后，货品在其仓库的库存将低于零时："
+                                                "允许照常进行，提醒先询问，禁止不能进行。"),
                                  panel));
 
     credit_ = levelBox(QStringLiteral("creditControl"), creditLevelTexts(), panel);
     auto* creditLabel = new QLabel(QStringLiteral("信用额度控制"), panel);
     creditLabel->setBuddy(credit_);
     form->addRow(creditLabel, leftAligned(credit_));
-    form->addRow(QString(), hint(QStringLiteral("非现款销售的发货单记帐后，客户应收款将超过其信用额度时："
-                                                "不控制照常记帐，提醒先询问，禁止不能记帐。"
+    form->addRow(QString(), hint(QStringLiteral("单据记帐或取消记帐使客户应收款增加并将超过其信用额度时："
+                                                "不控制照常进行，提醒先询问，禁止不能进行。"
                                                 "信用额度在客户档案中设置，0 表示不限。"),
                                  panel));
 
