@@ -210,6 +210,41 @@ TEST_P(BillPostingTest, NoAnswersStopPostingAndUnposting) {
     EXPECT_EQ(postFlag(number), "已记帐");
 }
 
+// Unposting a receipt whose goods were issued since would take the stock
+// below zero: after its own question the window asks at 提醒 (No leaves the
+// bill posted) and shows the refusal at 禁止.
+TEST_P(BillPostingTest, UnpostingAReceiptOfIssuedGoodsAsksOrIsRefused) {
+    Window receipt = open("CG");
+    const QString number = enterLine(*receipt, "G04", {{"Qty", "5"}});
+    post(*receipt);
+    Window delivery = open("FH");
+    enterLine(*delivery, "G04", {{"Qty", "12"}});
+    post(*delivery);
+    EXPECT_EQ(balance("G04", "01"), std::optional<double>(3));
+
+    const QString ask = "现在把此单据取消记帐吗？";
+    const QString shortage = "以下货品库存不足：G04 灯泡 总仓 现有 3 需要 5";
+    const auto unpostAnswering = [&](QList<bool> answers) {
+        dialogs.clear();
+        for (bool yes : answers)
+            dialogs.answer(yes);
+        receipt->unpostBill();
+        return dialogs.texts();
+    };
+    runSql(db(), "UPDATE DanWei SET NegStockCtl = '提醒'");
+    EXPECT_EQ(unpostAnswering({true, false}), QStringList({ask, shortage + "\n仍然取消记帐吗？"}));
+    EXPECT_EQ(postFlag(number), "已记帐");
+    runSql(db(), "UPDATE DanWei SET NegStockCtl = '禁止'");
+    EXPECT_EQ(unpostAnswering({true}), QStringList({ask, shortage + "\n不能取消记帐！"}));
+    EXPECT_EQ(postFlag(number), "已记帐");
+    EXPECT_EQ(balance("G04", "01"), std::optional<double>(3));
+    runSql(db(), "UPDATE DanWei SET NegStockCtl = '提醒'");
+    EXPECT_EQ(unpostAnswering({true, true}),
+              QStringList({ask, shortage + "\n仍然取消记帐吗？", "取消记帐完毕!"}));
+    EXPECT_EQ(postFlag(number), "未记帐");
+    EXPECT_EQ(balance("G04", "01"), std::optional<double>(-2));
+}
+
 TEST_P(BillPostingTest, ABillPartlyInTheLedgerIsRefusedByTheTypesThatCheck) {
     for (const char* prefix : {"CG", "CT"}) {
         SCOPED_TRACE(prefix);

@@ -362,6 +362,60 @@ TEST_P(MasterWindowTest, BusinessControlsPageIsSavedAndReadBack) {
     EXPECT_EQ(readBusinessControls(db()).negativeStock, ControlLevel::Allow);
 }
 
+// Company windows open at once, as on several workstations: each saves only
+// what its operator changed. An address saved in a window opened before the
+// closing date was saved elsewhere leaves the closing date standing, even
+// for a clerk without the right to change it; a setting changed in two
+// windows is refused in the later one, which saves nothing and then shows
+// the record as it stands.
+TEST_P(MasterWindowTest, CompanyWindowsLeftOpenSaveOnlyWhatTheirOperatorChanged) {
+    CompanyWindow manager(*context, nullptr, true);
+    CompanyWindow clerk(*context);
+    CompanyWindow other(*context, nullptr, true);
+    for (CompanyWindow* window : {&manager, &clerk, &other}) {
+        window->show();
+        window->action("edit")->trigger();
+    }
+    manager.closingCheck()->click();
+    manager.closingDateEdit()->setDate(QDate(2026, 11, 30));
+    manager.negativeStockBox()->setCurrentIndex(manager.negativeStockBox()->findText("禁止"));
+    manager.action("save")->trigger();
+    EXPECT_EQ(shown(), QStringList());
+
+    type(clerk.box("地址电话"), "杭州市文三路1号");
+    clerk.action("save")->trigger();
+    EXPECT_EQ(shown(), QStringList());
+    BusinessControls stored = readBusinessControls(db());
+    EXPECT_EQ(stored.closingDate, QDate(2026, 11, 30));
+    EXPECT_EQ(stored.negativeStock, ControlLevel::Forbid);
+    EXPECT_EQ(data().GetCompanyInfo("cDeptName"), "杭州市文三路1号");
+    EXPECT_TRUE(clerk.closingCheck()->isChecked()) << "the saved window shows the record as it stands";
+    EXPECT_EQ(clerk.closingDateEdit()->date(), QDate(2026, 11, 30));
+
+    // The same setting changed meanwhile: refused whole, the name included.
+    other.negativeStockBox()->setCurrentIndex(other.negativeStockBox()->findText("允许"));
+    type(other.box("单位名称"), "另一个名称");
+    other.action("save")->trigger();
+    EXPECT_EQ(shown(), QStringList{CompanyController::changedMeanwhileText({"负库存"})});
+    EXPECT_EQ(CompanyController::changedMeanwhileText({"负库存", "关帐日期"}),
+              "“负库存”、“关帐日期”在本窗口读取后已被其他窗口或工作站修改，本次修改没有保存。"
+              "窗口现在显示的是修改后的设置，请核对后重新编辑。");
+    stored = readBusinessControls(db());
+    EXPECT_EQ(stored.negativeStock, ControlLevel::Forbid);
+    EXPECT_NE(data().GetCompanyInfo("cDeptID"), "另一个名称");
+    EXPECT_FALSE(other.controller().isEditing());
+    EXPECT_EQ(other.negativeStockBox()->currentText(), "禁止");
+    EXPECT_EQ(other.box("地址电话")->text(), "杭州市文三路1号");
+
+    // Read anew, the window changes it.
+    other.action("edit")->trigger();
+    other.negativeStockBox()->setCurrentIndex(other.negativeStockBox()->findText("允许"));
+    other.action("save")->trigger();
+    EXPECT_EQ(shown(), QStringList());
+    EXPECT_EQ(readBusinessControls(db()).negativeStock, ControlLevel::Allow);
+    EXPECT_EQ(readBusinessControls(db()).closingDate, QDate(2026, 11, 30));
+}
+
 QV_INSTANTIATE_FOR_ENGINES(MasterWindowTest);
 
 } // namespace
