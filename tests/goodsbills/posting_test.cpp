@@ -245,6 +245,22 @@ TEST_P(BillPostingTest, UnpostingAReceiptOfIssuedGoodsAsksOrIsRefused) {
     EXPECT_EQ(balance("G04", "01"), std::optional<double>(-2));
 }
 
+// The period closed at another workstation after 新增: the engine refuses
+// the new bill's header, the window shows why, ends the entry and stores
+// nothing.
+TEST_P(BillPostingTest, ANewBillOfAPeriodClosedMeanwhileIsNotStored) {
+    Window bill = open("FH");
+    bill->addBill();
+    ASSERT_TRUE(bill->isEditing());
+    runSql(db(), "UPDATE DanWei SET CloseDate = :day", {{"day", kToday.toString("yyyyMMdd")}});
+    dialogs.clear();
+    EXPECT_EQ(bill->appendLine(), -1);
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{"单据日期在关帐日期（" + kToday.toString("yyyy-MM-dd") + "）之前，不能修改！"});
+    EXPECT_FALSE(bill->isEditing());
+    EXPECT_EQ(sqlScalar(db(), "SELECT count(*) FROM CRBillM").toInt(), 0);
+}
+
 TEST_P(BillPostingTest, ABillPartlyInTheLedgerIsRefusedByTheTypesThatCheck) {
     for (const char* prefix : {"CG", "CT"}) {
         SCOPED_TRACE(prefix);

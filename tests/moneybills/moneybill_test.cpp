@@ -321,6 +321,30 @@ TEST_P(MoneyBillTest, TheClosedPeriodStopsReceiptsAndOpeningBalances) {
     opening.post();
     EXPECT_EQ(dialogs.texts(), (QStringList{"记帐后不能修改了!,现在把应收帐款余额记帐吗？", closed}));
     EXPECT_TRUE(ledger("YingShouZKMXZ", "K001").isEmpty());
+
+    // An opening amount of today is refused by the engine at 保存.
+    opening.edit();
+    ASSERT_TRUE(opening.setAmountText("120"));
+    dialogs.clear();
+    EXPECT_FALSE(opening.save());
+    EXPECT_EQ(dialogs.texts(), QStringList{closed});
+    EXPECT_DOUBLE_EQ(sqlScalar(db(), "SELECT QichuAmt FROM Cust WHERE Cust_No = 'K001'").toDouble(), 100);
+
+    // Closed at another workstation while a new receipt was entered: the
+    // engine refuses it at 保存 and nothing is stored.
+    runSql(db(), "UPDATE DanWei SET CloseDate = NULL");
+    c->add();
+    ui.ok(row(db(), "Cust", "Cust_No", "K002"));
+    c->pickPartner();
+    ui.ok(row(db(), "SFkCode", "ShouFu_No", "0001"));
+    c->pickMethod();
+    ASSERT_TRUE(c->setAmountText("30"));
+    runSql(db(), "UPDATE DanWei SET CloseDate = '20261212'");
+    dialogs.clear();
+    c->save();
+    EXPECT_EQ(dialogs.texts(), QStringList{closed});
+    EXPECT_FALSE(c->isEditing());
+    EXPECT_EQ(sqlScalar(db(), "SELECT count(*) FROM ShouFuKBill").toInt(), 1);
 }
 
 TEST_P(MoneyBillTest, OpeningBalancesAreBookedOnce) {
