@@ -141,7 +141,7 @@ QString BackupController::restoreRefusal(const QString& file) const {
     const QString live = QFileInfo(data_.dataLink().databasePath).absoluteFilePath();
     if (QFileInfo(file).absoluteFilePath() == live)
         return QStringLiteral("所选文件就是正在使用的数据库，不能用它恢复自己");
-    const DatabaseRecognition found = recogniseDatabaseFile(file, true);
+    const DatabaseRecognition found = recogniseDatabaseFile(ReadableDatabase(file).path(), true);
     if (found.state == DatabaseState::Ours)
         return {};
     if (found.state == DatabaseState::EmptyDatabase)
@@ -221,6 +221,8 @@ StepResult BackupController::restoreSteps(const QString& file, const StepControl
     const QString live = data_.dataLink().databasePath;
     const QString staged = scratchPath(QFileInfo(live).absolutePath(), QStringLiteral("restore"));
     const StepResult copied = sqliteSnapshot(file, staged, control);
+    if (copied.outcome == StepResult::Outcome::Failed)
+        return StepResult::failed(QStringLiteral("所选备份文件不能完整、一致地读取：%1").arg(copied.detail));
     if (!copied.ok())
         return copied;
     try {

@@ -211,19 +211,6 @@ void copyCompacted(sqlite3* source, const QString& target, qint64 total, const S
         throw Error(QStringLiteral("压缩时出错：%1").arg(text));
 }
 
-// A copy of path and its WAL file in a folder of our own, for a database in a
-// folder where SQLite could not keep its -shm file.
-QString copyOfPair(const QString& path, const QTemporaryDir& into) {
-    const QString copy = into.filePath(QStringLiteral("source.db"));
-    for (const QString& suffix : {QString(), QStringLiteral("-wal")}) {
-        if (!QFileInfo::exists(path + suffix))
-            continue;
-        if (!QFile::copy(path + suffix, copy + suffix))
-            throw Error(QStringLiteral("无法读取“%1”").arg(QDir::toNativeSeparators(path + suffix)));
-    }
-    return copy;
-}
-
 // What the snapshot was made for: a file of our schema that passes its
 // integrity check.
 StepResult checked(const QString& file) {
@@ -270,6 +257,20 @@ QString scratchPath(const QString& folder, const QString& purpose) {
                                              .arg(counter.fetchAndAddRelaxed(1) + 1));
 }
 
+ReadableDatabase::ReadableDatabase(const QString& path) : path_(path) {
+    const QString wal = path + QStringLiteral("-wal");
+    if (writableByUs(QFileInfo(path).absolutePath()) || QFileInfo::exists(path + QStringLiteral("-shm")) ||
+        !QFileInfo::exists(wal))
+        return;
+    copy_ = std::make_unique<QTemporaryDir>();
+    const QString copy = copy_->filePath(QStringLiteral("database"));
+    if (!copy_->isValid() || !QFile::copy(path, copy) || !QFile::copy(wal, copy + QStringLiteral("-wal")))
+        throw Error(QStringLiteral("无法读取“%1”及其日志文件").arg(QDir::toNativeSeparators(path)));
+    path_ = copy;
+}
+
+ReadableDatabase::~ReadableDatabase() = default;
+
 StepResult sqliteSnapshot(const QString& source, const QString& scratch, const StepControl& control,
                           SnapshotKind kind) {
     Stop stop;
@@ -281,11 +282,8 @@ StepResult sqliteSnapshot(const QString& source, const QString& scratch, const S
             QFile::remove(scratch + suffix);
     };
     try {
-        QTemporaryDir pairCopy;
-        QString from = source;
-        if (!writableByUs(QFileInfo(source).absolutePath()) &&
-            !QFileInfo(source + QStringLiteral("-shm")).isWritable())
-            from = copyOfPair(source, pairCopy);
+        const ReadableDatabase readable(source);
+        const QString& from = readable.path();
         Connection reader;
         openSource(reader, from);
         if (kind == SnapshotKind::Pages) {

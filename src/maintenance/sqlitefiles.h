@@ -6,6 +6,9 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
+#include <memory>
+
+class QTemporaryDir;
 
 namespace qv {
 
@@ -36,6 +39,21 @@ QString freeBackupPath(const QString& folder, const QDateTime& when,
 // a killed program is never taken for a backup.
 QString scratchPath(const QString& folder, const QString& purpose);
 
+// The database file to read for a given one: that file itself, or, where
+// SQLite could not keep its -shm file beside it (a read-only folder without
+// one), a copy of the file with its WAL file in a folder of this program,
+// kept while this object lives. Throws Error when the copy fails.
+class ReadableDatabase {
+public:
+    explicit ReadableDatabase(const QString& path);
+    ~ReadableDatabase();
+    const QString& path() const { return path_; }
+
+private:
+    std::unique_ptr<QTemporaryDir> copy_;
+    QString path_;
+};
+
 enum class SnapshotKind {
     Pages,     // the pages as they are (backup, restore)
     Compacted, // rebuilt without free space, with the planner's statistics
@@ -45,9 +63,8 @@ enum class SnapshotKind {
 // WAL file in one read transaction, into the new file scratch: a
 // self-contained file (rollback journal), made durable, and checked (ours,
 // integrity). Source and its folder are only read, but for SQLite's own -shm
-// file; from a folder it cannot use that way, a copy of the file with its
-// WAL file is read. Asks control between pieces of the copy; on anything but
-// Done the scratch file is gone.
+// file (see ReadableDatabase). Asks control between pieces of the copy; on
+// anything but Done the scratch file is gone.
 StepResult sqliteSnapshot(const QString& source, const QString& scratch, const StepControl& control,
                           SnapshotKind kind = SnapshotKind::Pages);
 

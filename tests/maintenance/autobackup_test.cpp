@@ -9,6 +9,7 @@
 #include "support/recording_dialogs.h"
 #include "support/test_files.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include <QThread>
 #include <atomic>
 #include <barrier>
+#include <csignal>
 #include <functional>
 #include <iostream>
 #include <thread>
@@ -386,6 +388,41 @@ TEST_P(AutoBackupTest, AFailedBackupRemovesNothingAndIsReported) {
 
 // Two workstations decide at the same moment; each has its own connection,
 // as two programs would.
+// A backup with rows committed in its WAL file by a program that was killed,
+// on a disk that is now read-only, with and without the -shm file (a pair
+// copied onto a read-only medium has none, and SQLite cannot make one
+// there): restore writes nothing there and brings every row.
+TEST_P(AutoBackupTest, RestoreFromAReadOnlyDiskBringsTheRowsInTheWalFile) {
+    if (isPostgres())
+        GTEST_SKIP() << "database files only";
+    for (const bool withShm : {true, false}) {
+        runSql(db(), "DELETE FROM Cust WHERE Cust_Name = '提交在WAL中'");
+        TinyDisk disk(64 * 1024 * 1024);
+        if (!disk.mounted())
+            GTEST_SKIP() << "cannot mount a file system here";
+        const StepResult base = verifiedBackup(data(), disk.path());
+        ASSERT_TRUE(base.ok()) << base.detail.toStdString();
+        QProcess writer;
+        writer.start(QDir(QCoreApplication::applicationDirPath()).filePath("maintenance_crash_helper"),
+                     {"write", base.file, "200"});
+        ASSERT_TRUE(writer.waitForReadyRead(60000)) << writer.readAllStandardError().toStdString();
+        ::kill(static_cast<pid_t>(writer.processId()), SIGKILL);
+        writer.waitForFinished();
+        ASSERT_GT(QFileInfo(base.file + "-wal").size(), 0);
+        if (!withShm) {
+            ASSERT_TRUE(QFile::remove(base.file + "-shm"));
+        }
+        ASSERT_TRUE(disk.makeReadOnly());
+
+        RecordingDialogs dialogs;
+        dialogs.answer(true);
+        EXPECT_TRUE(BackupController(data(), dialogs).restore(base.file).ok())
+            << withShm << dialogs.texts().join('\n').toStdString();
+        EXPECT_EQ(sqlScalar(db(), "SELECT count(*) FROM Cust WHERE Cust_Name = '提交在WAL中'").toInt(), 200)
+            << withShm;
+    }
+}
+
 TEST_P(AutoBackupTest, TwoWorkstationsAtOnceTakeOneBackup) {
     configure([](AutoBackupSettings& s) {
         s.daily = true;
