@@ -313,6 +313,39 @@ TEST_F(MaintenanceWindowTest, TheDailyBackupRunsBesideTheWindow) {
     EXPECT_EQ(done.count(), 1);
 }
 
+// While the daily backup runs, the status bar says so, and a click on it
+// offers to cancel it; a cancelled backup is logged as a failure, so the
+// status bar then warns.
+TEST_F(MaintenanceWindowTest, TheDailyBackupIsCancelledFromTheStatusBar) {
+    loginAs("0001", "系统管理员");
+    MainWindow window(*context, security);
+    BackupStatusPanel* panel = installAutoBackup(window);
+    auto* runner = window.findChild<AutoBackupRunner*>();
+    ASSERT_NE(runner, nullptr);
+    AutoBackupSettings settings = loadAutoBackupSettings(data->cntRemote());
+    settings.daily = true;
+    settings.dailyAt = QTime(16, 0);
+    saveAutoBackupSettings(data->cntRemote(), settings);
+    window.show();
+
+    QString shownWhileRunning;
+    QObject::connect(runner, &AutoBackupRunner::backupStarted, panel, [&] {
+        shownWhileRunning = panel->text();
+        dialogs.answer(true);
+        QTest::mouseClick(panel, Qt::LeftButton);
+    });
+    QSignalSpy done(runner, &AutoBackupRunner::backupDone);
+    runner->tick();
+    ASSERT_TRUE(done.count() == 1 || done.wait(30000));
+    QTest::qWait(50);
+    EXPECT_EQ(shownWhileRunning, "正在自动备份数据……");
+    EXPECT_EQ(dialogs.texts(), QStringList{"正在自动备份数据，要取消吗？取消后本次没有备份数据。"});
+    EXPECT_TRUE(
+        QDir(QDir(database.folder()).filePath("备份")).entryList({"ZoDAVAvo*"}, QDir::Files).isEmpty());
+    EXPECT_TRUE(panel->warns());
+    EXPECT_TRUE(panel->accessibleName().contains("取消")) << panel->accessibleName().toStdString();
+}
+
 TEST_F(MaintenanceWindowTest, StatusBarClickNeedsTheBackupRight) {
     registerMaintenanceWindows();
     addOperator(data->cntRemote(), "0002", "张会计", "", {"N37"});

@@ -79,7 +79,8 @@ private:
     // work, and the status bar tells what matters.
     void guarded(const std::function<void()>& work);
     void runAside(Work work);
-    bool busy() const { return aside_.joinable() && !asideDone_; }
+    // From the start of runAside until the thread has its result.
+    bool busy() const { return !asideDone_; }
     void finishAside();
 
     AppContext& context_;
