@@ -166,14 +166,12 @@ void AutoBackupRunner::closing() {
     note.setWindowTitle(QStringLiteral("自动备份"));
     note.setMinimumDuration(500);
     note.setValue(0); // starts the clock that shows the note
-    closingNote_ = &note;
     QEventLoop loop;
     connect(this, &AutoBackupRunner::asideFinished, &loop, &QEventLoop::quit);
     connect(&note, &QProgressDialog::canceled, &loop, [this] { cancel(); });
     if (busy())
         loop.exec();
     finishAside();
-    closingNote_ = nullptr;
     if (cancelAsked_ && asideResult_.outcome == AutoBackup::Outcome::Failed)
         context_.dialogs.ShowWarning(QStringLiteral("退出时的自动备份已取消，本次没有备份数据。"));
 }

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QObject>
 #include <QPointer>
-#include <QProgressDialog>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -65,9 +64,6 @@ public:
     // Stops the backup being taken; it is logged as failed.
     void cancel();
 
-    // The note at the close; tests press its "取消".
-    QProgressDialog* closingNote() const { return closingNote_; }
-
 Q_SIGNALS:
     void backupStarted();
     void backupDone();
@@ -92,7 +88,6 @@ private:
     std::shared_ptr<CancelFlag> cancel_;
     bool cancelAsked_ = false;
     AutoBackup::Result asideResult_; // written by the thread before asideDone_
-    QPointer<QProgressDialog> closingNote_;
 };
 
 } // namespace qv
