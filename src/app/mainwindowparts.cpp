@@ -24,6 +24,7 @@ BackupStatusPanel* installAutoBackup(MainWindow& window) {
     window.statusBar()->addPermanentWidget(panel);
     auto* runner = new AutoBackupRunner(context, &window);
     QObject::connect(runner, &AutoBackupRunner::backupDone, panel, &BackupStatusPanel::refresh);
+    panel->follow(runner);
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, runner, &AutoBackupRunner::closing);
     QObject::connect(panel, &BackupStatusPanel::clicked, &window, [&window] {
         for (const NavEntry& entry : navigationEntries())

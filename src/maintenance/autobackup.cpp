@@ -5,6 +5,7 @@
 #include "core/fileutils.h"
 #include "core/sql.h"
 #include "maintenance/backupcontroller.h"
+#include "maintenance/sqlitefiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -184,6 +185,20 @@ QStringList backupsToRemove(QList<TakenBackup> backups, int keepDaily, int keepM
     return remove;
 }
 
+QStringList backupFilesToRemove(const QStringList& files, const QString& justTaken, int keepDaily,
+                                int keepMonthly) {
+    QList<TakenBackup> dated;
+    for (const QString& file : files) {
+        // A file whose name tells no time is not judged at all.
+        const QDateTime stamp = backupNameStamp(file);
+        if (stamp.isValid())
+            dated << TakenBackup{stamp, file};
+    }
+    QStringList remove = backupsToRemove(dated, keepDaily, keepMonthly);
+    remove.removeAll(justTaken);
+    return remove;
+}
+
 AutoBackup::AutoBackup(DmData& data, QString workstation)
     : data_(data), workstation_(std::move(workstation)) {}
 
@@ -215,14 +230,14 @@ bool AutoBackup::dailyDue() {
     return s.enabled && s.daily && now >= slot && lastAutomaticAttempt(data_.cntRemote()) < stamp(slot);
 }
 
-AutoBackup::Result AutoBackup::takeDaily() {
+AutoBackup::Result AutoBackup::takeDaily(const StepControl& control) {
     const Outcome claimed = claim(Trigger::Daily);
-    return claimed == Outcome::Taken ? takeBackup() : Result{claimed, {}, {}};
+    return claimed == Outcome::Taken ? takeBackup(control) : Result{claimed, {}, {}};
 }
 
-AutoBackup::Result AutoBackup::closing() {
+AutoBackup::Result AutoBackup::closing(const StepControl& control) {
     const Outcome claimed = claim(Trigger::LastClose);
-    return claimed == Outcome::Taken ? takeBackup() : Result{claimed, {}, {}};
+    return claimed == Outcome::Taken ? takeBackup(control) : Result{claimed, {}, {}};
 }
 
 // Decides in one write transaction whether a backup is due and takes the lock
@@ -263,7 +278,7 @@ AutoBackup::Outcome AutoBackup::claim(Trigger trigger) {
     return locked ? Outcome::Busy : Outcome::Taken;
 }
 
-AutoBackup::Result AutoBackup::takeBackup() {
+AutoBackup::Result AutoBackup::takeBackup(const StepControl& control) {
     const QSqlDatabase db = data_.cntRemote();
     Result result;
     AutoBackupSettings s;
@@ -278,7 +293,12 @@ AutoBackup::Result AutoBackup::takeBackup() {
         if (!QFileInfo(folder).isDir())
             throw Error(
                 QStringLiteral("备份文件夹“%1”不存在或无法访问").arg(QDir::toNativeSeparators(folder)));
-        result.file = verifiedBackup(data_, folder);
+        const StepResult taken = verifiedBackup(data_, folder, control);
+        if (taken.outcome == StepResult::Outcome::Cancelled)
+            throw Error(QStringLiteral("备份被取消，没有备份数据"));
+        if (!taken.ok())
+            throw Error(taken.detail);
+        result.file = taken.file;
         result.outcome = Outcome::Taken;
     } catch (const std::exception& e) {
         result.outcome = Outcome::Failed;
@@ -292,29 +312,29 @@ AutoBackup::Result AutoBackup::takeBackup() {
         tx.commit();
     }
     if (result.outcome == Outcome::Taken)
-        rotate(folder, s);
+        rotate(folder, result.file, s);
     return result;
 }
 
 // Only automatic backups the log knows in the folder backups now go to are
 // removed: a backup someone took by hand, or one in a folder used before,
 // stays.
-void AutoBackup::rotate(const QString& folder, const AutoBackupSettings& settings) {
+void AutoBackup::rotate(const QString& folder, const QString& justTaken, const AutoBackupSettings& settings) {
     const QSqlDatabase db = data_.cntRemote();
     const QString here = QFileInfo(folder).absoluteFilePath();
-    QList<TakenBackup> backups;
+    QStringList backups;
     QSqlQuery q = runSql(db,
-                         "SELECT TakenAt, FilePath FROM AutoBackupLog WHERE Kind = :kind AND Failure = '' "
+                         "SELECT FilePath FROM AutoBackupLog WHERE Kind = :kind AND Failure = '' "
                          "AND RemovedAt = ''",
                          {{"kind", kAutomatic}});
     while (q.next()) {
         const QFileInfo file(q.value(QStringLiteral("FilePath")).toString());
-        if (file.absolutePath() == here && file.exists())
-            backups << TakenBackup{fromStamp(q.value(QStringLiteral("TakenAt")).toString()), file.filePath()};
+        if (file.absolutePath() == here && file.exists() && !backups.contains(file.filePath()))
+            backups << file.filePath();
     }
     const QString now = stamp(currentDateTime());
-    for (const QString& file :
-         backupsToRemove(backups, std::max(1, settings.keepDaily), std::max(0, settings.keepMonthly))) {
+    for (const QString& file : backupFilesToRemove(backups, justTaken, std::max(1, settings.keepDaily),
+                                                   std::max(0, settings.keepMonthly))) {
         if (QFile::remove(file) || !QFileInfo::exists(file))
             runSql(db, "UPDATE AutoBackupLog SET RemovedAt = :now WHERE FilePath = :file",
                    {{"now", now}, {"file", file}});

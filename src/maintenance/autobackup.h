@@ -2,6 +2,7 @@
 
 #include "core/datalink.h"
 #include "core/dmdata.h"
+#include "maintenance/stepresult.h"
 
 #include <QDateTime>
 #include <QList>
@@ -60,6 +61,11 @@ struct TakenBackup {
 // keepDaily most recent days and of the keepMonthly most recent months.
 QStringList backupsToRemove(QList<TakenBackup> backups, int keepDaily, int keepMonthly);
 
+// The same for backup files, each dated by the stamp in its name (the
+// workstation's clock may have been moved since); justTaken is never removed.
+QStringList backupFilesToRemove(const QStringList& files, const QString& justTaken, int keepDaily,
+                                int keepMonthly);
+
 // The automatic backups of one running program. Every backup is the verified
 // backup of the backup window, taken while others go on working; a lock in
 // the database lets only one workstation take it. A failure is logged with
@@ -84,15 +90,16 @@ public:
     void checkIn();
     // Called about once a minute while the program runs: keeps the check-in
     // fresh and takes the daily backup when its time has come.
-    Result tick() { return dailyDue() ? takeDaily() : Result{}; }
+    Result tick(const StepControl& control = {}) { return dailyDue() ? takeDaily(control) : Result{}; }
     // The first half of tick: the check-in and a plain read, true when the
     // daily backup's time has come and nobody has tried it yet today.
     bool dailyDue();
     // The second half: the daily backup, if it is still due under the lock.
-    Result takeDaily();
+    // control stops it ("取消", a time limit); a stopped backup is a failure.
+    Result takeDaily(const StepControl& control = {});
     // The program closes: leaves the workstations and, when it was the last
     // one, takes the backup.
-    Result closing();
+    Result closing(const StepControl& control = {});
 
     // A workstation not heard of for this long has gone without closing.
     static constexpr int kStaleMinutes = 15;
@@ -106,8 +113,8 @@ private:
     enum class Trigger { Daily, LastClose };
     // NotDue, Busy, or Taken: the lock is now this workstation's.
     Outcome claim(Trigger trigger);
-    Result takeBackup();
-    void rotate(const QString& folder, const AutoBackupSettings& settings);
+    Result takeBackup(const StepControl& control);
+    void rotate(const QString& folder, const QString& justTaken, const AutoBackupSettings& settings);
 
     DmData& data_;
     QString workstation_;

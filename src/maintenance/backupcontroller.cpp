@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QStandardPaths>
 
 namespace qv {
 
@@ -19,7 +20,8 @@ namespace {
 
 const QString kNotABackup = QStringLiteral("不是有效的备份数据文件，不能恢复，请重新选择备份数据文件!");
 const QString kRestoreQuestion = QStringLiteral("恢复将用所选备份覆盖当前的全部数据，确定吗？");
-const QString kCompactFailed = QStringLiteral("压缩失败");
+const QString kRestore = QStringLiteral("恢复");
+const QString kCompact = QStringLiteral("压缩");
 
 QString serverSessionsRefusal(const QSqlDatabase& db) {
     const int others =
@@ -32,7 +34,38 @@ QString serverSessionsRefusal(const QSqlDatabase& db) {
                       : QString();
 }
 
+QString backupExtension(const DataLink& link) {
+    return link.isEmbedded() ? QStringLiteral(".MDb") : QStringLiteral(".backup");
+}
+
+// Every backup has a time limit: one set by whoever waits, else the default.
+StepControl limited(StepControl control) {
+    if (control.deadline.isForever())
+        control.deadline = QDeadlineTimer(std::chrono::minutes(kBackupTimeLimitMinutes));
+    return control;
+}
+
+StepResult backupInto(DmData& data, const QString& target, const StepControl& control) {
+    if (data.dataLink().isEmbedded())
+        return sqliteBackupFile(data.dataLink().databasePath, target, limited(control));
+    try {
+        serverDump(data.dataLink(), target);
+    } catch (const Error& e) {
+        return StepResult::failed(e.message());
+    }
+    return StepResult::done(target);
+}
+
+bool makeFolder(const QString& folder) {
+    return QDir().mkpath(folder) && QFileInfo(folder).isDir();
+}
+
 } // namespace
+
+StepResult verifiedBackup(DmData& data, const QString& folder, const StepControl& control) {
+    return backupInto(data, freeBackupPath(folder, currentDateTime(), backupExtension(data.dataLink())),
+                      control);
+}
 
 BackupController::BackupController(DmData& data, Dialogs& dialogs) : data_(data), dialogs_(dialogs) {}
 
@@ -41,7 +74,21 @@ bool BackupController::isServer() const {
 }
 
 QString BackupController::safetyFolder() const {
-    return isServer() ? GetAppPath() : QFileInfo(data_.dataLink().databasePath).absolutePath();
+    AutoBackupSettings settings;
+    try {
+        settings = loadAutoBackupSettings(data_.cntRemote());
+    } catch (const Error& e) {
+        qWarning("backup settings not read: %s", qUtf8Printable(e.message()));
+    }
+    const QString folder = autoBackupFolder(data_.dataLink(), settings);
+    // A folder the operator chose is used as it is: a missing one is an
+    // unplugged disk, which the copy then reports.
+    if (!settings.folder.trimmed().isEmpty() || makeFolder(folder))
+        return folder;
+    // The default folder cannot be made (a read-only installation): the
+    // account's own data folder takes the copy.
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
+        .filePath(QStringLiteral("备份"));
 }
 
 QString BackupController::backupFilter() const {
@@ -49,53 +96,43 @@ QString BackupController::backupFilter() const {
                       : QStringLiteral("数据库备份 (ZoDAVAvo*.MDb);;所有文件 (*)");
 }
 
-namespace {
-
-QString backupInto(DmData& data, const QString& target, const CopyProgress& progress) {
-    if (data.dataLink().isEmbedded())
-        sqliteOnlineBackup(data.cntRemote(), target, progress);
-    else
-        serverDump(data.dataLink(), target);
-    return target;
+StepResult BackupController::safetyCopy(const StepControl& control) {
+    const QString folder = safetyFolder();
+    if (!makeFolder(folder))
+        return StepResult::failed(
+            QStringLiteral("备份文件夹“%1”不存在或无法建立").arg(QDir::toNativeSeparators(folder)));
+    return verifiedBackup(data_, folder, control);
 }
 
-QString backupExtension(const DmData& data) {
-    return data.dataLink().isEmbedded() ? QStringLiteral(".MDb") : QStringLiteral(".backup");
+QString BackupController::safetyBackup(const QString& folder, const CopyProgress& progress) {
+    const StepResult result =
+        verifiedBackup(data_, folder, StepControl{progress, {}, QDeadlineTimer::Forever});
+    if (!result.ok())
+        throw Error(result.detail);
+    return result.file;
 }
 
-} // namespace
-
-QString verifiedBackup(DmData& data, const QString& folder, const CopyProgress& progress) {
-    return backupInto(data, freeBackupPath(folder, currentDateTime(), backupExtension(data)), progress);
-}
-
-QString BackupController::makeBackup(const QString& folder, const CopyProgress& progress, bool safety) {
-    if (safety)
-        return verifiedBackup(data_, folder, progress);
-    return backupInto(data_, QDir(folder).filePath(backupFileName(currentDateTime(), backupExtension(data_))),
-                      progress);
-}
-
-QString BackupController::backup(const QString& folder, const CopyProgress& progress) {
+StepResult BackupController::backup(const QString& folder, const StepControl& control) {
     if (folder.trimmed().isEmpty() || !QFileInfo(folder).isDir()) {
-        dialogs_.ShowWarning(QStringLiteral("请先选取数据文件存放路径!"));
-        return {};
+        const QString text = QStringLiteral("请先选取数据文件存放路径!");
+        dialogs_.ShowWarning(text);
+        return StepResult::refused(text);
     }
-    QString target;
-    try {
-        target = makeBackup(folder, progress, false);
-    } catch (const Error& e) {
-        dialogs_.ShowWarning(QStringLiteral("备份失败：%1").arg(e.message()));
-        return {};
+    const StepResult result = backupInto(
+        data_, QDir(folder).filePath(backupFileName(currentDateTime(), backupExtension(data_.dataLink()))),
+        control);
+    if (!result.ok()) {
+        dialogs_.ShowWarning(stepMessage(QStringLiteral("备份"), result));
+        return result;
     }
     try {
-        recordBackup(data_.cntRemote(), BackupKind::Manual, target, {});
+        recordBackup(data_.cntRemote(), BackupKind::Manual, result.file, {});
     } catch (const Error& e) {
         // The backup is there; only the status bar's age of it is not.
         qWarning("backup not logged: %s", qUtf8Printable(e.message()));
     }
-    dialogs_.ShowInfo(QStringLiteral("备份成功!文件名为") + QDir::toNativeSeparators(target));
-    return target;
+    dialogs_.ShowInfo(QStringLiteral("备份成功!文件名为") + QDir::toNativeSeparators(result.file));
+    return result;
 }
 
 QString BackupController::restoreRefusal(const QString& file) const {
@@ -104,7 +141,7 @@ QString BackupController::restoreRefusal(const QString& file) const {
     const QString live = QFileInfo(data_.dataLink().databasePath).absoluteFilePath();
     if (QFileInfo(file).absoluteFilePath() == live)
         return QStringLiteral("所选文件就是正在使用的数据库，不能用它恢复自己");
-    const DatabaseRecognition found = recogniseDatabaseFile(file, true);
+    const DatabaseRecognition found = recogniseDatabaseFile(ReadableDatabase(file).path(), true);
     if (found.state == DatabaseState::Ours)
         return {};
     if (found.state == DatabaseState::EmptyDatabase)
@@ -112,12 +149,12 @@ QString BackupController::restoreRefusal(const QString& file) const {
     return found.refusal();
 }
 
-bool BackupController::restore(const QString& file, const CopyProgress& progress) {
+StepResult BackupController::restore(const QString& file, const StepControl& control) {
     if (file.isEmpty())
-        return false;
+        return StepResult::cancelled();
     if (!isBackupFileName(file)) {
         dialogs_.ShowInfo(kNotABackup);
-        return false;
+        return StepResult::refused(kNotABackup);
     }
     QString refusal;
     try {
@@ -127,119 +164,154 @@ bool BackupController::restore(const QString& file, const CopyProgress& progress
     }
     if (!refusal.isEmpty()) {
         dialogs_.ShowWarning(kNotABackup + QStringLiteral("\n") + refusal);
-        return false;
+        return StepResult::refused(refusal);
     }
     if (!dialogs_.AskYesNo(kRestoreQuestion))
-        return false;
+        return StepResult::cancelled();
 
-    const QString busy =
-        isServer() ? serverSessionsRefusal(data_.cntRemote())
-                   : databaseFileInUse(data_.dataLink().databasePath, data_.connectionName(), false);
-    if (!busy.isEmpty()) {
-        dialogs_.ShowWarning(QStringLiteral("不能恢复：%1").arg(busy));
-        return false;
-    }
     QString safety;
-    try {
-        safety = makeBackup(safetyFolder(), progress, true);
-    } catch (const Error& e) {
-        dialogs_.ShowWarning(QStringLiteral("无法先备份当前数据，没有恢复：%1").arg(e.message()));
-        return false;
+    const StepResult result = restoreSteps(file, control, safety);
+    if (result.ok()) {
+        try {
+            releaseRestoredBackupLock(data_.cntRemote());
+        } catch (const Error& e) {
+            qWarning("backup lock not released: %s", qUtf8Printable(e.message()));
+        }
+        dialogs_.ShowInfo(QStringLiteral("数据恢复成功!"));
+        return result;
     }
+    QString text = stepMessage(kRestore, result, safety);
+    // Unchanged data need no way back, but the copy taken is worth knowing.
+    if (!result.liveChanged && !safety.isEmpty())
+        text += QStringLiteral("\n恢复前的数据已备份为%1").arg(QDir::toNativeSeparators(safety));
+    dialogs_.ShowWarning(text);
+    return result;
+}
+
+StepResult BackupController::restoreSteps(const QString& file, const StepControl& control, QString& safety) {
+    QString busy;
     try {
-        if (isServer()) {
+        busy = isServer() ? serverSessionsRefusal(data_.cntRemote())
+                          : databaseFileInUse(data_.dataLink().databasePath, data_.connectionName(), false);
+    } catch (const Error& e) {
+        busy = e.message();
+    }
+    if (!busy.isEmpty())
+        return StepResult::refused(busy);
+
+    const StepResult kept = safetyCopy(control);
+    if (kept.outcome == StepResult::Outcome::Cancelled)
+        return kept;
+    if (!kept.ok())
+        return StepResult::refused(QStringLiteral("无法先备份当前数据：%1").arg(kept.detail));
+    safety = kept.file;
+
+    if (isServer()) {
+        try {
             serverRestore(data_.dataLink(), file);
             data_.reopen();
-        } else {
-            // The copy is made and checked beside the database first, so
-            // that only a finished, checked file ever takes its place.
-            const QString staged =
-                QFileInfo(data_.dataLink().databasePath)
-                    .absoluteDir()
-                    .filePath(QStringLiteral("~restore-%1").arg(QFileInfo(file).fileName()));
-            copyFileAtomically(file, staged);
-            const DatabaseRecognition check = recogniseDatabaseFile(staged, true);
-            if (check.state != DatabaseState::Ours) {
-                QFile::remove(staged);
-                throw Error(check.refusal());
-            }
-            replaceDatabaseFile(staged);
+        } catch (const Error& e) {
+            // The tool may have replaced part of the data before it stopped.
+            return StepResult::failed(e.message(), true);
         }
-    } catch (const Error& e) {
-        dialogs_.ShowWarning(QStringLiteral("恢复失败，当前数据没有改变：%1\n恢复前的数据已备份为%2")
-                                 .arg(e.message(), QDir::toNativeSeparators(safety)));
-        return false;
+        return StepResult::done({}, true);
     }
+    // The copy is made and checked beside the database first, so that only a
+    // finished, checked file ever takes its place.
+    const QString live = data_.dataLink().databasePath;
+    const QString staged = scratchPath(QFileInfo(live).absolutePath(), QStringLiteral("restore"));
+    const StepResult copied = sqliteSnapshot(file, staged, control);
+    if (copied.outcome == StepResult::Outcome::Failed)
+        return StepResult::failed(QStringLiteral("所选备份文件不能完整、一致地读取：%1").arg(copied.detail));
+    if (!copied.ok())
+        return copied;
     try {
-        releaseRestoredBackupLock(data_.cntRemote());
+        takeOverFileMode(staged, live);
     } catch (const Error& e) {
-        qWarning("backup lock not released: %s", qUtf8Printable(e.message()));
+        QFile::remove(staged);
+        return StepResult::failed(e.message());
     }
-    dialogs_.ShowInfo(QStringLiteral("数据恢复成功!"));
-    return true;
+    return replaceDatabaseFile(staged);
 }
 
 // Closes the main connection, puts the replacement in the database file's
 // place in one rename and opens the connection again. Refused while anyone
 // else has the file open: their connection would go on with the old file.
-void BackupController::replaceDatabaseFile(const QString& replacement) {
+StepResult BackupController::replaceDatabaseFile(const QString& replacement) {
     const QString live = data_.dataLink().databasePath;
+    const auto giveUp = [&](const QString& why) {
+        QFile::remove(replacement);
+        try {
+            data_.reopen();
+        } catch (const std::exception& e) {
+            return StepResult::failed(
+                QStringLiteral("%1；数据库无法重新打开：%2，请重新启动程序").arg(why, errorText(e)));
+        }
+        return StepResult::failed(why);
+    };
     data_.closeMain();
     const QString busy = databaseFileInUse(live, data_.connectionName(), true);
-    if (!busy.isEmpty()) {
-        QFile::remove(replacement);
-        data_.reopen();
-        throw Error(busy);
-    }
+    if (!busy.isEmpty())
+        return giveUp(busy);
     try {
         renameOver(replacement, live);
-        QFile::remove(live + QStringLiteral("-shm"));
-    } catch (...) {
-        QFile::remove(replacement);
-        data_.reopen();
-        throw;
+    } catch (const Error& e) {
+        return giveUp(e.message());
     }
-    data_.reopen();
+    QFile::remove(live + QStringLiteral("-shm"));
+    try {
+        if (afterReplace)
+            afterReplace();
+        data_.reopen();
+    } catch (const std::exception& e) {
+        return StepResult::failed(QStringLiteral("数据库文件已被替换，但无法打开：%1").arg(errorText(e)),
+                                  true);
+    }
+    return StepResult::done(live, true);
 }
 
-bool BackupController::compact() {
+StepResult BackupController::compact(const StepControl& control) {
     dialogs_.ShowInfo(QStringLiteral("此操作系统独占数据库，其他人员必须退出系统"));
     if (!dialogs_.AskYesNo(QStringLiteral("执行此操作前必须先进行数据备份!,现在执行吗？"), kAppTitle))
-        return false;
-    try {
-        if (isServer()) {
+        return StepResult::cancelled();
+    const StepResult result = compactFile(control);
+    if (result.ok())
+        dialogs_.ShowInfo(QStringLiteral("压缩与修复成功"));
+    else
+        dialogs_.ShowInfo(stepMessage(kCompact, result));
+    return result;
+}
+
+StepResult BackupController::compactFile(const StepControl& control) {
+    if (isServer()) {
+        try {
             execDirect(data_.cntRemote(), QStringLiteral("VACUUM (ANALYZE)"));
-        } else {
-            const QString live = data_.dataLink().databasePath;
-            const QString busy = databaseFileInUse(live, data_.connectionName(), false);
-            if (!busy.isEmpty())
-                throw Error(busy);
-            const QString temp = QFileInfo(live).absoluteDir().filePath(backupFileName(currentDateTime()));
-            if (QFileInfo::exists(temp))
-                throw Error(QStringLiteral("临时文件“%1”已经存在").arg(QDir::toNativeSeparators(temp)));
-            try {
-                QSqlQuery vacuum(data_.cntRemote());
-                vacuum.prepare(QStringLiteral("VACUUM INTO :file"));
-                vacuum.bindValue(QStringLiteral(":file"), temp);
-                if (!vacuum.exec())
-                    raiseSqlError(vacuum.lastError(), QStringLiteral("VACUUM INTO"));
-                vacuum.finish();
-                analyzeDatabaseFile(temp);
-                const DatabaseRecognition check = recogniseDatabaseFile(temp, true);
-                if (check.state != DatabaseState::Ours)
-                    throw Error(check.refusal());
-            } catch (...) {
-                QFile::remove(temp);
-                throw;
-            }
-            replaceDatabaseFile(temp);
+        } catch (const Error& e) {
+            return StepResult::failed(e.message());
         }
-    } catch (const Error& e) {
-        dialogs_.ShowInfo(kCompactFailed + QStringLiteral("\n") + e.message());
-        return false;
+        return StepResult::done();
     }
-    dialogs_.ShowInfo(QStringLiteral("压缩与修复成功"));
-    return true;
+    const QString live = data_.dataLink().databasePath;
+    QString busy;
+    try {
+        busy = databaseFileInUse(live, data_.connectionName(), false);
+    } catch (const Error& e) {
+        busy = e.message();
+    }
+    // The compaction's refusals keep its own word for them: "压缩失败".
+    if (!busy.isEmpty())
+        return StepResult::failed(busy);
+    const QString scratch = scratchPath(QFileInfo(live).absolutePath(), QStringLiteral("compact"));
+    const StepResult compacted = sqliteSnapshot(live, scratch, control, SnapshotKind::Compacted);
+    if (!compacted.ok())
+        return compacted;
+    try {
+        takeOverFileMode(scratch, live);
+    } catch (const Error& e) {
+        QFile::remove(scratch);
+        return StepResult::failed(e.message());
+    }
+    return replaceDatabaseFile(scratch);
 }
 
 } // namespace qv

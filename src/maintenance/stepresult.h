@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QString>
 #include <atomic>
 #include <functional>
@@ -62,6 +63,25 @@ public:
 
 private:
     std::atomic<bool> cancelled_{false};
+};
+
+// Bytes or pages done so far and in all, for a progress display.
+using StepProgress = std::function<void(qint64 done, qint64 total)>;
+
+// What a long step is given by whoever waits for it: where to report its
+// progress, when to stop because the operator asked, and by when it must be
+// done (a step that runs past its deadline has failed).
+struct StepControl {
+    StepProgress progress;
+    CancelCheck cancel;
+    QDeadlineTimer deadline = QDeadlineTimer::Forever;
+
+    bool cancelled() const { return cancel && cancel(); }
+    bool timedOut() const { return deadline.hasExpired(); }
+    void report(qint64 done, qint64 total) const {
+        if (progress)
+            progress(done, total);
+    }
 };
 
 } // namespace qv

@@ -9,6 +9,7 @@
 #include "support/recording_dialogs.h"
 #include "support/test_files.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include <QThread>
 #include <atomic>
 #include <barrier>
+#include <csignal>
 #include <functional>
 #include <iostream>
 #include <thread>
@@ -74,6 +76,41 @@ TEST(BackupRotation, KeepsTheNewestOfEachRecentDayAndMonth) {
                 kept << b.file;
         kept.sort();
         EXPECT_EQ(kept, c.kept) << c.name;
+    }
+}
+
+// The workstation's clock decides nothing: a backup is dated by the stamp in
+// its name, a second one of the same minute ("-2" ... "-10") counts as later,
+// a name without a stamp is never judged, and the one just taken stays.
+TEST(BackupRotation, GoesByTheStampInTheNameAndKeepsTheOneJustTaken) {
+    const auto named = [](QStringList stamps) {
+        for (QString& s : stamps)
+            s = "/备份/ZoDAVAvo" + s + ".MDb";
+        return stamps;
+    };
+    const struct {
+        const char* name;
+        QStringList files;
+        QString justTaken;
+        int keepDaily;
+        QStringList kept;
+    } cases[] = {
+        {"clock moved back", named({"202603201800", "202603211800", "202603221800", "202603101800"}),
+         named({"202603101800"}).first(), 2, named({"202603101800", "202603211800", "202603221800"})},
+        {"same minute", named({"202603101800", "202603101800-9", "202603101800-10"}), "", 1,
+         named({"202603101800-10"})},
+        {"no stamp", named({"", "202603101800", "202603111800"}), "", 1, named({"", "202603111800"})},
+    };
+    for (const auto& c : cases) {
+        const QStringList removed = backupFilesToRemove(c.files, c.justTaken, c.keepDaily, 0);
+        QStringList kept;
+        for (const QString& file : c.files)
+            if (!removed.contains(file))
+                kept << file;
+        kept.sort();
+        QStringList expected = c.kept;
+        expected.sort();
+        EXPECT_EQ(kept, expected) << c.name;
     }
 }
 
@@ -168,7 +205,7 @@ TEST_P(AutoBackupTest, LastToCloseBacksUpIntoTheDefaultFolderAndRotationKeepsWha
     writeFileBytes(QDir(folder()).filePath("说明.txt"), "备份\n");
     RecordingDialogs dialogs;
     setFixedDateTimeForTests(at(2026, 1, 20, 9, 0));
-    const QString manual = BackupController(data(), dialogs).backup(folder());
+    const QString manual = BackupController(data(), dialogs).backup(folder()).file;
     ASSERT_FALSE(manual.isEmpty()) << dialogs.texts().join('\n').toStdString();
 
     const QString ext = isPostgres() ? ".backup" : ".MDb";
@@ -184,6 +221,22 @@ TEST_P(AutoBackupTest, LastToCloseBacksUpIntoTheDefaultFolderAndRotationKeepsWha
         << backupsIn(folder()).join(' ').toStdString();
     EXPECT_EQ(intactRefusal(QDir(folder()).filePath("ZoDAVAvo202602061800" + ext)), "");
     EXPECT_EQ(backupHealth(db(), at(2026, 2, 6, 19, 0)).text, "上次备份：今天 18:00");
+}
+
+// With the clock moved back ten days, the backup just taken is the oldest
+// by its name; it stays, and the newest by name are kept with it.
+TEST_P(AutoBackupTest, RotationAfterTheClockWasMovedBackKeepsTheBackupJustTaken) {
+    configure([](AutoBackupSettings& s) {
+        s.keepDaily = 2;
+        s.keepMonthly = 0;
+    });
+    for (int day : {20, 21, 22})
+        ASSERT_EQ(closeAt(at(2026, 3, day)).outcome, AutoBackup::Outcome::Taken);
+    const AutoBackup::Result r = closeAt(at(2026, 3, 10));
+    ASSERT_EQ(r.outcome, AutoBackup::Outcome::Taken) << r.failure.toStdString();
+    const QString ext = isPostgres() ? ".backup" : ".MDb";
+    EXPECT_EQ(backupsIn(folder()), (QStringList{"ZoDAVAvo202603101800" + ext, "ZoDAVAvo202603211800" + ext,
+                                                "ZoDAVAvo202603221800" + ext}));
 }
 
 TEST_P(AutoBackupTest, WhoTakesTheBackupAtClose) {
@@ -239,7 +292,7 @@ TEST_P(AutoBackupTest, ARestoredAutomaticBackupDoesNotBlockTheNextOne) {
     ASSERT_EQ(first.outcome, AutoBackup::Outcome::Taken) << first.failure.toStdString();
     RecordingDialogs dialogs;
     dialogs.answer(true);
-    ASSERT_TRUE(BackupController(data(), dialogs).restore(first.file))
+    ASSERT_TRUE(BackupController(data(), dialogs).restore(first.file).ok())
         << dialogs.texts().join('\n').toStdString();
     const AutoBackup::Result next = closeAt(at(2026, 3, 10, 18, 30));
     EXPECT_EQ(next.outcome, AutoBackup::Outcome::Taken) << next.failure.toStdString();
@@ -335,6 +388,41 @@ TEST_P(AutoBackupTest, AFailedBackupRemovesNothingAndIsReported) {
 
 // Two workstations decide at the same moment; each has its own connection,
 // as two programs would.
+// A backup with rows committed in its WAL file by a program that was killed,
+// on a disk that is now read-only, with and without the -shm file (a pair
+// copied onto a read-only medium has none, and SQLite cannot make one
+// there): restore writes nothing there and brings every row.
+TEST_P(AutoBackupTest, RestoreFromAReadOnlyDiskBringsTheRowsInTheWalFile) {
+    if (isPostgres())
+        GTEST_SKIP() << "database files only";
+    for (const bool withShm : {true, false}) {
+        runSql(db(), "DELETE FROM Cust WHERE Cust_Name = '提交在WAL中'");
+        TinyDisk disk(64 * 1024 * 1024);
+        if (!disk.mounted())
+            GTEST_SKIP() << "cannot mount a file system here";
+        const StepResult base = verifiedBackup(data(), disk.path());
+        ASSERT_TRUE(base.ok()) << base.detail.toStdString();
+        QProcess writer;
+        writer.start(QDir(QCoreApplication::applicationDirPath()).filePath("maintenance_crash_helper"),
+                     {"write", base.file, "200"});
+        ASSERT_TRUE(writer.waitForReadyRead(60000)) << writer.readAllStandardError().toStdString();
+        ::kill(static_cast<pid_t>(writer.processId()), SIGKILL);
+        writer.waitForFinished();
+        ASSERT_GT(QFileInfo(base.file + "-wal").size(), 0);
+        if (!withShm) {
+            ASSERT_TRUE(QFile::remove(base.file + "-shm"));
+        }
+        ASSERT_TRUE(disk.makeReadOnly());
+
+        RecordingDialogs dialogs;
+        dialogs.answer(true);
+        EXPECT_TRUE(BackupController(data(), dialogs).restore(base.file).ok())
+            << withShm << dialogs.texts().join('\n').toStdString();
+        EXPECT_EQ(sqlScalar(db(), "SELECT count(*) FROM Cust WHERE Cust_Name = '提交在WAL中'").toInt(), 200)
+            << withShm;
+    }
+}
+
 TEST_P(AutoBackupTest, TwoWorkstationsAtOnceTakeOneBackup) {
     configure([](AutoBackupSettings& s) {
         s.daily = true;

@@ -85,6 +85,23 @@ qint64 fullRun(const QStringList& args) {
     return timer.elapsed();
 }
 
+// The files in folder and its "备份" folder that carry a backup's name (the
+// live database among them) and do not pass the integrity check: a kill may
+// leave scratch files, never a damaged file that looks like a backup.
+QStringList brokenBackups(const QString& folder) {
+    QStringList broken;
+    for (const QString& dir : {folder, QDir(folder).filePath("备份")}) {
+        for (const QString& name : QDir(dir).entryList({"ZoDAVAvo*"}, QDir::Files | QDir::Hidden)) {
+            if (name.endsWith("-wal") || name.endsWith("-shm") || name.endsWith("-journal"))
+                continue;
+            const DatabaseRecognition found = recogniseDatabaseFile(QDir(dir).filePath(name), true);
+            if (found.state != DatabaseState::Ours)
+                broken << name + ": " + found.refusal();
+        }
+    }
+    return broken;
+}
+
 void killAtRandomMoments(const QString& templateFolder,
                          const std::function<QStringList(const QString&)>& args, const QStringList& allowed) {
     QTemporaryDir probe;
@@ -102,6 +119,8 @@ void killAtRandomMoments(const QString& templateFolder,
         run.waitForFinished(10000);
         const QString held = whatItHolds(folder.path());
         EXPECT_TRUE(allowed.contains(held)) << "run " << i << ": " << held.toStdString();
+        const QStringList broken = brokenBackups(folder.path());
+        EXPECT_TRUE(broken.isEmpty()) << "run " << i << ": " << broken.join('\n').toStdString();
         ++outcomes[held];
     }
     for (auto it = outcomes.cbegin(); it != outcomes.cend(); ++it)
@@ -119,6 +138,7 @@ TEST(CrashDuringMaintenance, RestoreKilledAnywhereLeavesOldOrNewWhole) {
                             return QStringList{"restore", folder, backup};
                         },
                         {"old", "new"});
+    EXPECT_TRUE(brokenBackups(backups.path()).isEmpty());
 }
 
 TEST(CrashDuringMaintenance, CompactionKilledAnywhereLeavesTheDataWhole) {
@@ -158,6 +178,46 @@ TEST(CrashDuringMaintenance, AnotherProgramWithTheDatabaseOpenStopsRestoreAndCom
     holder.kill();
     holder.waitForFinished();
     EXPECT_EQ(whatItHolds(live.folder()), "old");
+}
+
+// The backup reads one snapshot: another program committing as fast as it
+// can neither makes it start over nor keeps it from finishing.
+TEST(CrashDuringMaintenance, ABackupFinishesWhileAnotherProgramCommitsAsFastAsItCan) {
+    TestDatabase live(Engine::Sqlite);
+    {
+        auto data = live.open();
+        Transaction tx(data->cntRemote());
+        for (int i = 0; i < 40000; ++i)
+            runSql(data->cntRemote(),
+                   "INSERT INTO Cust (Cust_No, Cust_Name, Remark) VALUES (:no, '旧', :remark)",
+                   {{"no", QString::number(100000 + i)}, {"remark", QString(100, u'料')}});
+        tx.commit();
+    }
+    QProcess churn;
+    churn.start(helper(), {"churn", live.folder()});
+    ASSERT_TRUE(churn.waitForReadyRead(20000));
+    QTemporaryDir out;
+    QProcess backup;
+    backup.start(helper(), {"backup", live.folder(), out.path()});
+    const bool finished = backup.waitForFinished(120000);
+    const QByteArray said = backup.readAllStandardOutput();
+    churn.kill();
+    churn.waitForFinished();
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(backup.exitCode(), 0) << said.toStdString() << backup.readAllStandardError().toStdString();
+    std::printf("  %s", said.constData());
+    const QStringList files = QDir(out.path()).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString();
+    const QString file = QDir(out.path()).filePath(files.first());
+    EXPECT_EQ(recogniseDatabaseFile(file, true).state, DatabaseState::Ours);
+    {
+        QSqlDatabase copy = QSqlDatabase::addDatabase("QSQLITE", "churned-backup");
+        copy.setDatabaseName(file);
+        ASSERT_TRUE(copy.open());
+        EXPECT_EQ(sqlScalar(copy, "SELECT count(*) FROM Cust WHERE Cust_Name = '旧'").toInt(), 40000);
+        copy.close();
+    }
+    QSqlDatabase::removeDatabase("churned-backup");
 }
 
 } // namespace

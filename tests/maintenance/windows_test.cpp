@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -250,6 +251,41 @@ TEST_F(MaintenanceWindowTest, QuittingTheLastProgramTakesTheBackup) {
     EXPECT_EQ(sqlScalar(data->cntRemote(), "SELECT count(*) FROM AutoBackupStation").toInt(), 0);
 }
 
+// The wait at the close can be skipped: the operator is told that no backup
+// was made, and the status bar of the next start will say why.
+TEST_F(MaintenanceWindowTest, SkippingTheBackupAtCloseWarnsThatNoneWasMade) {
+    loginAs("0001", "系统管理员");
+    MainWindow window(*context, security);
+    installAutoBackup(window);
+    auto* runner = window.findChild<AutoBackupRunner*>();
+    ASSERT_NE(runner, nullptr);
+    // As the note's "取消" does, before the thread has copied anything.
+    QObject::connect(runner, &AutoBackupRunner::backupStarted, runner, &AutoBackupRunner::cancel);
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    EXPECT_EQ(dialogs.texts(), QStringList{"退出时的自动备份已取消，本次没有备份数据。"});
+    EXPECT_TRUE(
+        QDir(QDir(database.folder()).filePath("备份")).entryList({"ZoDAVAvo*"}, QDir::Files).isEmpty());
+    EXPECT_TRUE(backupHealth(data->cntRemote(), currentDateTime()).warning);
+}
+
+// "取消" in the backup window's progress display stops the backup; nothing
+// is left in the folder and the message says so.
+TEST_F(MaintenanceWindowTest, CancelledBackupLeavesNothing) {
+    BackupWindow window(*context);
+    window.show();
+    QTemporaryDir folder;
+    window.folderBox()->setText(folder.path());
+    QTimer::singleShot(0, &window, [&window] {
+        auto* progress = window.findChild<QProgressDialog*>();
+        ASSERT_NE(progress, nullptr);
+        progress->cancel();
+    });
+    click(window, "备  份");
+    EXPECT_EQ(dialogs.texts(), QStringList{"备份已取消，当前数据没有改变"});
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
 // The daily backup is copied and checked on a thread of its own: the tick
 // returns at once, and the status bar tells of the backup when it is done.
 TEST_F(MaintenanceWindowTest, TheDailyBackupRunsBesideTheWindow) {
@@ -275,6 +311,39 @@ TEST_F(MaintenanceWindowTest, TheDailyBackupRunsBesideTheWindow) {
     runner->tick(); // done for today
     QTest::qWait(50);
     EXPECT_EQ(done.count(), 1);
+}
+
+// While the daily backup runs, the status bar says so, and a click on it
+// offers to cancel it; a cancelled backup is logged as a failure, so the
+// status bar then warns.
+TEST_F(MaintenanceWindowTest, TheDailyBackupIsCancelledFromTheStatusBar) {
+    loginAs("0001", "系统管理员");
+    MainWindow window(*context, security);
+    BackupStatusPanel* panel = installAutoBackup(window);
+    auto* runner = window.findChild<AutoBackupRunner*>();
+    ASSERT_NE(runner, nullptr);
+    AutoBackupSettings settings = loadAutoBackupSettings(data->cntRemote());
+    settings.daily = true;
+    settings.dailyAt = QTime(16, 0);
+    saveAutoBackupSettings(data->cntRemote(), settings);
+    window.show();
+
+    QString shownWhileRunning;
+    QObject::connect(runner, &AutoBackupRunner::backupStarted, panel, [&] {
+        shownWhileRunning = panel->text();
+        dialogs.answer(true);
+        QTest::mouseClick(panel, Qt::LeftButton);
+    });
+    QSignalSpy done(runner, &AutoBackupRunner::backupDone);
+    runner->tick();
+    ASSERT_TRUE(done.count() == 1 || done.wait(30000));
+    QTest::qWait(50);
+    EXPECT_EQ(shownWhileRunning, "正在自动备份数据……");
+    EXPECT_EQ(dialogs.texts(), QStringList{"正在自动备份数据，要取消吗？取消后本次没有备份数据。"});
+    EXPECT_TRUE(
+        QDir(QDir(database.folder()).filePath("备份")).entryList({"ZoDAVAvo*"}, QDir::Files).isEmpty());
+    EXPECT_TRUE(panel->warns());
+    EXPECT_TRUE(panel->accessibleName().contains("取消")) << panel->accessibleName().toStdString();
 }
 
 TEST_F(MaintenanceWindowTest, StatusBarClickNeedsTheBackupRight) {

@@ -4,9 +4,10 @@
 #include "core/errors.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
-#include <QProgressDialog>
 #include <QMouseEvent>
+#include <QProgressDialog>
 #include <QTimer>
 
 namespace qv {
@@ -31,6 +32,10 @@ BackupStatusPanel::BackupStatusPanel(AppContext& context, QWidget* parent)
 }
 
 void BackupStatusPanel::refresh() {
+    if (runner_ && runner_->running()) {
+        showRunning();
+        return;
+    }
     BackupHealth health;
     try {
         health = backupHealth(context_.data.cntRemote(), currentDateTime());
@@ -47,21 +52,51 @@ void BackupStatusPanel::refresh() {
                                  : QString());
 }
 
+void BackupStatusPanel::follow(AutoBackupRunner* runner) {
+    runner_ = runner;
+    connect(runner, &AutoBackupRunner::backupStarted, this, &BackupStatusPanel::showRunning);
+    connect(runner, &AutoBackupRunner::asideFinished, this, &BackupStatusPanel::refresh);
+}
+
+void BackupStatusPanel::showRunning() {
+    const QString text = QStringLiteral("正在自动备份数据……");
+    setText(text);
+    setAccessibleName(text);
+    setToolTip(text + QStringLiteral("\n单击可以取消本次备份"));
+    setStyleSheet(QString());
+}
+
 void BackupStatusPanel::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT clicked();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        if (runner_ && runner_->running()) {
+            if (context_.dialogs.AskYesNo(
+                    QStringLiteral("正在自动备份数据，要取消吗？取消后本次没有备份数据。"), kAppTitle))
+                runner_->cancel();
+        } else {
+            Q_EMIT clicked();
+        }
+    }
     QLabel::mouseReleaseEvent(event);
 }
 
 AutoBackupRunner::AutoBackupRunner(AppContext& context, QObject* parent)
-    : QObject(parent), link_(context.data.dataLink()), backup_(context.data), timer_(new QTimer(this)) {
+    : QObject(parent), context_(context), link_(context.data.dataLink()), backup_(context.data),
+      timer_(new QTimer(this)) {
     guarded([this] { backup_.checkIn(); });
     connect(timer_, &QTimer::timeout, this, &AutoBackupRunner::tick);
     timer_->start(kTickMs);
 }
 
 AutoBackupRunner::~AutoBackupRunner() {
+    cancel();
     finishAside();
+}
+
+void AutoBackupRunner::cancel() {
+    if (!cancel_)
+        return;
+    cancelAsked_ = true;
+    cancel_->cancel();
 }
 
 void AutoBackupRunner::guarded(const std::function<void()>& work) {
@@ -72,17 +107,22 @@ void AutoBackupRunner::guarded(const std::function<void()>& work) {
     }
 }
 
-void AutoBackupRunner::runAside(AutoBackup::Result (AutoBackup::*work)()) {
+void AutoBackupRunner::runAside(Work work) {
     finishAside();
     asideDone_ = false;
+    asideResult_ = {};
+    cancelAsked_ = false;
+    cancel_ = std::make_shared<CancelFlag>();
     const QString station = backup_.workstation();
-    aside_ = std::thread([this, work, station, link = link_] {
+    Q_EMIT backupStarted();
+    aside_ = std::thread([this, work, station, link = link_, flag = cancel_] {
         AutoBackup::Result r;
         guarded([&] {
             DmData data(link, QStringLiteral("autobackup-") + station);
             AutoBackup aside(data, station);
-            r = (aside.*work)();
+            r = (aside.*work)(StepControl{{}, flag->check(), QDeadlineTimer::Forever});
         });
+        asideResult_ = r;
         asideDone_ = true;
         // The destructor waits for this thread, so the runner is still there.
         QMetaObject::invokeMethod(
@@ -113,19 +153,27 @@ void AutoBackupRunner::tick() {
 void AutoBackupRunner::closing() {
     timer_->stop();
     finishAside();
+    QString folder;
+    guarded([&] { folder = autoBackupFolder(link_, loadAutoBackupSettings(context_.data.cntRemote())); });
     runAside(&AutoBackup::closing);
     // The windows are gone; without a word the program would seem to hang
-    // in the task list.
-    QProgressDialog note(QStringLiteral("正在自动备份数据，请稍候……"), QString(), 0, 0);
+    // in the task list. The note says what it waits for, and its "取消"
+    // lets the operator leave without the backup.
+    QProgressDialog note(QStringLiteral("正在进行退出时的自动备份，把数据备份到“%1”，请稍候……\n"
+                                        "单击“取消”可以不备份而直接退出。")
+                             .arg(QDir::toNativeSeparators(folder)),
+                         QStringLiteral("取消"), 0, 0);
     note.setWindowTitle(QStringLiteral("自动备份"));
     note.setMinimumDuration(500);
     note.setValue(0); // starts the clock that shows the note
     QEventLoop loop;
     connect(this, &AutoBackupRunner::asideFinished, &loop, &QEventLoop::quit);
+    connect(&note, &QProgressDialog::canceled, &loop, [this] { cancel(); });
     if (busy())
         loop.exec();
     finishAside();
+    if (cancelAsked_ && asideResult_.outcome == AutoBackup::Outcome::Failed)
+        context_.dialogs.ShowWarning(QStringLiteral("退出时的自动备份已取消，本次没有备份数据。"));
 }
-
 
 } // namespace qv

@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QObject>
+#include <QPointer>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -13,9 +14,11 @@ class QTimer;
 
 namespace qv {
 
+class AutoBackupRunner;
 
 // The status bar's word on the backups: the age of the last good one, or in
-// red why there is none to rely on. A click opens the backup window.
+// red why there is none to rely on. A click opens the backup window; while
+// an automatic backup runs, the panel says so and a click offers to cancel it.
 class BackupStatusPanel : public QLabel {
     Q_OBJECT
 public:
@@ -23,6 +26,8 @@ public:
 
     void refresh();
     bool warns() const { return warning_; }
+    // Tells of the backups runner takes while they run.
+    void follow(AutoBackupRunner* runner);
 
 Q_SIGNALS:
     void clicked();
@@ -31,15 +36,20 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void showRunning();
+
     AppContext& context_;
     bool warning_ = false;
+    QPointer<AutoBackupRunner> runner_;
 };
 
 // Runs the automatic backups of this program: checks in at start, ticks each
 // minute (the daily backup), and takes the backup at the close when it is the
 // last workstation. Copying and checking a large database takes a while, so
 // the backup itself runs on a thread of its own with its own connection: the
-// windows go on answering, and at the close a note says what is going on.
+// windows go on answering, and at the close a note says what is going on and
+// lets the operator skip the backup. Every backup has a time limit, and
+// cancel() stops the one running.
 class AutoBackupRunner : public QObject {
     Q_OBJECT
 public:
@@ -49,25 +59,35 @@ public:
     AutoBackup& engine() { return backup_; }
     void tick();
     void closing();
+    // A backup is being taken on the thread aside.
+    bool running() const { return busy(); }
+    // Stops the backup being taken; it is logged as failed.
+    void cancel();
 
 Q_SIGNALS:
+    void backupStarted();
     void backupDone();
     void asideFinished();
 
 private:
+    using Work = AutoBackup::Result (AutoBackup::*)(const StepControl&);
     // Errors of the database are noted, not shown: nobody asked for this
     // work, and the status bar tells what matters.
     void guarded(const std::function<void()>& work);
-    void runAside(AutoBackup::Result (AutoBackup::*work)());
-    bool busy() const { return aside_.joinable() && !asideDone_; }
+    void runAside(Work work);
+    // From the start of runAside until the thread has its result.
+    bool busy() const { return !asideDone_; }
     void finishAside();
 
+    AppContext& context_;
     DataLink link_;
     AutoBackup backup_;
     QTimer* timer_ = nullptr;
     std::thread aside_;
     std::atomic<bool> asideDone_{true};
+    std::shared_ptr<CancelFlag> cancel_;
+    bool cancelAsked_ = false;
+    AutoBackup::Result asideResult_; // written by the thread before asideDone_
 };
-
 
 } // namespace qv

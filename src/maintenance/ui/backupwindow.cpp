@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace qv {
 
@@ -104,19 +105,33 @@ void BackupWindow::listFiles() {
     files_->addItems(dir.entryList(QDir::Files, QDir::Name));
 }
 
-// A progress dialog, made when the copy reports its first pages and shown
-// only when the copy takes a while; it keeps the window painting meanwhile.
-CopyProgress BackupWindow::progressDisplay(const QString& label) {
-    return [this, label](qint64 done, qint64 total) {
+// The dialog is made when the step first reports or asks, after the
+// questions, and shows only when the step takes a while. Meanwhile the
+// step's calls keep the windows painting, and the dialog, modal to the whole
+// program, is the only thing that takes a click: its "取消". At 100 % it
+// closes, before the step's message.
+StepControl BackupWindow::startProgress(const QString& label) {
+    finishProgress();
+    const auto display = [this, label]() -> QProgressDialog* {
         if (!progress_) {
-            progress_ = new QProgressDialog(label, QString(), 0, 100, this);
+            progress_ = new QProgressDialog(label, QStringLiteral("取消"), 0, 100, this);
             progress_->setWindowTitle(windowTitle());
-            progress_->setWindowModality(Qt::WindowModal);
+            progress_->setWindowModality(Qt::ApplicationModal);
             progress_->setMinimumDuration(300);
+            progress_->setValue(0);
         }
-        progress_->setValue(total > 0 ? static_cast<int>(done * 100 / total) : 100);
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return progress_;
     };
+    StepControl control;
+    control.progress = [display](qint64 done, qint64 total) {
+        display()->setValue(total > 0 ? static_cast<int>(std::min(done, total) * 100 / total) : 100);
+    };
+    control.cancel = [this, display] {
+        QProgressDialog* dialog = display();
+        QApplication::processEvents();
+        return progress_ == dialog && dialog->wasCanceled();
+    };
+    return control;
 }
 
 void BackupWindow::finishProgress() {
@@ -126,7 +141,7 @@ void BackupWindow::finishProgress() {
 void BackupWindow::backup() {
     const QString folder = QDir::fromNativeSeparators(folder_->text().trimmed());
     setEnabled(false);
-    controller_.backup(folder, progressDisplay(QStringLiteral("正在备份...")));
+    controller_.backup(folder, startProgress(QStringLiteral("正在备份...")));
     finishProgress();
     setEnabled(true);
     listFiles();
@@ -138,7 +153,7 @@ void BackupWindow::restore() {
     if (file.isEmpty())
         return;
     setEnabled(false);
-    controller_.restore(file, progressDisplay(QStringLiteral("正在恢复...")));
+    controller_.restore(file, startProgress(QStringLiteral("正在恢复...")));
     finishProgress();
     setEnabled(true);
 }

@@ -35,7 +35,9 @@ private:
     void listFiles();
     void backup();
     void restore();
-    CopyProgress progressDisplay(const QString& label);
+    // A progress display with "取消" for one step, and what the step is
+    // given to report to it and ask it.
+    StepControl startProgress(const QString& label);
     void finishProgress();
 
     BackupController controller_;
