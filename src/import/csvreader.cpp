@@ -32,6 +32,17 @@ bool looksLikeUtf8(const QByteArray& sample, bool complete) {
     return !decoder.hasError() && decoded.size() >= 0;
 }
 
+// A spreadsheet program saves a cell holding an error value as the error's
+// text; as a name or a code it would pass for one.
+bool isErrorValue(const QString& text) {
+    static const QStringList errors = {QStringLiteral("#NULL!"),  QStringLiteral("#DIV/0!"),
+                                       QStringLiteral("#VALUE!"), QStringLiteral("#REF!"),
+                                       QStringLiteral("#NAME?"),  QStringLiteral("#NUM!"),
+                                       QStringLiteral("#N/A"),    QStringLiteral("#SPILL!"),
+                                       QStringLiteral("#CALC!"),  QStringLiteral("#GETTING_DATA")};
+    return errors.contains(text.trimmed());
+}
+
 } // namespace
 
 void readCsv(const QString& path, SheetCollector& out) {
@@ -66,7 +77,11 @@ void readCsv(const QString& path, SheetCollector& out) {
     };
     auto endRow = [&] {
         endField();
-        out.add(rowStart, cells);
+        SheetRow row{rowStart, cells, {}, {}};
+        for (int c = 0; c < cells.size(); ++c)
+            if (isErrorValue(cells[c]))
+                row.faults.insert(c, errorValueFault(cells[c].trimmed()));
+        out.add(std::move(row));
         cells.clear();
         rowStart = rowNumber;
     };

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 
 namespace qv::import {
 
@@ -116,6 +117,10 @@ QList<int> matchColumns(const ImportKindDef& def, const QStringList& header, QSt
     return fileColumn;
 }
 
+bool isNumeric(FieldType type) {
+    return type == FieldType::Number || type == FieldType::Money || type == FieldType::Quantity;
+}
+
 class Checker {
 public:
     Checker(const QSqlDatabase& db, ImportKind kind, const ImportOptions& options)
@@ -129,7 +134,7 @@ public:
         // never repeats one typed further down.
         if (codeField >= 0 && plan.hasField(codeField)) {
             for (const SheetRow& row : sheet.rows) {
-                const QString code = row.cells.value(plan.fileColumn[codeField]).trimmed();
+                const QString code = row.text(plan.fileColumn[codeField]).trimmed();
                 if (!code.isEmpty()) {
                     codes_.take(code);
                     nodeCodes_.take(code);
@@ -149,13 +154,37 @@ private:
     PreviewRow check(const SheetRow& row) {
         PreviewRow r;
         r.rowNumber = row.number;
-        for (int i = 0; i < def_.fields.size(); ++i)
-            r.values << (plan_->hasField(i) ? row.cells.value(plan_->fileColumn[i]).trimmed() : QString());
+        QList<RowProblem> faults;
+        for (int i = 0; i < def_.fields.size(); ++i) {
+            if (!plan_->hasField(i)) {
+                r.values << QString();
+                continue;
+            }
+            const int column = plan_->fileColumn[i];
+            // Text takes what the sheet shows ("000123"), a number its value.
+            r.values
+                << (isNumeric(def_.fields[i].type) ? row.cells.value(column) : row.text(column)).trimmed();
+            if (row.faults.contains(column))
+                faults.append({def_.fields[i].caption, row.faults.value(column)});
+        }
         r.out = QVariantList(def_.fields.size());
         if (def_.kind == ImportKind::OpeningStock)
             checkStockRow(r);
         else
             checkCodeRow(r);
+        // A cell without a value is the problem of its column; what the other
+        // checks made of its text is beside the point. A skipped row is not
+        // written, unless its code itself cannot be read.
+        const QString codeCaption = def_.codeField() >= 0 ? def_.fields[def_.codeField()].caption : QString();
+        faults.removeIf(
+            [&](const RowProblem& f) { return r.action == RowAction::Skip && f.column != codeCaption; });
+        if (!faults.isEmpty()) {
+            r.problems.removeIf([&](const RowProblem& p) {
+                return std::any_of(faults.begin(), faults.end(),
+                                   [&](const RowProblem& f) { return f.column == p.column; });
+            });
+            r.problems = faults + r.problems;
+        }
         if (!r.problems.isEmpty())
             r.action = RowAction::Error;
         switch (r.action) {

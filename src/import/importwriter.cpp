@@ -20,11 +20,13 @@ public:
         if (!query_.prepare(sql_))
             raiseSqlError(query_.lastError(), sql_);
     }
-    void run(const QVariantList& values) {
+    // The rows the statement changed.
+    int run(const QVariantList& values) {
         for (qsizetype i = 0; i < values.size(); ++i)
             query_.bindValue(int(i), bindable(values[i]));
         if (!query_.exec())
             raiseSqlError(query_.lastError(), sql_);
+        return query_.numRowsAffected();
     }
 
 private:
@@ -44,6 +46,15 @@ QString marks(qsizetype n) {
     for (qsizetype i = 0; i < n; ++i)
         list << QStringLiteral("?");
     return list.join(u',');
+}
+
+// At most a screenful of items, then how many more.
+QString listed(const QStringList& items) {
+    constexpr int kShown = 20;
+    QString text = items.mid(0, kShown).join(QStringLiteral("、"));
+    if (items.size() > kShown)
+        text += QStringLiteral(" 等%1项").arg(items.size());
+    return text;
 }
 
 class Writer {
@@ -82,6 +93,7 @@ public:
                 sets << columns[i] + " = COALESCE(?, " + columns[i] + ")";
         Prepared update(db_, "UPDATE " + def_.table + " SET " + sets.join(QStringLiteral(", ")) + " WHERE " +
                                  codeColumn + " = ?");
+        QStringList vanished;
         for (const PreviewRow& row : plan_.rows) {
             if (row.action == RowAction::Add) {
                 insert.run(row.out);
@@ -90,13 +102,35 @@ public:
                 QVariantList values = row.out;
                 const QVariant code = values.takeAt(codeField);
                 values << code;
-                update.run(values);
+                // Another workstation may have deleted the code since the check.
+                if (update.run(values) == 0)
+                    vanished << QStringLiteral("第%1行 %2").arg(row.rowNumber).arg(code.toString());
                 ++result.updated;
             } else {
                 ++result.skipped;
             }
             tick();
         }
+        if (!vanished.isEmpty())
+            throw ImportError(QStringLiteral("以下要更新的%1已不存在（可能已被其他工作站删除）：%2。"
+                                             "导入没有进行，没有写入任何数据；请重新选择文件，检查后再导入。")
+                                  .arg(def_.title, listed(vanished)));
+    }
+
+    // Opening stock enters once: a second import would count every quantity twice.
+    void refuseRepeatedOpeningStock() {
+        QSqlQuery bills = runSql(db_,
+                                 QStringLiteral("SELECT BillNo FROM CRBillM WHERE Remark = :remark "
+                                                "AND substr(BillNo, 1, 2) = 'RK' ORDER BY BillNo"),
+                                 {{QStringLiteral("remark"), kOpeningStockRemark}});
+        QStringList found;
+        while (bills.next())
+            found << bills.value(0).toString();
+        if (!found.isEmpty())
+            throw ImportError(QStringLiteral("期初库存已经导入过：产品进仓单%1还在，再导入一次会重复入库。"
+                                             "要重新导入，请先删除这些单据（已记帐的先取消记帐）。"
+                                             "没有写入任何数据。")
+                                  .arg(listed(found)));
     }
 
     void writeOpeningStock(ImportResult& result, const QString& operatorId, const QString& operatorName,
@@ -126,6 +160,7 @@ public:
         const int qtyField = def_.fieldOf(FieldType::Quantity);
         const int costField = def_.fieldOfColumn(QStringLiteral("AvgPrice"));
         const int remarkField = def_.fieldOfColumn(QStringLiteral("Remark"));
+        refuseRepeatedOpeningStock();
         for (const QString& stock : warehouses) {
             // Drawn inside the transaction, so the bills of this import count.
             const QString billNo = MakeBillNo(db_, QStringLiteral("CRBillM"), QStringLiteral("RK"),

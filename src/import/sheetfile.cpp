@@ -7,8 +7,10 @@ namespace qv::import {
 
 namespace {
 
-bool isBlank(const QStringList& cells) {
-    for (const QString& c : cells)
+bool isBlank(const SheetRow& row) {
+    if (!row.faults.isEmpty())
+        return false;
+    for (const QString& c : row.cells)
         if (!c.trimmed().isEmpty())
             return false;
     return true;
@@ -33,14 +35,35 @@ Format formatOf(const QString& path) {
 
 } // namespace
 
-void SheetCollector::add(int number, QStringList cells, bool keepEmpty) {
-    if (!keepEmpty && isBlank(cells))
+QString errorValueFault(const QString& error) {
+    return QStringLiteral("公式错误 %1").arg(error).trimmed();
+}
+
+QString uncomputedFormulaFault() {
+    return QStringLiteral("公式没有计算结果，请在Excel中打开文件、保存后再导入");
+}
+
+void putNumberCell(SheetRow& row, int column, double value, const NumberFormat& format, bool date1904) {
+    QString text;
+    if (format.isDate())
+        text = serialDateText(value, date1904);
+    if (text.isEmpty())
+        text = generalNumberText(value);
+    row.cells[column] = text;
+    if (const std::optional<QString> shown = format.show(value, date1904); shown && *shown != text)
+        row.shown.insert(column, *shown);
+    else
+        row.shown.remove(column);
+}
+
+void SheetCollector::add(SheetRow row, bool keepEmpty) {
+    if (!keepEmpty && isBlank(row))
         return;
     // The header row plus the data rows.
     if (rows_.size() > max_)
         throw ImportError(
             QStringLiteral("文件的数据超过%1行，请分成几个不超过%1行的文件分别导入。").arg(max_));
-    rows_.append({number, std::move(cells)});
+    rows_.append(std::move(row));
 }
 
 void SheetCollector::report(qint64 done, qint64 total) {
@@ -49,7 +72,7 @@ void SheetCollector::report(qint64 done, qint64 total) {
 }
 
 Sheet SheetCollector::finish() {
-    rows_.removeIf([](const SheetRow& r) { return isBlank(r.cells); });
+    rows_.removeIf([](const SheetRow& r) { return isBlank(r); });
     if (rows_.isEmpty())
         throw ImportError(QStringLiteral("工作表是空的，没有可导入的数据。"));
     Sheet sheet;

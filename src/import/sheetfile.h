@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/errors.h"
+#include "import/numberformat.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -29,17 +31,37 @@ using Progress = std::function<bool(qint64 done, qint64 total)>;
 struct SheetRow {
     int number = 0; // the row number the spreadsheet shows, from 1
     QStringList cells;
+    // Number cells whose number format shows them otherwise than `cells` holds
+    // them ("000123" for 123, "2024年3月5日" for a date): what the sheet shows,
+    // which text columns take.
+    QHash<int, QString> shown;
+    // Cells that hold no value to import, with the reason ("公式错误 #N/A",
+    // a formula the writing program never computed).
+    QHash<int, QString> faults;
+
+    QString text(int column) const { return shown.value(column, cells.value(column)); }
 };
 
 // The first worksheet of a file: its first non-empty row as the captions, the
 // non-empty rows below it. Every value is text: numbers as the spreadsheet
-// holds them (at most 15 significant digits), dates as "yyyy-MM-dd", formulas
-// by their last computed value. Values are not trimmed here.
+// holds them (at most 15 significant digits, whole numbers without exponent),
+// dates as "yyyy-MM-dd" (the workbook's 1900 or 1904 date system), formulas
+// by their last computed value, an error value by its text with the fault
+// noted. Values are not trimmed here.
 struct Sheet {
     QStringList header;
     int headerRow = 0;
     QList<SheetRow> rows;
 };
+
+// The fault of a cell holding an error value ("#N/A", "#REF!").
+QString errorValueFault(const QString& error);
+// The fault of a formula cell whose result the file does not hold.
+QString uncomputedFormulaFault();
+
+// A number cell: its value as text (a date as "yyyy-MM-dd"), and what the
+// sheet shows when the cell's format shows it otherwise.
+void putNumberCell(SheetRow& row, int column, double value, const NumberFormat& format, bool date1904);
 
 // More data rows than this refuse the file: the preview keeps every row, so a
 // limit keeps the memory bounded; the rows past it are never held.
@@ -55,8 +77,8 @@ Sheet readSheet(const QString& path, const Progress& progress = {}, int maxDataR
 class SheetCollector {
 public:
     SheetCollector(const Progress& progress, int maxDataRows) : progress_(progress), max_(maxDataRows) {}
-    // Empty rows (every cell blank) are dropped unless keepEmpty.
-    void add(int number, QStringList cells, bool keepEmpty = false);
+    // Empty rows (every cell blank, no fault) are dropped unless keepEmpty.
+    void add(SheetRow row, bool keepEmpty = false);
     void report(qint64 done, qint64 total);
     // Drops rows that are empty after late filling, splits off the header.
     Sheet finish();

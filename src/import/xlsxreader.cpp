@@ -1,6 +1,7 @@
 #include "import/sheetfile.h"
 
-#include <QDate>
+#include "import/numberformat.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -136,32 +137,27 @@ int rowOfRef(const QString& ref) {
     return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
-bool isDateFormat(int id, const QString& code) {
-    if ((id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58))
-        return true;
-    if (code.isEmpty())
-        return false;
-    QString plain = code;
-    plain.remove(QRegularExpression(QStringLiteral("\"[^\"]*\"|\\[[^\\]]*\\]|\\\\.")));
-    plain = plain.toLower();
-    return plain.contains(u'y') || plain.contains(u'd');
-}
-
 struct Workbook {
     QString sheet;
     QString sharedStrings;
     QString styles;
+    bool date1904 = false;
 };
 
 Workbook locateParts(const Package& zip, const QString& path) {
     QString firstId;
     QString otherId;
+    bool date1904 = false;
     {
         Entry book(zip, QStringLiteral("xl/workbook.xml"));
         if (!book.ok())
             throw ImportError(notAWorkbook(path));
         while (!book.xml.atEnd()) {
             book.xml.readNext();
+            if (book.xml.isStartElement() && book.xml.name() == u"workbookPr") {
+                const QString flag = attribute(book.xml, u"date1904");
+                date1904 = flag == u"1" || flag.compare(u"true", Qt::CaseInsensitive) == 0;
+            }
             if (!book.xml.isStartElement() || book.xml.name() != u"sheet")
                 continue;
             QString id;
@@ -179,7 +175,8 @@ Workbook locateParts(const Package& zip, const QString& path) {
     }
     if (firstId.isEmpty())
         firstId = otherId;
-    Workbook parts{QString(), QStringLiteral("xl/sharedStrings.xml"), QStringLiteral("xl/styles.xml")};
+    Workbook parts{QString(), QStringLiteral("xl/sharedStrings.xml"), QStringLiteral("xl/styles.xml"),
+                   date1904};
     Entry rels(zip, QStringLiteral("xl/_rels/workbook.xml.rels"));
     if (!rels.ok())
         throw ImportError(notAWorkbook(path));
@@ -201,9 +198,9 @@ Workbook locateParts(const Package& zip, const QString& path) {
     return parts;
 }
 
-// For every cell style: does it show the number as a date?
-QList<bool> dateStyles(const Package& zip, const QString& name) {
-    QList<bool> styles;
+// The number format of every cell style.
+QList<NumberFormat> cellFormats(const Package& zip, const QString& name) {
+    QList<NumberFormat> styles;
     Entry entry(zip, name);
     if (!entry.ok())
         return styles;
@@ -219,29 +216,13 @@ QList<bool> dateStyles(const Package& zip, const QString& name) {
                 inCellXfs = true;
             else if (inCellXfs && xml.name() == u"xf") {
                 const int id = attribute(xml, u"numFmtId").toInt();
-                styles << isDateFormat(id, codes.value(id));
+                styles << NumberFormat::builtIn(id, codes.value(id));
             }
         } else if (xml.isEndElement() && xml.name() == u"cellXfs") {
             inCellXfs = false;
         }
     }
     return styles;
-}
-
-QString numberText(const QString& raw) {
-    bool ok = false;
-    const double value = raw.toDouble(&ok);
-    return ok ? QString::number(value, 'g', 15) : raw;
-}
-
-QString dateText(const QString& raw) {
-    bool ok = false;
-    const double serial = raw.toDouble(&ok);
-    if (!ok)
-        return raw;
-    // Serial 60 is the 29 February 1900 that never was; 1900-03-01 is 61.
-    const QDate base(1899, 12, 30);
-    return base.addDays(static_cast<qint64>(serial)).toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 // A shared string the sheet refers to, filled in after the sheet was read.
@@ -258,7 +239,7 @@ void readXlsx(const QString& path, SheetCollector& out) {
     if (!zip.ok())
         throw ImportError(notAWorkbook(path));
     const Workbook parts = locateParts(zip, path);
-    const QList<bool> dates = dateStyles(zip, parts.styles);
+    const QList<NumberFormat> formats = cellFormats(zip, parts.styles);
 
     QList<Pending> pending;
     QStringList merged;
@@ -269,12 +250,14 @@ void readXlsx(const QString& path, SheetCollector& out) {
         QXmlStreamReader& xml = sheet.xml;
         qint64 expectedRows = 0;
         int rowNumber = 0;
-        QStringList cells;
+        SheetRow row;
+        QStringList& cells = row.cells;
         bool inRow = false;
         auto finishRow = [&] {
             const qsizetype before = out.rows().size();
             const bool hasPending = !pending.isEmpty() && pending.last().row == -1;
-            out.add(rowNumber, cells, hasPending);
+            row.number = rowNumber;
+            out.add(row, hasPending);
             if (hasPending) {
                 for (qsizetype i = pending.size() - 1; i >= 0 && pending[i].row == -1; --i)
                     pending[i].row = before;
@@ -292,6 +275,8 @@ void readXlsx(const QString& path, SheetCollector& out) {
                     const int r = attribute(xml, u"r").toInt();
                     rowNumber = r > 0 ? r : rowNumber + 1;
                     cells.clear();
+                    row.shown.clear();
+                    row.faults.clear();
                     inRow = true;
                 } else if (name == u"c" && inRow) {
                     const QString ref = attribute(xml, u"r");
@@ -301,12 +286,18 @@ void readXlsx(const QString& path, SheetCollector& out) {
                     QString value;
                     QString inlineText;
                     bool hasInline = false;
+                    bool hasValue = false;
+                    bool hasFormula = false;
                     while (!xml.atEnd()) {
                         xml.readNext();
                         if (xml.isStartElement()) {
-                            if (xml.name() == u"v")
+                            if (xml.name() == u"v") {
                                 value = xml.readElementText();
-                            else if (xml.name() == u"is") {
+                                hasValue = true;
+                            } else if (xml.name() == u"f") {
+                                hasFormula = true;
+                                xml.skipCurrentElement();
+                            } else if (xml.name() == u"is") {
                                 inlineText = richText(xml);
                                 hasInline = true;
                             } else
@@ -326,13 +317,24 @@ void readXlsx(const QString& path, SheetCollector& out) {
                             pending.append({-1, column, index});
                     } else if (type == u"inlineStr" || hasInline) {
                         cells[column] = inlineText;
-                    } else if (type == u"str" || type == u"e") {
+                    } else if (hasFormula && !hasValue) {
+                        // Written by a program that leaves the computing to the
+                        // spreadsheet: blank here would pass for a value.
+                        row.faults.insert(column, uncomputedFormulaFault());
+                    } else if (type == u"e") {
+                        cells[column] = value;
+                        row.faults.insert(column, errorValueFault(value));
+                    } else if (type == u"str") {
                         cells[column] = value;
                     } else if (type == u"b") {
                         cells[column] = value == u"1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
                     } else if (!value.isEmpty()) {
-                        cells[column] =
-                            style < dates.size() && dates[style] ? dateText(value) : numberText(value);
+                        bool ok = false;
+                        const double number = value.toDouble(&ok);
+                        if (ok)
+                            putNumberCell(row, column, number, formats.value(style), parts.date1904);
+                        else
+                            cells[column] = value;
                     }
                 } else if (name == u"mergeCell") {
                     merged << attribute(xml, u"ref");

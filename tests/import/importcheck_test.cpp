@@ -112,6 +112,21 @@ TEST_P(ImportCheckTest, OpeningStockChecksWarehouseGoodsAndQuantity) {
     EXPECT_DOUBLE_EQ(p.rows[1].out[2].toDouble(), 1000);
 }
 
+TEST_P(ImportCheckTest, AnErrorValueMattersOnlyWhereItWouldBeWritten) {
+    runSql(db(), "INSERT INTO goods (Goods_no, Goods_name, GoodsType_no) VALUES ('G1', '甲', '0002')");
+    const QString file = textFile("errors.csv", "货品编码,货品名称,货品类别,销售价,颜色\n"
+                                                "G1,甲,0002,#N/A,红\n"  // skipped: not written
+                                                "G2,乙,0002,5,#REF!\n"  // an ignored column
+                                                "#N/A,丙,0002,5,蓝\n"); // the code itself
+    const import::ImportPlan skip = plan(ImportKind::Goods, file);
+    EXPECT_EQ(problemsOf(skip), QStringList({"第4行 货品编码：公式错误 #N/A"}));
+    EXPECT_EQ(skip.skipped, 1);
+    EXPECT_EQ(skip.added, 1);
+    // Updated, the row would write the price.
+    EXPECT_EQ(problemsOf(plan(ImportKind::Goods, file, true)),
+              QStringList({"第2行 销售价：公式错误 #N/A", "第4行 货品编码：公式错误 #N/A"}));
+}
+
 QV_INSTANTIATE_FOR_ENGINES(ImportCheckTest);
 
 } // namespace

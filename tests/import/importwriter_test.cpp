@@ -158,6 +158,52 @@ TEST_P(ImportWriterTest, CancelAndErrorsLeaveNothing) {
     EXPECT_EQ(count("goods"), 1000);
 }
 
+TEST_P(ImportWriterTest, UpdateOfACodeDeletedSinceTheCheckRefusesTheWholeImport) {
+    runSql(db(), "INSERT INTO goods (Goods_no, Goods_name, GoodsType_no) VALUES ('G1', '甲', '0002'), "
+                 "('G2', '乙', '0002'), ('G3', '丙', '0002')");
+    const QString file =
+        xlsx("upd.xlsx", {"货品编码", "货品名称", "货品类别"},
+             {{"G1", "新甲", "0002"}, {"G2", "新乙", "0002"}, {"G3", "新丙", "0002"}, {"G4", "丁", "0002"}});
+    const import::ImportPlan p = plan(ImportKind::Goods, file, true);
+    ASSERT_EQ(p.updated, 3);
+    // Another workstation deletes two of the codes after the preview.
+    runSql(db(), "DELETE FROM goods WHERE Goods_no IN ('G2', 'G3')");
+    const QStringList before = dump("goods", "Goods_no");
+    try {
+        write(p);
+        FAIL() << "rows whose code vanished were counted as updated";
+    } catch (const import::ImportError& e) {
+        EXPECT_EQ(e.message(), "以下要更新的货品档案已不存在（可能已被其他工作站删除）：第3行 G2、第4行 G3。"
+                               "导入没有进行，没有写入任何数据；请重新选择文件，检查后再导入。");
+    }
+    EXPECT_EQ(dump("goods", "Goods_no"), before);
+}
+
+TEST_P(ImportWriterTest, OpeningStockIsRefusedWhileTheBillsOfAnEarlierImportAreThere) {
+    runSql(db(),
+           "INSERT INTO goods (Goods_no, Goods_name, GoodsType_no, Price) VALUES ('A1', '甲', '0002', 9)");
+    const QString file = xlsx("stock.xlsx", {"仓库", "货品编码", "数量", "成本价"},
+                              {{"0001", "A1", "5", "2"}, {"0002", "A1", "1", "2"}}, {0, 1});
+    const import::ImportPlan p = plan(ImportKind::OpeningStock, file);
+    ASSERT_EQ(write(p).bills.size(), 2);
+    const QStringList bills = dump("CRBillM", "BillNo") + dump("CRBillD", "BillNo, Goods_no");
+
+    try {
+        write(p);
+        FAIL() << "opening stock was imported twice";
+    } catch (const import::ImportError& e) {
+        EXPECT_EQ(e.message(), "期初库存已经导入过：产品进仓单RK2026030500010001、RK2026030500010002还在，"
+                               "再导入一次会重复入库。要重新导入，请先删除这些单据（已记帐的先取消记帐）。"
+                               "没有写入任何数据。");
+    }
+    EXPECT_EQ(dump("CRBillM", "BillNo") + dump("CRBillD", "BillNo, Goods_no"), bills);
+
+    // Once the operator has deleted them, the stock can be imported again.
+    runSql(db(), "DELETE FROM CRBillD");
+    runSql(db(), "DELETE FROM CRBillM");
+    EXPECT_EQ(write(p).bills.size(), 2);
+}
+
 QV_INSTANTIATE_FOR_ENGINES(ImportWriterTest);
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "import_fixture.h"
 
+#include "import/biffcells.h"
 #include "import/sheetfile.h"
 
 #include <QFile>
@@ -82,6 +83,9 @@ TEST_F(SheetFileTest, XlsAndCsvInBothEncodings) {
     EXPECT_EQ(rowTexts(readSheet(fixturePath("goods.xls"))),
               QStringList({"1:货品编码|货品名称|单位|货品类别|销售价", "2:X001|扳手|把|五金/手动工具|12.5",
                            "3:X002|螺丝刀|个|0002|8", "4:X003||个|0002|abc"}));
+    // The small workbook's stream sits in the compound file's mini stream;
+    // formula results and formats are read from it as from a large one.
+    EXPECT_TRUE(import::readBiffSheet(fixturePath("goods.xls"), "货品").has_value());
     const QStringList csv = {"1:货品编码|货品名称|单位|货品类别|销售价|备注",
                              "2:C001|钳子, 尖嘴|把|五金/手动工具|1,234.50|说明\"引号\"",
                              "3:C002|卷尺|个|0002|6|"};
