@@ -21,17 +21,6 @@ const QString kNotABackup = QStringLiteral("不是有效的备份数据文件，
 const QString kRestoreQuestion = QStringLiteral("恢复将用所选备份覆盖当前的全部数据，确定吗？");
 const QString kCompactFailed = QStringLiteral("压缩失败");
 
-QString serverSessionsRefusal(const QSqlDatabase& db) {
-    const int others =
-        sqlScalar(db, "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
-                      "AND pid <> pg_backend_pid()")
-            .toInt();
-    return others > 0 ? QStringLiteral("其他工作站或窗口正在使用数据库（%1 个连接），请让其他人员退出系统、"
-                                       "关闭其他窗口后再执行")
-                            .arg(others)
-                      : QString();
-}
-
 } // namespace
 
 BackupController::BackupController(DmData& data, Dialogs& dialogs) : data_(data), dialogs_(dialogs) {}
@@ -41,7 +30,10 @@ bool BackupController::isServer() const {
 }
 
 QString BackupController::safetyFolder() const {
-    return isServer() ? GetAppPath() : QFileInfo(data_.dataLink().databasePath).absolutePath();
+    // The program folder of an installation is read-only: a server's safety
+    // copy goes where the automatic backups go.
+    return isServer() ? autoBackupFolder(data_.dataLink(), loadAutoBackupSettings(data_.cntRemote()))
+                      : QFileInfo(data_.dataLink().databasePath).absolutePath();
 }
 
 QString BackupController::backupFilter() const {
@@ -51,11 +43,15 @@ QString BackupController::backupFilter() const {
 
 namespace {
 
-QString backupInto(DmData& data, const QString& target, const CopyProgress& progress) {
-    if (data.dataLink().isEmbedded())
+QString backupInto(DmData& data, const QString& target, const CopyProgress& progress,
+                   const CancelCheck& cancel = {}) {
+    if (data.dataLink().isEmbedded()) {
         sqliteOnlineBackup(data.cntRemote(), target, progress);
-    else
-        serverDump(data.dataLink(), target);
+    } else {
+        const StepResult dumped = dumpServerDatabase(data.dataLink(), target, {progress, cancel});
+        if (!dumped.ok())
+            throw Error(dumped.detail);
+    }
     return target;
 }
 
@@ -71,9 +67,10 @@ QString verifiedBackup(DmData& data, const QString& folder, const CopyProgress& 
 
 QString BackupController::makeBackup(const QString& folder, const CopyProgress& progress, bool safety) {
     if (safety)
-        return verifiedBackup(data_, folder, progress);
+        return backupInto(data_, freeBackupPath(folder, currentDateTime(), backupExtension(data_)), progress,
+                          cancel_);
     return backupInto(data_, QDir(folder).filePath(backupFileName(currentDateTime(), backupExtension(data_))),
-                      progress);
+                      progress, cancel_);
 }
 
 QString BackupController::backup(const QString& folder, const CopyProgress& progress) {
@@ -148,8 +145,22 @@ bool BackupController::restore(const QString& file, const CopyProgress& progress
     }
     try {
         if (isServer()) {
-            serverRestore(data_.dataLink(), file);
-            data_.reopen();
+            const StepResult restored = restoreServerDatabase(data_.dataLink(), file, {progress, cancel_});
+            if (!restored.ok()) {
+                dialogs_.ShowWarning(
+                    stepMessage(QStringLiteral("恢复"), restored, safety) +
+                    QStringLiteral("\n恢复前的数据已备份为%1").arg(QDir::toNativeSeparators(safety)));
+                return false;
+            }
+            // The data are replaced from here on: a failure to reconnect must
+            // not be reported as a restore that changed nothing.
+            try {
+                data_.reopen();
+            } catch (const Error& e) {
+                dialogs_.ShowWarning(QStringLiteral("数据已恢复，但重新连接数据库失败：%1\n请重新启动本系统")
+                                         .arg(e.message()));
+                return true;
+            }
         } else {
             // The copy is made and checked beside the database first, so
             // that only a finished, checked file ever takes its place.

@@ -3,6 +3,7 @@
 #include "core/dialogs.h"
 #include "core/dmdata.h"
 #include "maintenance/sqlitefiles.h"
+#include "maintenance/stepresult.h"
 
 #include <QString>
 
@@ -39,6 +40,10 @@ public:
     // The file chooser's filter for backups of this engine.
     QString backupFilter() const;
 
+    // Asked while a backup or restore runs; true stops it (the server's
+    // tools are killed and the live company is left as it was).
+    void setCancelCheck(CancelCheck cancel) { cancel_ = std::move(cancel); }
+
 private:
     bool isServer() const;
     QString makeBackup(const QString& folder, const CopyProgress& progress, bool safety);
@@ -47,6 +52,7 @@ private:
 
     DmData& data_;
     Dialogs& dialogs_;
+    CancelCheck cancel_;
 };
 
 // A backup that never overwrites a file: a path by the naming rule in folder,
