@@ -21,7 +21,8 @@
 namespace qv {
 
 BackupWindow::BackupWindow(AppContext& context, QWidget* parent)
-    : QWidget(parent), controller_(context.data, context.dialogs) {
+    : QWidget(parent), controller_(context.data, context.dialogs),
+      server_(!context.data.dataLink().isEmbedded()) {
     const QString caption = QStringLiteral("数据备份与恢复");
     prepareFrameWindow(this, caption, QStringLiteral("TFrmBackup"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -106,16 +107,37 @@ void BackupWindow::listFiles() {
 
 // A progress dialog, made when the copy reports its first pages and shown
 // only when the copy takes a while; it keeps the window painting meanwhile.
+// The server's tools can be stopped ("取消"); a dump's size is not known
+// before it ends, so it shows the bytes written instead of a share.
 CopyProgress BackupWindow::progressDisplay(const QString& label) {
+    cancel_ = std::make_shared<CancelFlag>();
+    started_.start();
+    controller_.setCancelCheck([flag = cancel_] { return flag->isCancelled(); });
     return [this, label](qint64 done, qint64 total) {
         if (!progress_) {
-            progress_ = new QProgressDialog(label, QString(), 0, 100, this);
+            progress_ =
+                new QProgressDialog(label, server_ ? QStringLiteral("取消") : QString(), 0, 100, this);
             progress_->setWindowTitle(windowTitle());
-            progress_->setWindowModality(Qt::WindowModal);
+            progress_->setWindowModality(server_ ? Qt::ApplicationModal : Qt::WindowModal);
             progress_->setMinimumDuration(300);
+            progress_->setAutoReset(false);
+            connect(progress_, &QProgressDialog::canceled, this, [flag = cancel_] { flag->cancel(); });
         }
-        progress_->setValue(total > 0 ? static_cast<int>(done * 100 / total) : 100);
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (total > 0) {
+            progress_->setValue(static_cast<int>(done * 100 / total));
+        } else if (server_) {
+            progress_->setRange(0, 0);
+            progress_->setLabelText(QStringLiteral("%1（已写入 %2 MB）")
+                                        .arg(label)
+                                        .arg(static_cast<double>(done) / 1048576.0, 0, 'f', 1));
+            if (!progress_->isVisible() && started_.elapsed() >= progress_->minimumDuration())
+                progress_->show();
+        } else {
+            progress_->setValue(100);
+        }
+        // The dialog is application-modal: a click can only be its "取消".
+        QApplication::processEvents(server_ && progress_->isVisible() ? QEventLoop::AllEvents
+                                                                      : QEventLoop::ExcludeUserInputEvents);
     };
 }
 
