@@ -214,10 +214,27 @@ TEST_F(ServerRestoreTest, EachKindOfDumpIsRestoredWholeOrNotAtAll) {
     }
 }
 
-TEST_F(ServerRestoreTest, TheSafetyCopyGoesWhereTheAutomaticBackupsGo) {
-    const QString file = dumpOfVersion(schema::latestVersion());
+// The restored schema takes the live one's owner and grants, open
+// connections of the program go on with the restored data, and the copy of
+// what was there goes where the automatic backups go (the program folder of
+// an installation is read-only).
+TEST_F(ServerRestoreTest, ARestoreKeepsTheSchemasRightsAndTheOpenConnections) {
+    const QString file = dumpOfVersion(1);
+    const auto schemaRights = [&] {
+        return sqlScalar(db(), "SELECT pg_get_userbyid(nspowner) || ' ' || coalesce(nspacl::text, '') "
+                               "FROM pg_namespace WHERE nspname = 'public'")
+            .toString();
+    };
+    const QString rights = schemaRights();
+    auto window = data_->newOwnConnection();
+    window->OpenOwnConnection(false);
+    EXPECT_EQ(sqlScalar(window->database(), "SELECT Stock_no FROM stockCode").toString(), "L1");
+
     dialogs.answer(true);
-    ASSERT_TRUE(BackupController(*data_, dialogs).restore(file));
+    ASSERT_TRUE(BackupController(*data_, dialogs).restore(file)) << dialogs.texts().join('\n').toStdString();
+    EXPECT_EQ(schemaRights(), rights);
+    EXPECT_EQ(sqlScalar(window->database(), "SELECT Stock_no FROM stockCode").toString(), "D1");
+
     const QString folder = autoBackupFolder(link(), loadAutoBackupSettings(db()));
     const QStringList copies = QDir(folder).entryList({"ZoDAVAvo*.backup"}, QDir::Files);
     ASSERT_EQ(copies.size(), 1);
