@@ -241,6 +241,51 @@ TEST_F(ServerRestoreTest, ARestoreKeepsTheSchemasRightsAndTheOpenConnections) {
     EXPECT_TRUE(serverDumpRefusal(link(), QDir(folder).filePath(copies.first())).isEmpty());
 }
 
+// An installation's login owns its database but is no superuser: it may
+// restore. A login that only works in the database may not, and is told so
+// before anything changes.
+TEST_F(ServerRestoreTest, OnlyTheDatabasesOwnerMayRestore) {
+    const QString dump = dumpOfVersion(2);
+    execDirect(db(), "DO $$ BEGIN "
+                     "IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'qv_test_owner') THEN "
+                     "CREATE ROLE qv_test_owner LOGIN; END IF; "
+                     "IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'qv_test_clerk') THEN "
+                     "CREATE ROLE qv_test_clerk LOGIN; END IF; END $$");
+    const QString name = QStringLiteral("qvt_owner_%1").arg(QCoreApplication::applicationPid());
+    execDirect(db(), "DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
+    execDirect(db(), "CREATE DATABASE " + name + " OWNER qv_test_owner TEMPLATE template0 ENCODING 'UTF8'");
+    const auto linkAs = [&](const char* user) {
+        return parseDataLink(
+            QStringLiteral("Provider=QPSQL;Data Source=%1/%2;User ID=%3").arg(testServer(), name, user),
+            "(test)");
+    };
+    {
+        DmData owned(linkAs("qv_test_owner"), "owner-main");
+        runSql(owned.cntRemote(),
+               "INSERT INTO stockCode (Stock_no, Stock_name) VALUES ('O1', '所有者的仓库')");
+        for (const char* grant : {"GRANT USAGE ON SCHEMA public TO qv_test_clerk",
+                                  "GRANT ALL ON ALL TABLES IN SCHEMA public TO qv_test_clerk"})
+            execDirect(owned.cntRemote(), grant);
+        const QString before = plainDump(linkAs("qv_test_owner"));
+
+        const StepResult clerk = restoreServerDatabase(linkAs("qv_test_clerk"), dump);
+        EXPECT_EQ(clerk.outcome, StepResult::Outcome::Refused) << clerk.detail.toStdString();
+        EXPECT_EQ(stepMessage("恢复", clerk),
+                  "不能恢复：恢复需要数据库所有者的权限，当前登录用户“qv_test_clerk”不是数据库“" + name +
+                      "”的所有者");
+        EXPECT_EQ(plainDump(linkAs("qv_test_owner")), before);
+
+        const StepResult owner = restoreServerDatabase(linkAs("qv_test_owner"), dump);
+        EXPECT_TRUE(owner.ok()) << owner.detail.toStdString();
+        EXPECT_TRUE(owner.liveChanged);
+        EXPECT_EQ(sqlScalar(owned.cntRemote(), "SELECT Stock_no FROM stockCode").toString(), "D1");
+        EXPECT_EQ(sqlScalar(owned.cntRemote(), "SELECT Version FROM SchemaVersion").toInt(),
+                  schema::latestVersion());
+    }
+    closeConnection("owner-main");
+    execDirect(db(), "DROP DATABASE " + name + " WITH (FORCE)");
+}
+
 // A dump that is stopped, by the operator or by the time limit, leaves no
 // file behind; a restore that is stopped leaves the live company as it was.
 TEST_F(ServerRestoreTest, AStoppedDumpOrRestoreIsNeverASuccess) {
