@@ -132,9 +132,8 @@ TEST_P(RebuildTest, OnAServerAnotherWorkstationStopsTheRebuildAndTheTotalStockRe
 
         dialogs.clear();
         EXPECT_TRUE(DataCheckController(db(), dialogs).checkTotalStock().rows.isEmpty());
-        EXPECT_EQ(dialogs.texts(),
-                  QStringList{"不能校验总库存：其他工作站或程序正在使用数据库（1 个连接），"
-                              "请让其他人员退出系统后再执行"});
+        EXPECT_EQ(dialogs.texts(), QStringList{"不能校验总库存：其他工作站或程序正在使用数据库（1 个连接），"
+                                               "请让其他人员退出系统后再执行"});
         EXPECT_EQ(stockSum(), 99);
     }
 
