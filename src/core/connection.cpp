@@ -6,9 +6,11 @@
 #include "core/sql.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -76,7 +78,9 @@ void prepareServer(QSqlDatabase& db, const DataLink& link) {
     db.setDatabaseName(link.databaseName);
     db.setUserName(link.userName);
     db.setPassword(link.password);
-    db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(kServerConnectTimeoutSeconds));
+    db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=%2")
+                             .arg(kServerConnectTimeoutSeconds)
+                             .arg(serverApplicationName()));
 }
 
 // The file was recognised before; the probe still guards against a file
@@ -141,6 +145,13 @@ QSqlDatabase openConnection(const DataLink& link, const QString& connectionName)
         throw;
     }
     return db;
+}
+
+QString serverApplicationName() {
+    static const QString name = QStringLiteral("quorvel-%1-%2")
+                                    .arg(QCoreApplication::applicationPid())
+                                    .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+    return name;
 }
 
 void closeConnection(const QString& connectionName) {

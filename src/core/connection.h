@@ -17,6 +17,12 @@ inline constexpr const char* kMainConnectionName = "cntRemote";
 // Throws DbError with a Chinese message and the driver's text.
 QSqlDatabase openConnection(const DataLink& link, const QString& connectionName);
 
+// The application name this process's server connections and tools carry:
+// the process id and a random part no other process can know, so that a
+// step that must run alone can tell this program's own sessions from other
+// workstations'.
+QString serverApplicationName();
+
 // Closes the connection and forgets its name.
 void closeConnection(const QString& connectionName);
 

@@ -23,17 +23,6 @@ const QString kRestoreQuestion = QStringLiteral("恢复将用所选备份覆盖�
 const QString kRestore = QStringLiteral("恢复");
 const QString kCompact = QStringLiteral("压缩");
 
-QString serverSessionsRefusal(const QSqlDatabase& db) {
-    const int others =
-        sqlScalar(db, "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
-                      "AND pid <> pg_backend_pid()")
-            .toInt();
-    return others > 0 ? QStringLiteral("其他工作站或窗口正在使用数据库（%1 个连接），请让其他人员退出系统、"
-                                       "关闭其他窗口后再执行")
-                            .arg(others)
-                      : QString();
-}
-
 QString backupExtension(const DataLink& link) {
     return link.isEmbedded() ? QStringLiteral(".MDb") : QStringLiteral(".backup");
 }
@@ -45,15 +34,19 @@ StepControl limited(StepControl control) {
     return control;
 }
 
+// The server's tools take the step's progress, cancel and what is left of
+// its deadline.
+ToolRun toolRun(const StepControl& control) {
+    ToolRun run{control.progress, control.cancel};
+    if (!control.deadline.isForever())
+        run.timeLimitMs = int(std::max<qint64>(1, control.deadline.remainingTime()));
+    return run;
+}
+
 StepResult backupInto(DmData& data, const QString& target, const StepControl& control) {
     if (data.dataLink().isEmbedded())
         return sqliteBackupFile(data.dataLink().databasePath, target, limited(control));
-    try {
-        serverDump(data.dataLink(), target);
-    } catch (const Error& e) {
-        return StepResult::failed(e.message());
-    }
-    return StepResult::done(target);
+    return dumpServerDatabase(data.dataLink(), target, toolRun(limited(control)));
 }
 
 bool makeFolder(const QString& folder) {
@@ -207,12 +200,18 @@ StepResult BackupController::restoreSteps(const QString& file, const StepControl
     safety = kept.file;
 
     if (isServer()) {
+        // The live schema is only replaced once the dump was loaded,
+        // upgraded and checked beside it: a failure before that changed
+        // nothing.
+        const StepResult restored = restoreServerDatabase(data_.dataLink(), file, toolRun(control));
+        if (!restored.ok())
+            return restored;
         try {
-            serverRestore(data_.dataLink(), file);
             data_.reopen();
         } catch (const Error& e) {
-            // The tool may have replaced part of the data before it stopped.
-            return StepResult::failed(e.message(), true);
+            return StepResult::failed(
+                QStringLiteral("数据已恢复，但重新连接数据库失败，请重新启动本系统：%1").arg(e.message()),
+                true);
         }
         return StepResult::done({}, true);
     }

@@ -1,6 +1,9 @@
 #include "maintenance/datacheck.h"
 
+#include "core/errors.h"
 #include "core/sql.h"
+#include "maintenance/servertools.h"
+#include "maintenance/stepresult.h"
 
 #include <QSqlRecord>
 
@@ -150,9 +153,24 @@ void DataCheckController::repairGarbageNumbers() {
 }
 
 CheckTable DataCheckController::checkTotalStock() {
+    const QString action = QStringLiteral("校验总库存");
+    const bool server = engineOf(db_) == SqlEngine::Postgres;
+    if (server) {
+        // The repair sets totals from the balances; a posting of another
+        // workstation in between would be overwritten.
+        const QString busy = serverSessionsRefusal(db_);
+        if (!busy.isEmpty()) {
+            dialogs_.ShowWarning(stepMessage(action, StepResult::refused(busy)));
+            return {};
+        }
+    }
     CheckTable found;
-    {
+    try {
         Transaction tx(db_);
+        if (server) {
+            execDirect(db_, QStringLiteral("SET LOCAL lock_timeout = '30s'"));
+            execDirect(db_, QStringLiteral("LOCK TABLE goods, CKMXZ IN EXCLUSIVE MODE"));
+        }
         // A goods item without any balance row has no sum to compare with.
         QSqlQuery q = runSql(
             db_, QStringLiteral("SELECT * From 库存报警  \n where   not ( stocksum = QiMoQty之sum  \n )"
@@ -165,6 +183,9 @@ CheckTable DataCheckController::checkTotalStock() {
             runSql(db_, "UPDATE goods SET StockSum = :sum WHERE Goods_no = :goodsNo",
                    {{"sum", row.at(sumColumn)}, {"goodsNo", row.at(goodsColumn)}});
         tx.commit();
+    } catch (const Error& e) {
+        dialogs_.ShowWarning(stepMessage(action, StepResult::failed(e.message())));
+        return {};
     }
     dialogs_.ShowInfo(kChecked);
     return found;

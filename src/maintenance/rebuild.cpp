@@ -2,13 +2,36 @@
 
 #include "core/businesscontrols.h"
 #include "core/errors.h"
-#include "core/fileutils.h"
 #include "core/sql.h"
+#include "maintenance/autobackup.h"
 #include "maintenance/backupcontroller.h"
+#include "maintenance/servertools.h"
+#include "maintenance/stepresult.h"
 
 #include <QDir>
 
 namespace qv {
+
+namespace {
+
+const QString kRebuild = QStringLiteral("重建系统数据");
+
+// Every table the rebuild writes, locked for the transaction: a posting that
+// another connection began first finishes before, one that begins later waits.
+void lockRebuiltTables(const QSqlDatabase& db, const QStringList& statements) {
+    QStringList tables;
+    for (const QString& statement : statements) {
+        const QStringList words = statement.split(u' ', Qt::SkipEmptyParts);
+        const QString table =
+            words.value(0).compare(u"DELETE", Qt::CaseInsensitive) == 0 ? words.value(2) : words.value(1);
+        if (!tables.contains(table, Qt::CaseInsensitive))
+            tables << table;
+    }
+    execDirect(db, QStringLiteral("SET LOCAL lock_timeout = '30s'"));
+    execDirect(db, QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(tables.join(QStringLiteral(", "))));
+}
+
+} // namespace
 
 bool rebuildSystemData(DmData& data, Dialogs& dialogs, const RebuildChoices& choices) {
     if (!dialogs.AskYesNo(QStringLiteral("系统数据重建将删除所有单据和明细帐，确定吗？")))
@@ -21,9 +44,24 @@ bool rebuildSystemData(DmData& data, Dialogs& dialogs, const RebuildChoices& cho
             QStringLiteral("已设置关帐日期（%1），重建将删除关帐日期之前的单据并清除关帐日期，确定吗？")
                 .arg(closingDate.toString(QStringLiteral("yyyy-MM-dd")))))
         return false;
+    const bool server = !data.dataLink().isEmbedded();
+    if (server) {
+        // Postings of other workstations would race the deletes.
+        const QString busy = serverSessionsRefusal(data.cntRemote());
+        if (!busy.isEmpty()) {
+            dialogs.ShowWarning(stepMessage(kRebuild, StepResult::refused(busy)));
+            return false;
+        }
+    }
     QString backup;
     try {
-        backup = BackupController(data, dialogs).safetyBackup(GetAppPath());
+        // Where the automatic backups go: the program folder of an
+        // installation is read-only.
+        BackupController controller(data, dialogs);
+        const QString folder = controller.safetyFolder();
+        if (!QDir().mkpath(folder))
+            throw Error(QStringLiteral("无法建立备份文件夹“%1”").arg(QDir::toNativeSeparators(folder)));
+        backup = controller.safetyBackup(folder);
     } catch (const Error& e) {
         dialogs.ShowWarning(QStringLiteral("无法先备份当前数据，没有重建：%1").arg(e.message()));
         return false;
@@ -63,11 +101,16 @@ bool rebuildSystemData(DmData& data, Dialogs& dialogs, const RebuildChoices& cho
         statements << "DELETE FROM GongYing";
         changed << LookupTable::Supplier;
     }
-    {
+    try {
         Transaction tx(data.cntRemote());
+        if (server)
+            lockRebuiltTables(data.cntRemote(), statements);
         for (const QString& statement : std::as_const(statements))
             runSql(data.cntRemote(), statement);
         tx.commit();
+    } catch (const Error& e) {
+        dialogs.ShowWarning(stepMessage(kRebuild, StepResult::failed(e.message())));
+        return false;
     }
     for (LookupTable table : std::as_const(changed))
         data.lookups().markChanged(table);

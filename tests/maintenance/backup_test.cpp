@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/schema.h"
 #include "core/sql.h"
+#include "foreign_session.h"
 #include "maintenance/backupcontroller.h"
 #include "maintenance/sqlitefiles.h"
 #include "support/recording_dialogs.h"
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <optional>
 
 #include <csignal>
 #include <functional>
@@ -196,16 +198,23 @@ TEST_P(BackupTest, RestoreAnsweredNoChangesNothing) {
 TEST_P(BackupTest, RestoreIsRefusedWhileAnotherConnectionUsesTheDatabase) {
     const QString file = controller().backup(backups.path()).file;
     runSql(db(), "UPDATE stockCode SET Stock_name = '备份后改过'");
-    auto other = data().newOwnConnection();
-    other->OpenOwnConnection(false);
-    EXPECT_EQ(sqlScalar(other->database(), "SELECT count(*) FROM stockCode").toInt(), 1);
+    // On a server the program's own windows do not count; another
+    // workstation's session does.
+    auto own = data().newOwnConnection();
+    std::optional<ForeignSession> foreign;
+    if (isPostgres())
+        foreign.emplace(database().link());
+    else
+        own->OpenOwnConnection(false);
+    const QSqlDatabase other = isPostgres() ? foreign->db() : own->database();
+    EXPECT_EQ(sqlScalar(other, "SELECT count(*) FROM stockCode").toInt(), 1);
     dialogs.clear();
     dialogs.answer(true);
     EXPECT_FALSE(controller().restore(file).ok());
     EXPECT_TRUE(dialogs.texts().last().contains("正在使用数据库"))
         << dialogs.texts().join('\n').toStdString();
     EXPECT_EQ(stockNames(), "备份后改过");
-    EXPECT_EQ(sqlScalar(other->database(), "SELECT Stock_name FROM stockCode").toString(), "备份后改过");
+    EXPECT_EQ(sqlScalar(other, "SELECT Stock_name FROM stockCode").toString(), "备份后改过");
 }
 
 TEST_P(BackupTest, CompactionKeepsEveryRowAndShrinksTheFile) {

@@ -1,12 +1,15 @@
 #include "core/clock.h"
-#include "core/fileutils.h"
 #include "core/sql.h"
+#include "foreign_session.h"
+#include "maintenance/autobackup.h"
+#include "maintenance/datacheck.h"
 #include "maintenance/rebuild.h"
 #include "posting/postingservice.h"
 #include "posting_fixture.h"
 #include "support/recording_dialogs.h"
 
 #include <QDir>
+#include <QThread>
 
 namespace qv::test {
 namespace {
@@ -34,6 +37,11 @@ protected:
         runSql(db(), "INSERT INTO ShouFuKBill (BillNo, Cust_No, Amt) VALUES ('SK2026031000010001', 'C1', 5)");
     }
     int count(const QString& table) { return sqlScalar(db(), "SELECT count(*) FROM " + table).toInt(); }
+    // The safety copies, which go where the automatic backups go.
+    QStringList backupsMade() {
+        return QDir(autoBackupFolder(data().dataLink(), loadAutoBackupSettings(db())))
+            .entryList({"ZoDAVAvo2026*"}, QDir::Files);
+    }
 
     RecordingDialogs dialogs;
 };
@@ -55,7 +63,7 @@ TEST_P(RebuildTest, KeepingEverythingEmptiesBillsAndLedgersAfterABackup) {
     EXPECT_DOUBLE_EQ(sqlScalar(db(), "SELECT QichuAmt FROM Cust").toDouble(), 50);
     EXPECT_EQ(data().GetCompanyInfo("cDeptID"), "青禾贸易");
 
-    const QStringList backups = QDir(GetAppPath()).entryList({"ZoDAVAvo2026*"}, QDir::Files);
+    const QStringList backups = backupsMade();
     ASSERT_EQ(backups.size(), 1);
     ASSERT_EQ(dialogs.texts().size(), 2);
     EXPECT_EQ(dialogs.texts()[0], "系统数据重建将删除所有单据和明细帐，确定吗？");
@@ -102,7 +110,52 @@ TEST_P(RebuildTest, AnsweringNoChangesNothing) {
     EXPECT_EQ(count("CRBillM"), bills);
     EXPECT_EQ(count("goods"), 1);
     EXPECT_EQ(dialogs.texts().size(), 1);
-    EXPECT_TRUE(QDir(GetAppPath()).entryList({"ZoDAVAvo2026*"}, QDir::Files).isEmpty());
+    EXPECT_TRUE(backupsMade().isEmpty());
+}
+
+// Postings of another workstation would race the deletes and the totals;
+// the server's own processes and this program's other connections do not post.
+TEST_P(RebuildTest, OnAServerAnotherWorkstationStopsTheRebuildAndTheTotalStockRepair) {
+    if (!isPostgres())
+        GTEST_SKIP() << "one workstation per SQLite company process";
+    runSql(db(), "UPDATE goods SET StockSum = 99");
+    const auto stockSum = [&] { return sqlScalar(db(), "SELECT StockSum FROM goods").toDouble(); };
+    {
+        ForeignSession other(data().dataLink());
+        dialogs.answer(true);
+        EXPECT_FALSE(rebuildSystemData(data(), dialogs, RebuildChoices{}));
+        EXPECT_TRUE(
+            dialogs.texts().last().startsWith("不能重建系统数据：其他工作站或程序正在使用数据库（1 个连接）"))
+            << dialogs.texts().last().toStdString();
+        EXPECT_EQ(count("CRBillM"), 2);
+        EXPECT_TRUE(backupsMade().isEmpty());
+
+        dialogs.clear();
+        EXPECT_TRUE(DataCheckController(db(), dialogs).checkTotalStock().rows.isEmpty());
+        EXPECT_EQ(dialogs.texts(), QStringList{"不能校验总库存：其他工作站或程序正在使用数据库（1 个连接），"
+                                               "请让其他人员退出系统后再执行"});
+        EXPECT_EQ(stockSum(), 99);
+    }
+
+    // A replication sender is a server process on the database, not a client.
+    ReplicationSession sender(data().dataLink());
+    auto window = data().newOwnConnection();
+    window->OpenOwnConnection(false);
+    const auto nonClients = [&] {
+        return sqlScalar(db(), "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                               "AND backend_type <> 'client backend'")
+            .toInt();
+    };
+    for (int i = 0; i < 50 && nonClients() == 0; ++i)
+        QThread::msleep(100);
+    ASSERT_GT(nonClients(), 0);
+    dialogs.clear();
+    EXPECT_EQ(DataCheckController(db(), dialogs).checkTotalStock().rows.size(), 1);
+    EXPECT_EQ(stockSum(), 3);
+    dialogs.answer(true);
+    EXPECT_TRUE(rebuildSystemData(data(), dialogs, RebuildChoices{}));
+    EXPECT_EQ(count("CRBillM"), 0);
+    EXPECT_EQ(backupsMade().size(), 1);
 }
 
 QV_INSTANTIATE_FOR_ENGINES(RebuildTest);

@@ -554,7 +554,7 @@ TEST_P(BusinessControlsTest, EveryWriterRefusesTheClosedPeriodInTheEngine) {
     PostingService service(db());
     service.postGoodsBill("CG2026031000010002", "张三", kToday);
     service.bookOpeningBalance(PartnerLedger::Receivable, "K2", 30, billDay);
-    import::Sheet sheet{{"仓库", "货品编码", "数量", "成本价"}, 1, { { 2, { "W1", "G1", "4", "1.5" } } }};
+    import::Sheet sheet{{"仓库", "货品编码", "数量", "成本价"}, 1, { { 2, { "W1", "G1", "4", "1.5" }, {}, {} } }};
     const import::ImportPlan openingStock =
         import::checkSheet(db(), import::ImportKind::OpeningStock, sheet, {});
     ASSERT_TRUE(openingStock.canImport());

@@ -22,7 +22,8 @@
 namespace qv {
 
 BackupWindow::BackupWindow(AppContext& context, QWidget* parent)
-    : QWidget(parent), controller_(context.data, context.dialogs) {
+    : QWidget(parent), controller_(context.data, context.dialogs),
+      server_(!context.data.dataLink().isEmbedded()) {
     const QString caption = QStringLiteral("数据备份与恢复");
     prepareFrameWindow(this, caption, QStringLiteral("TFrmBackup"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -123,8 +124,18 @@ StepControl BackupWindow::startProgress(const QString& label) {
         return progress_;
     };
     StepControl control;
-    control.progress = [display](qint64 done, qint64 total) {
-        display()->setValue(total > 0 ? static_cast<int>(std::min(done, total) * 100 / total) : 100);
+    // A server dump's size is not known before it ends: a busy bar and the
+    // bytes written stand in for a share.
+    control.progress = [this, display, label](qint64 done, qint64 total) {
+        QProgressDialog* dialog = display();
+        if (total > 0 || !server_) {
+            dialog->setValue(total > 0 ? static_cast<int>(std::min(done, total) * 100 / total) : 100);
+            return;
+        }
+        dialog->setRange(0, 0);
+        dialog->setLabelText(QStringLiteral("%1（已写入 %2 MB）")
+                                 .arg(label)
+                                 .arg(static_cast<double>(done) / 1048576.0, 0, 'f', 1));
     };
     control.cancel = [this, display] {
         QProgressDialog* dialog = display();

@@ -3,10 +3,12 @@
 #include "core/appcontext.h"
 #include "maintenance/backupcontroller.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QLineEdit;
 class QListWidget;
@@ -45,6 +47,8 @@ private:
     QListWidget* files_ = nullptr;
     AutoBackupBox* auto_ = nullptr;
     QPointer<QProgressDialog> progress_;
+    // Set by the progress dialog's "取消"; a new one for every run.
+    bool server_ = false;
 };
 
 } // namespace qv
