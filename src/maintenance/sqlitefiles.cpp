@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QSqlDriver>
 #include <QThread>
 
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qv {
@@ -65,11 +68,31 @@ void syncFolderOf(const QString& path) {
     ::close(fd);
 }
 
+// A descriptor of the -shm file that is never closed: under POSIX, closing
+// any descriptor of a file drops every lock the process holds on it, and this
+// process's own connections hold theirs on the -shm file. A replaced file gets
+// a descriptor of its own; the old one stays open as well.
+int shmProbeDescriptor(const QString& shm) {
+    static QMutex mutex;
+    static QHash<QString, int> descriptors;
+    const QMutexLocker locker(&mutex);
+    const QByteArray native = QFile::encodeName(QFileInfo(shm).absoluteFilePath());
+    struct stat now {};
+    if (::stat(native.constData(), &now) != 0)
+        return -1;
+    const auto known = descriptors.constFind(QString::fromLocal8Bit(native));
+    struct stat had {};
+    if (known != descriptors.cend() && ::fstat(*known, &had) == 0 && had.st_dev == now.st_dev &&
+        had.st_ino == now.st_ino)
+        return *known;
+    const int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
+    if (fd >= 0)
+        descriptors.insert(QString::fromLocal8Bit(native), fd);
+    return fd;
+}
+
 bool otherProcessHolds(const QString& path) {
-    const QString shm = path + QStringLiteral("-shm");
-    if (!QFileInfo::exists(shm))
-        return false;
-    const int fd = ::open(QFile::encodeName(shm).constData(), O_RDWR);
+    const int fd = shmProbeDescriptor(path + QStringLiteral("-shm"));
     if (fd < 0)
         return false;
     struct flock lock {};
@@ -78,9 +101,7 @@ bool otherProcessHolds(const QString& path) {
     lock.l_start = kShmDeadManSwitch;
     lock.l_len = 1;
     // Locks of this process are never reported here, only those of others.
-    const bool held = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
-    ::close(fd);
-    return held;
+    return ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
 }
 
 void backupPages(sqlite3* source, sqlite3* target, const CopyProgress& progress) {
