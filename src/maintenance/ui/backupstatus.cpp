@@ -5,8 +5,8 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QProgressDialog>
 #include <QMouseEvent>
+#include <QProgressDialog>
 #include <QTimer>
 
 namespace qv {
@@ -55,7 +55,10 @@ void BackupStatusPanel::mouseReleaseEvent(QMouseEvent* event) {
 
 AutoBackupRunner::AutoBackupRunner(AppContext& context, QObject* parent)
     : QObject(parent), link_(context.data.dataLink()), backup_(context.data), timer_(new QTimer(this)) {
-    guarded([this] { backup_.checkIn(); });
+    runAside([](AutoBackup& aside) {
+        aside.checkIn();
+        return AutoBackup::Result{};
+    });
     connect(timer_, &QTimer::timeout, this, &AutoBackupRunner::tick);
     timer_->start(kTickMs);
 }
@@ -72,7 +75,7 @@ void AutoBackupRunner::guarded(const std::function<void()>& work) {
     }
 }
 
-void AutoBackupRunner::runAside(AutoBackup::Result (AutoBackup::*work)()) {
+void AutoBackupRunner::runAside(const std::function<AutoBackup::Result(AutoBackup&)>& work) {
     finishAside();
     asideDone_ = false;
     const QString station = backup_.workstation();
@@ -81,7 +84,7 @@ void AutoBackupRunner::runAside(AutoBackup::Result (AutoBackup::*work)()) {
         guarded([&] {
             DmData data(link, QStringLiteral("autobackup-") + station);
             AutoBackup aside(data, station);
-            r = (aside.*work)();
+            r = work(aside);
         });
         asideDone_ = true;
         // The destructor waits for this thread, so the runner is still there.
@@ -101,19 +104,21 @@ void AutoBackupRunner::finishAside() {
         aside_.join();
 }
 
+// The beat writes (the check-in) and may take the backup: on a thread and a
+// connection of its own, so that it never writes inside a transaction that a
+// window has open on the main connection while it processes events (an
+// import's progress), and never holds the window while another workstation
+// has the database's write lock. A beat still waiting skips the next.
 void AutoBackupRunner::tick() {
     if (busy())
         return;
-    bool due = false;
-    guarded([&] { due = backup_.dailyDue(); });
-    if (due)
-        runAside(&AutoBackup::takeDaily);
+    runAside([](AutoBackup& aside) { return aside.tick(); });
 }
 
 void AutoBackupRunner::closing() {
     timer_->stop();
     finishAside();
-    runAside(&AutoBackup::closing);
+    runAside([](AutoBackup& aside) { return aside.closing(); });
     // The windows are gone; without a word the program would seem to hang
     // in the task list.
     QProgressDialog note(QStringLiteral("正在自动备份数据，请稍候……"), QString(), 0, 0);
@@ -126,6 +131,5 @@ void AutoBackupRunner::closing() {
         loop.exec();
     finishAside();
 }
-
 
 } // namespace qv

@@ -6,13 +6,13 @@
 #include <QLabel>
 #include <QObject>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
 class QTimer;
 
 namespace qv {
-
 
 // The status bar's word on the backups: the age of the last good one, or in
 // red why there is none to rely on. A click opens the backup window.
@@ -36,10 +36,11 @@ private:
 };
 
 // Runs the automatic backups of this program: checks in at start, ticks each
-// minute (the daily backup), and takes the backup at the close when it is the
-// last workstation. Copying and checking a large database takes a while, so
-// the backup itself runs on a thread of its own with its own connection: the
-// windows go on answering, and at the close a note says what is going on.
+// minute (the check-in and the daily backup), and takes the backup at the
+// close when it is the last workstation. All of it writes on a thread of its
+// own with its own connection, never on the main one: the windows go on
+// answering, a transaction open on the main connection is never joined, and
+// at the close a note says what is going on.
 class AutoBackupRunner : public QObject {
     Q_OBJECT
 public:
@@ -49,6 +50,8 @@ public:
     AutoBackup& engine() { return backup_; }
     void tick();
     void closing();
+    // Waits until the work aside (a beat, a backup) is done.
+    void finishAside();
 
 Q_SIGNALS:
     void backupDone();
@@ -58,9 +61,8 @@ private:
     // Errors of the database are noted, not shown: nobody asked for this
     // work, and the status bar tells what matters.
     void guarded(const std::function<void()>& work);
-    void runAside(AutoBackup::Result (AutoBackup::*work)());
+    void runAside(const std::function<AutoBackup::Result(AutoBackup&)>& work);
     bool busy() const { return aside_.joinable() && !asideDone_; }
-    void finishAside();
 
     DataLink link_;
     AutoBackup backup_;
@@ -68,6 +70,5 @@ private:
     std::thread aside_;
     std::atomic<bool> asideDone_{true};
 };
-
 
 } // namespace qv
