@@ -258,10 +258,13 @@ DatabaseRecognition recogniseDatabaseFile(const QString& path, bool checkIntegri
         return notADatabase(QStringLiteral("无法读取：%1").arg(failure));
     if (header.size() < kSqliteHeaderSize || !header.startsWith(kSqliteMagic))
         return notADatabase(QStringLiteral("文件头不是数据库文件的格式"));
-    if (isCutShort(header, info.size()))
+    // While a program has a WAL file open, its checkpoints copy pages from
+    // the WAL into the file, page 1 first: the length that page names is then
+    // no measure of the file, and the WAL holds the rest.
+    const bool throughWal = isWalFile(header) && hasWalCompanion(path);
+    if (!throughWal && isCutShort(header, info.size()))
         return notADatabase(QStringLiteral("文件不完整，长度比文件头记载的短"));
 
-    const bool throughWal = isWalFile(header) && hasWalCompanion(path);
     DatabaseRecognition found = readWith(readUri(path, header), throughWal, checkIntegrity);
     // Read as immutable, a file that another program opened meanwhile may
     // have been half-way through a checkpoint: only its WAL tells the truth.
