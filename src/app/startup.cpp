@@ -3,6 +3,7 @@
 #include "core/datalink.h"
 #include "core/errors.h"
 #include "core/fileutils.h"
+#include "core/networkstorage.h"
 #include "core/ui/quorvel_application.h"
 
 #include <QGuiApplication>
@@ -23,6 +24,12 @@ int runStartup(QuorvelApplication& app, Dialogs& dialogs, const LoginStep& login
         dialogs.ShowError(errorText(e));
         return 1;
     }
+
+    // SQLite's locks do not hold on a network share: the operator is told
+    // before anyone works on it, every time, and may still go on.
+    const QString shared = networkStorageWarning(data->dataLink());
+    if (!shared.isEmpty())
+        dialogs.ShowWarning(shared);
 
     std::optional<LoginResult> user;
     try {

@@ -14,6 +14,8 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <unistd.h>
@@ -66,6 +68,47 @@ bool isCutShort(const QByteArray& header, qint64 fileSize) {
     const quint32 pages = bigEndian(header, 28, 4);
     const bool pagesValid = bigEndian(header, 24, 4) == bigEndian(header, 92, 4) && pages > 0;
     return pagesValid && fileSize < static_cast<qint64>(pageSize) * pages;
+}
+
+// Reads the file's first bytes through SQLite's own file layer. Under POSIX,
+// closing any descriptor of a file drops every lock the process holds on it,
+// SQLite's included; SQLite's layer keeps such a descriptor open until the
+// process's connections have let go of their locks. Another copy of the
+// program would otherwise take itself for the last user and delete the WAL.
+QByteArray readHeader(const QString& path, QString* failure) {
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    if (!vfs) {
+        *failure = QStringLiteral("SQLite 没有可用的文件层");
+        return {};
+    }
+    const QByteArray native = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    sqlite3_filename name = sqlite3_create_filename(native.constData(), "", "", 0, nullptr);
+    auto* file = static_cast<sqlite3_file*>(sqlite3_malloc(vfs->szOsFile));
+    if (!name || !file) {
+        sqlite3_free(file);
+        sqlite3_free_filename(name);
+        *failure = QStringLiteral("内存不足");
+        return {};
+    }
+    std::memset(file, 0, static_cast<size_t>(vfs->szOsFile));
+    QByteArray header;
+    int outFlags = 0;
+    const int opened = vfs->xOpen(vfs, name, file, SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_READONLY, &outFlags);
+    if (opened == SQLITE_OK) {
+        header.resize(kSqliteHeaderSize);
+        const int read = file->pMethods->xRead(file, header.data(), int(kSqliteHeaderSize), 0);
+        if (read == SQLITE_IOERR_SHORT_READ)
+            header.clear(); // shorter than a header: the format check refuses it
+        else if (read != SQLITE_OK)
+            *failure = QString::fromUtf8(sqlite3_errstr(read));
+    } else {
+        *failure = QString::fromUtf8(sqlite3_errstr(opened));
+    }
+    if (file->pMethods)
+        file->pMethods->xClose(file);
+    sqlite3_free(file);
+    sqlite3_free_filename(name);
+    return header;
 }
 
 bool isWalFile(const QByteArray& header) {
@@ -209,18 +252,24 @@ DatabaseRecognition recogniseDatabaseFile(const QString& path, bool checkIntegri
     if (info.size() == 0)
         return {DatabaseState::EmptyFile, 0, {}};
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return notADatabase(QStringLiteral("无法读取：%1").arg(file.errorString()));
-    const QByteArray header = file.read(kSqliteHeaderSize);
-    file.close();
+    QString failure;
+    const QByteArray header = readHeader(path, &failure);
+    if (!failure.isEmpty())
+        return notADatabase(QStringLiteral("无法读取：%1").arg(failure));
     if (header.size() < kSqliteHeaderSize || !header.startsWith(kSqliteMagic))
         return notADatabase(QStringLiteral("文件头不是数据库文件的格式"));
-    if (isCutShort(header, info.size()))
+    // While a program has a WAL file open, its checkpoints copy pages from
+    // the WAL into the file, page 1 first: the length that page names is then
+    // no measure of the file, and the WAL holds the rest.
+    const bool throughWal = isWalFile(header) && hasWalCompanion(path);
+    if (!throughWal && isCutShort(header, info.size()))
         return notADatabase(QStringLiteral("文件不完整，长度比文件头记载的短"));
 
-    const bool throughWal = isWalFile(header) && hasWalCompanion(path);
     DatabaseRecognition found = readWith(readUri(path, header), throughWal, checkIntegrity);
+    // Read as immutable, a file that another program opened meanwhile may
+    // have been half-way through a checkpoint: only its WAL tells the truth.
+    if (isWalFile(header) && !throughWal && !found.mayOpen() && hasWalCompanion(path))
+        found = readWith(readUri(path, header), true, checkIntegrity);
     // A rollback journal left by a stopped program can only be rolled back by
     // a writer: the file as it lies on disk still tells whose it is.
     if (found.state == DatabaseState::NotADatabase && found.detail.contains(QLatin1String("readonly")))

@@ -4,6 +4,8 @@
 #include "core/numberinput.h"
 
 #include <QDebug>
+#include <QMutex>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 
@@ -79,9 +81,56 @@ void execDirect(const QSqlDatabase& db, const QString& sql) {
         raise(query.lastError(), sql);
 }
 
-Transaction::Transaction(const QSqlDatabase& db) : db_(db) {
-    execDirect(db_, engineOf(db_) == SqlEngine::Sqlite ? QStringLiteral("BEGIN IMMEDIATE")
-                                                       : QStringLiteral("BEGIN"));
+namespace {
+
+// Connections are named process-wide and each is used by one thread, but the
+// threads share this record.
+QMutex& openTransactionsMutex() {
+    static QMutex mutex;
+    return mutex;
+}
+
+QSet<QString>& openTransactions() {
+    static QSet<QString> names;
+    return names;
+}
+
+// Registers the connection; false when it already holds a transaction.
+bool claimConnection(const QString& name) {
+    const QMutexLocker locker(&openTransactionsMutex());
+    if (openTransactions().contains(name))
+        return false;
+    openTransactions().insert(name);
+    return true;
+}
+
+void releaseConnection(const QString& name) {
+    const QMutexLocker locker(&openTransactionsMutex());
+    openTransactions().remove(name);
+}
+
+} // namespace
+
+NestedTransaction::NestedTransaction(const QString& connectionName)
+    : DbError(QStringLiteral("程序错误：数据库连接“%1”上的事务尚未结束，不能在其中再开始一个事务；"
+                             "这一步没有执行，已在进行的事务不受影响。")
+                  .arg(connectionName)) {}
+
+bool inTransaction(const QString& connectionName) {
+    const QMutexLocker locker(&openTransactionsMutex());
+    return openTransactions().contains(connectionName);
+}
+
+Transaction::Transaction(const QSqlDatabase& db) : db_(db), name_(db.connectionName()) {
+    if (!claimConnection(name_))
+        throw NestedTransaction(name_);
+    try {
+        execDirect(db_, engineOf(db_) == SqlEngine::Sqlite ? QStringLiteral("BEGIN IMMEDIATE")
+                                                           : QStringLiteral("BEGIN"));
+    } catch (...) {
+        releaseConnection(name_);
+        throw;
+    }
     open_ = true;
 }
 
@@ -91,11 +140,13 @@ Transaction::~Transaction() {
     QSqlQuery rollback(db_);
     if (!rollback.exec(QStringLiteral("ROLLBACK")))
         qWarning().noquote() << "ROLLBACK failed:" << rollback.lastError().text();
+    releaseConnection(name_);
 }
 
 void Transaction::commit() {
     execDirect(db_, QStringLiteral("COMMIT"));
     open_ = false;
+    releaseConnection(name_);
 }
 
 } // namespace qv

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/errors.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -34,10 +36,20 @@ QVariant sqlScalar(const QSqlDatabase& db, const QString& sql, const SqlParams& 
 // Runs a statement without parameters through exec(), for DDL and pragmas.
 void execDirect(const QSqlDatabase& db, const QString& sql);
 
+// Beginning a transaction on a connection that is already in one. PostgreSQL
+// would only warn and let the inner COMMIT commit the outer work half-way;
+// SQLite would refuse the BEGIN. Either way the caller's work must not go on.
+class NestedTransaction : public DbError {
+public:
+    explicit NestedTransaction(const QString& connectionName);
+};
+
 // Commits when told to, rolls back when it leaves scope otherwise (also when
 // an exception passes). Write transactions on SQLite start with
 // BEGIN IMMEDIATE so that two writers queue on the busy timeout instead of
-// failing half-way when both try to upgrade a read lock.
+// failing half-way when both try to upgrade a read lock. A connection holds
+// one transaction at a time: a second one throws NestedTransaction and leaves
+// the first as it was.
 class Transaction {
 public:
     explicit Transaction(const QSqlDatabase& db);
@@ -49,7 +61,11 @@ public:
 
 private:
     QSqlDatabase db_;
+    QString name_;
     bool open_ = false;
 };
+
+// Whether a Transaction is open on the named connection.
+bool inTransaction(const QString& connectionName);
 
 } // namespace qv

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QTemporaryDir>
@@ -72,11 +74,31 @@ bool writableByUs(const QString& path) {
     return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0;
 }
 
+// A descriptor of the -shm file that is never closed: under POSIX, closing
+// any descriptor of a file drops every lock the process holds on it, and this
+// process's own connections hold theirs on the -shm file. A replaced file gets
+// a descriptor of its own; the old one stays open as well.
+int shmProbeDescriptor(const QString& shm) {
+    static QMutex mutex;
+    static QHash<QString, int> descriptors;
+    const QMutexLocker locker(&mutex);
+    const QByteArray native = QFile::encodeName(QFileInfo(shm).absoluteFilePath());
+    struct stat now {};
+    if (::stat(native.constData(), &now) != 0)
+        return -1;
+    const auto known = descriptors.constFind(QString::fromLocal8Bit(native));
+    struct stat had {};
+    if (known != descriptors.cend() && ::fstat(*known, &had) == 0 && had.st_dev == now.st_dev &&
+        had.st_ino == now.st_ino)
+        return *known;
+    const int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
+    if (fd >= 0)
+        descriptors.insert(QString::fromLocal8Bit(native), fd);
+    return fd;
+}
+
 bool otherProcessHolds(const QString& path) {
-    const QString shm = path + QStringLiteral("-shm");
-    if (!QFileInfo::exists(shm))
-        return false;
-    const int fd = ::open(QFile::encodeName(shm).constData(), O_RDWR);
+    const int fd = shmProbeDescriptor(path + QStringLiteral("-shm"));
     if (fd < 0)
         return false;
     struct flock lock {};
@@ -85,9 +107,7 @@ bool otherProcessHolds(const QString& path) {
     lock.l_start = kShmDeadManSwitch;
     lock.l_len = 1;
     // Locks of this process are never reported here, only those of others.
-    const bool held = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
-    ::close(fd);
-    return held;
+    return ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
 }
 
 void execOn(sqlite3* db, const char* sql) {

@@ -46,6 +46,45 @@ TEST_P(ConnectionTest, TransactionRollsBackWhenAnErrorLeavesItsScope) {
     EXPECT_EQ(sqlScalar(db(), "SELECT count(*) FROM stockCode").toInt(), 1);
 }
 
+// A helper that opens a transaction called from inside another one: the
+// inner BEGIN throws before anything runs, and neither its COMMIT nor its
+// ROLLBACK ends the outer work, which commits or rolls back whole.
+TEST_P(ConnectionTest, ATransactionInsideAnotherThrowsAndLeavesTheOuterIntact) {
+    const auto insert = [&](const QString& no) {
+        runSql(db(), "INSERT INTO stockCode (Stock_no, Stock_name) VALUES (:no, '库')", {{"no", no}});
+    };
+    const auto count = [&] { return sqlScalar(db(), "SELECT count(*) FROM stockCode").toInt(); };
+    auto other = data().newOwnConnection();
+    other->OpenOwnConnection(false);
+    for (const bool outerCommits : {true, false}) {
+        SCOPED_TRACE(outerCommits ? "outer commits" : "outer rolls back");
+        runSql(db(), "DELETE FROM stockCode");
+        {
+            Transaction outer(db());
+            insert("0001");
+            EXPECT_TRUE(inTransaction(db().connectionName()));
+            EXPECT_THROW(
+                {
+                    Transaction inner(db());
+                    insert("0002");
+                    inner.commit();
+                },
+                NestedTransaction);
+            // The outer transaction is still open and still uncommitted.
+            EXPECT_TRUE(inTransaction(db().connectionName()));
+            insert("0003");
+            EXPECT_EQ(count(), 2);
+            EXPECT_FALSE(inTransaction(other->database().connectionName()));
+            if (outerCommits)
+                outer.commit();
+        }
+        EXPECT_FALSE(inTransaction(db().connectionName()));
+        EXPECT_EQ(count(), outerCommits ? 2 : 0);
+        EXPECT_EQ(sqlScalar(other->database(), "SELECT count(*) FROM stockCode").toInt(),
+                  outerCommits ? 2 : 0);
+    }
+}
+
 TEST_P(ConnectionTest, ErrorsCarryTheDriverText) {
     try {
         runSql(db(), "SELECT * FROM NoSuchTable");

@@ -118,6 +118,61 @@ TEST_F(RecogniseFileTest, ADatabaseLeftWithItsWalByAStoppedProgramIsOurs) {
     EXPECT_EQ(sqlScalar(reopened->cntRemote(), "SELECT Stock_name FROM stockCode").toString(), "只在WAL中");
 }
 
+QByteArray readFileBytes(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+quint32 bigEndian32(const QByteArray& bytes, qsizetype at) {
+    quint32 value = 0;
+    for (qsizetype i = 0; i < 4; ++i)
+        value = (value << 8) | static_cast<quint8>(bytes.at(at + i));
+    return value;
+}
+
+// Another program's checkpoint copies pages from the WAL into the file, page
+// 1 first: for a moment the header names more pages than the file holds.
+// Read through its WAL the database is whole; only without a WAL is such a
+// file cut off.
+TEST_F(RecogniseFileTest, AFileBeingCheckpointedIsNotTakenForACutOffOne) {
+    auto data = database.open();
+    execDirect(data->cntRemote(), "PRAGMA wal_autocheckpoint=0");
+    {
+        Transaction tx(data->cntRemote());
+        for (int i = 0; i < 400; ++i)
+            runSql(data->cntRemote(),
+                   "INSERT INTO Cust (Cust_No, Cust_Name, Remark) VALUES (:no, '客户', :r)",
+                   {{"no", QString::number(10000 + i)}, {"r", QString(200, u'料')}});
+        tx.commit();
+    }
+    TestDatabase copyFolder(Engine::Sqlite);
+    const QString copy = copyFolder.link().databasePath;
+    ASSERT_TRUE(QFile::copy(path(), copy));
+    ASSERT_TRUE(QFile::copy(path() + "-wal", copy + "-wal"));
+    data.reset();
+
+    // The checkpoint has written page 1 (its last version in the WAL) only.
+    const QByteArray wal = readFileBytes(copy + "-wal");
+    const qsizetype pageSize = bigEndian32(wal, 8);
+    QByteArray firstPage;
+    for (qsizetype frame = 32; frame + 24 + pageSize <= wal.size(); frame += 24 + pageSize)
+        if (bigEndian32(wal, frame) == 1)
+            firstPage = wal.mid(frame + 24, pageSize);
+    ASSERT_EQ(firstPage.size(), pageSize);
+    QByteArray file = readFileBytes(copy);
+    const qsizetype pagesNamed = bigEndian32(firstPage, 28);
+    ASSERT_LT(file.size(), pagesNamed * pageSize);
+    file.replace(0, pageSize, firstPage);
+    writeFileBytes(copy, file);
+
+    const DatabaseRecognition found = recogniseDatabaseFile(copy);
+    EXPECT_EQ(found.state, DatabaseState::Ours) << found.refusal().toStdString();
+    QFile::remove(copy + "-wal");
+    QFile::remove(copy + "-shm");
+    EXPECT_TRUE(recogniseDatabaseFile(copy).refusal().contains("文件不完整"));
+}
+
 TEST(DatabaseFileWritable, ReadOnlyFileAndFolderAreNamed) {
     QTemporaryDir folder;
     const QString path = QDir(folder.path()).filePath("ZoDAVAvo.MDb");

@@ -209,6 +209,7 @@ TEST_F(MaintenanceWindowTest, StatusBarTellsTheBackupAgeAndWarnsInRed) {
     EXPECT_EQ(panel->text(), "还没有任何数据备份");
     EXPECT_TRUE(panel->warns());
     // The program counts among the running workstations from its start.
+    window.findChild<AutoBackupRunner*>()->finishAside();
     EXPECT_EQ(sqlScalar(data->cntRemote(), "SELECT count(*) FROM AutoBackupStation").toInt(), 1);
 
     setFixedDateTimeForTests(QDateTime(QDate(2026, 3, 15), QTime(12, 30)));
@@ -294,6 +295,7 @@ TEST_F(MaintenanceWindowTest, TheDailyBackupRunsBesideTheWindow) {
     BackupStatusPanel* panel = installAutoBackup(window);
     auto* runner = window.findChild<AutoBackupRunner*>();
     ASSERT_NE(runner, nullptr);
+    runner->finishAside(); // the check-in at start: a tick meanwhile is skipped
     AutoBackupSettings settings = loadAutoBackupSettings(data->cntRemote());
     settings.daily = true;
     settings.dailyAt = QTime(16, 0);

@@ -151,7 +151,10 @@ Progress ImportWindow::progressFor(const QString& label) {
     // The dialog appears only for work that takes more than a moment.
     auto dialog = std::make_shared<QProgressDialog>(label, QStringLiteral("取消"), 0, 1000, this);
     dialog->setWindowTitle(kCaption);
-    dialog->setWindowModality(Qt::WindowModal);
+    // The import's transaction is open on the main connection while events
+    // are processed: no other window may take input meanwhile, or a save
+    // there would write inside it.
+    dialog->setWindowModality(Qt::ApplicationModal);
     dialog->setMinimumDuration(400);
     dialog->setAutoReset(false);
     auto timer = std::make_shared<QElapsedTimer>();

@@ -82,7 +82,12 @@ void BackupStatusPanel::mouseReleaseEvent(QMouseEvent* event) {
 AutoBackupRunner::AutoBackupRunner(AppContext& context, QObject* parent)
     : QObject(parent), context_(context), link_(context.data.dataLink()), backup_(context.data),
       timer_(new QTimer(this)) {
-    guarded([this] { backup_.checkIn(); });
+    runAside(
+        [](AutoBackup& aside, const StepControl&) {
+            aside.checkIn();
+            return AutoBackup::Result{};
+        },
+        false);
     connect(timer_, &QTimer::timeout, this, &AutoBackupRunner::tick);
     timer_->start(kTickMs);
 }
@@ -107,20 +112,22 @@ void AutoBackupRunner::guarded(const std::function<void()>& work) {
     }
 }
 
-void AutoBackupRunner::runAside(Work work) {
+void AutoBackupRunner::runAside(const Work& work, bool backup) {
     finishAside();
     asideDone_ = false;
+    backupAside_ = backup;
     asideResult_ = {};
     cancelAsked_ = false;
     cancel_ = std::make_shared<CancelFlag>();
     const QString station = backup_.workstation();
-    Q_EMIT backupStarted();
+    if (backup)
+        Q_EMIT backupStarted();
     aside_ = std::thread([this, work, station, link = link_, flag = cancel_] {
         AutoBackup::Result r;
         guarded([&] {
             DmData data(link, QStringLiteral("autobackup-") + station);
             AutoBackup aside(data, station);
-            r = (aside.*work)(StepControl{{}, flag->check(), QDeadlineTimer::Forever});
+            r = work(aside, StepControl{{}, flag->check(), QDeadlineTimer::Forever});
         });
         asideResult_ = r;
         asideDone_ = true;
@@ -144,10 +151,29 @@ void AutoBackupRunner::finishAside() {
 void AutoBackupRunner::tick() {
     if (busy())
         return;
-    bool due = false;
-    guarded([&] { due = backup_.dailyDue(); });
-    if (due)
-        runAside(&AutoBackup::takeDaily);
+    // The beat writes (the check-in) and may take the backup: on a thread and
+    // a connection of its own, so that it never writes inside a transaction a
+    // window has open on the main connection while it processes events (an
+    // import's progress), and never holds the window while another
+    // workstation has the database's write lock. A beat still running skips
+    // the next.
+    const auto due = std::make_shared<std::atomic<bool>>(false);
+    runAside(
+        [due](AutoBackup& aside, const StepControl&) {
+            *due = aside.dailyDue();
+            return AutoBackup::Result{};
+        },
+        false);
+    connect(
+        this, &AutoBackupRunner::asideFinished, this,
+        [this, due] {
+            // A close begun meanwhile takes its own backup.
+            if (*due && timer_->isActive())
+                runAside(
+                    [](AutoBackup& aside, const StepControl& control) { return aside.takeDaily(control); },
+                    true);
+        },
+        Qt::SingleShotConnection);
 }
 
 void AutoBackupRunner::closing() {
@@ -155,7 +181,7 @@ void AutoBackupRunner::closing() {
     finishAside();
     QString folder;
     guarded([&] { folder = autoBackupFolder(link_, loadAutoBackupSettings(context_.data.cntRemote())); });
-    runAside(&AutoBackup::closing);
+    runAside([](AutoBackup& aside, const StepControl& control) { return aside.closing(control); }, true);
     // The windows are gone; without a word the program would seem to hang
     // in the task list. The note says what it waits for, and its "取消"
     // lets the operator leave without the backup.

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -44,12 +45,12 @@ private:
 };
 
 // Runs the automatic backups of this program: checks in at start, ticks each
-// minute (the daily backup), and takes the backup at the close when it is the
-// last workstation. Copying and checking a large database takes a while, so
-// the backup itself runs on a thread of its own with its own connection: the
-// windows go on answering, and at the close a note says what is going on and
-// lets the operator skip the backup. Every backup has a time limit, and
-// cancel() stops the one running.
+// minute (the check-in and the daily backup), and takes the backup at the
+// close when it is the last workstation. All of it writes on a thread of its
+// own with its own connection, never on the main one: the windows go on
+// answering, a transaction open on the main connection is never joined, and
+// at the close a note says what is going on and lets the operator skip the
+// backup. Every backup has a time limit, and cancel() stops the one running.
 class AutoBackupRunner : public QObject {
     Q_OBJECT
 public:
@@ -59,10 +60,12 @@ public:
     AutoBackup& engine() { return backup_; }
     void tick();
     void closing();
-    // A backup is being taken on the thread aside.
-    bool running() const { return busy(); }
+    // A backup (not only a beat) is being taken on the thread aside.
+    bool running() const { return busy() && backupAside_; }
     // Stops the backup being taken; it is logged as failed.
     void cancel();
+    // Waits until the work aside (a beat, a backup) is done.
+    void finishAside();
 
 Q_SIGNALS:
     void backupStarted();
@@ -70,14 +73,15 @@ Q_SIGNALS:
     void asideFinished();
 
 private:
-    using Work = AutoBackup::Result (AutoBackup::*)(const StepControl&);
+    using Work = std::function<AutoBackup::Result(AutoBackup&, const StepControl&)>;
     // Errors of the database are noted, not shown: nobody asked for this
     // work, and the status bar tells what matters.
     void guarded(const std::function<void()>& work);
-    void runAside(Work work);
+    // backup: the work is a backup (the panel says so and offers to cancel
+    // it), not a beat.
+    void runAside(const Work& work, bool backup);
     // From the start of runAside until the thread has its result.
     bool busy() const { return !asideDone_; }
-    void finishAside();
 
     AppContext& context_;
     DataLink link_;
@@ -85,6 +89,7 @@ private:
     QTimer* timer_ = nullptr;
     std::thread aside_;
     std::atomic<bool> asideDone_{true};
+    std::atomic<bool> backupAside_{false};
     std::shared_ptr<CancelFlag> cancel_;
     bool cancelAsked_ = false;
     AutoBackup::Result asideResult_; // written by the thread before asideDone_
