@@ -87,6 +87,7 @@ ReportDef stockOverview() {
     d.landscape = true;
     d.ledger = kStockLedger;
     d.drill = {"TFrmCKHPMXZ", {"Stock_no", "Goods_no"}, 0};
+    d.picksAlwaysApply = true;
     d.filters = {stockPick("仓 库："),
                  {"货品类别：", "GoodsType_no", PickKind::GoodsType, "stock_no", LookupTable::GoodsType,
                   "货品类别：", "GoodsTypeName"}};

@@ -42,7 +42,7 @@ ReportController::ReportController(const ReportDef& def, DmData& data, Dialogs& 
     // Filters without a check box always apply.
     dateChecked_ = def.alwaysDated;
     for (int i = 0; i < def.filters.size(); ++i)
-        codes_[i].checked = def.isRequired(i);
+        codes_[i].checked = def.alwaysApplies(i);
     columns_ = defaultLayout(def).columns;
     const DateRange today = resolvePeriod(period_, currentDate());
     from_ = today.from;

@@ -109,6 +109,9 @@ struct ReportDef {
     // By filter: not empty, the filter has no check box and always applies;
     // a run without a code stops with this warning ("请选择仓库!").
     QStringList requiredPicks;
+    // The picks are optional but have no check box either: a chosen code
+    // always applies, as alwaysDated does for the dates.
+    bool picksAlwaysApply = false;
 
     // The statement around the condition: select + condition + tail.
     QString select;
@@ -133,6 +136,8 @@ struct ReportDef {
 
     const ReportColumn* column(const QString& field) const;
     bool isRequired(int filter) const { return !requiredPicks.value(filter).isEmpty(); }
+    // No check box: the filter applies whenever a code is chosen.
+    bool alwaysApplies(int filter) const { return picksAlwaysApply || isRequired(filter); }
     QList<TableColumn> tableColumns(const QStringList& fields) const;
 };
 
