@@ -199,6 +199,7 @@ private:
     bool hasRun_ = false;
     DataTable result_;
     QList<QVariantList> statementOrder_; // the rows shared, not copied
+    QHash<int, double> exactSums_;       // by column: Total::MoneyOfExact before rounding
 };
 
 // The bills of the types as ranges of their numbers, so that the primary key

@@ -68,8 +68,11 @@ enum class Compute {
 // What the totals row shows under a column.
 enum class Total {
     None,
-    Caption,   // "     合       计"
-    Money,     // the sum rounded to 2 decimals: 12,345.60
+    Caption, // "     合       计"
+    Money,   // the sum rounded to 2 decimals: 12,345.60
+    // The sum of the values as the query gave them, rounded once; the rows
+    // still show theirs rounded. Where rounding each row first would differ.
+    MoneyOfExact,
     Quantity2, // the sum rounded to 2 decimals, shown with 2 decimals
     Quantity4, // the plain sum, shown with 4 decimals
 };
