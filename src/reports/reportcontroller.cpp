@@ -205,7 +205,8 @@ bool ReportController::run() {
             dialogs_.ShowWarning(def_.requiredPicks[i]);
             return false;
         }
-    hasRun_ = true;
+    // "打印" and "单据" follow only a run that gave its result.
+    hasRun_ = false;
     // The print's header says what this run applied, whatever is ticked later.
     otherConditions_ = describeOtherConditions();
     appliedLabels_ = filterLabels();
@@ -238,6 +239,7 @@ bool ReportController::run() {
         clear();
         throw;
     }
+    hasRun_ = true;
     statementOrder_ = result_.rows;
     sortRows();
     fillTotals();
