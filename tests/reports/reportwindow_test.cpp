@@ -197,9 +197,9 @@ TEST_P(ReportWindowTest, PrintAndBillFollowOnlyASuccessfulRun) {
     EXPECT_TRUE(window.action("print")->isEnabled());
     EXPECT_TRUE(window.action("bill")->isEnabled());
 
-    runSql(db(), "ALTER TABLE ShouFuKBill RENAME TO ShouFuKBillGone");
+    execDirect(db(), "ALTER TABLE ShouFuKBill RENAME TO ShouFuKBillGone");
     EXPECT_THROW(window.runReport(), DbError);
-    runSql(db(), "ALTER TABLE ShouFuKBillGone RENAME TO ShouFuKBill");
+    execDirect(db(), "ALTER TABLE ShouFuKBillGone RENAME TO ShouFuKBill");
     EXPECT_EQ(window.grid()->model()->rowCount(), 0);
     EXPECT_FALSE(window.action("print")->isEnabled());
     EXPECT_FALSE(window.action("bill")->isEnabled());
