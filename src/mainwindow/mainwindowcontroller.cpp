@@ -52,10 +52,26 @@ void MainWindowController::ApplyRights() {
     }
 }
 
+namespace {
+
+const QString kNoRight = QStringLiteral("此用户无此操作权限，请修改权限设置或切换别的用户");
+
+} // namespace
+
 bool MainWindowController::CheckMenuRight(const NavEntry& entry) {
     if (!entry.openCheck || isEnabled(entry))
         return true;
-    context_.dialogs.ShowWarning(QStringLiteral("此用户无此操作权限，请修改权限设置或切换别的用户"));
+    context_.dialogs.ShowWarning(kNoRight);
+    return false;
+}
+
+bool MainWindowController::CheckWindowRight(const QString& key) {
+    const NavEntry* entry = entryByWindow(key);
+    if (!entry && key.endsWith(QStringLiteral("CX")))
+        entry = entryByWindow(key.chopped(2));
+    if (!entry || entry->right.isEmpty() || isEnabled(*entry))
+        return true;
+    context_.dialogs.ShowWarning(kNoRight);
     return false;
 }
 

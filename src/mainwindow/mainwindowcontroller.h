@@ -32,6 +32,10 @@ public:
     // The open check: false, after "此用户无此操作权限，请修改权限设置或切换别的用户",
     // when the entry checks its right and is disabled.
     bool CheckMenuRight(const NavEntry& entry);
+    // The right of a window however it is opened: false, after the same
+    // warning, when the entry that opens it is disabled. A bill's query window
+    // ("TFrmXSFHBillCX") goes by the entry of its bill window.
+    bool CheckWindowRight(const QString& key);
 
 private:
     void disableAllGuarded();

@@ -50,7 +50,9 @@ ReportDef analysisReportDef(const AnalysisDef& analysis) {
         {QStringLiteral("销售"), {QStringLiteral("FH"), QStringLiteral("XK")}},
         {QStringLiteral("退货"), {QStringLiteral("XT")}},
         {QStringLiteral("全部"), {QStringLiteral("FH"), QStringLiteral("XK"), QStringLiteral("XT")}}};
-    d.dateFilter = true;
+    // Always dated: no box that a restored layout could leave unticked.
+    d.dateFilter = false;
+    d.alwaysDated = true;
     d.filters = {
         reportfilters::stockFilter(analysis.stockCaption, QStringLiteral("仓库："), QStringLiteral("stock_no")),
         reportfilters::partnerFilter(analysis.custCaption, PartnerKind::Customer, QStringLiteral("客户：")),

@@ -31,7 +31,7 @@ const QList<AnalysisDef>& analysisDefs();
 const AnalysisDef* analysisDef(const QString& key);
 
 // The report definition of an analysis, grouped by day: the date range always
-// applies; the choice of documents is "销售", "退货", "全部" ("销售" chosen);
+// applies (no box); the choice of documents is "销售", "退货", "全部" ("销售" chosen);
 // the filters are the warehouse and the customer.
 ReportDef analysisReportDef(const AnalysisDef& analysis);
 // Regroups the definition's statement by the period's key of the view.

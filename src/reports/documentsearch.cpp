@@ -75,8 +75,9 @@ void setPostingChoice(ReportDef& def, PostingChoice choice) {
 
 void listTodaysBills(ReportController& search, const QDate& today) {
     const bool dated = search.dateChecked();
-    const QDate from = search.dateFrom();
-    const QDate to = search.dateTo();
+    // The period as the operator left it: today stays "今天", not the fixed
+    // date it is on this day, or the window would open on it tomorrow.
+    const Period period = search.period();
     const int choice = search.choice();
     QList<bool> ticked;
     for (int i = 0; i < search.def().filters.size(); ++i) {
@@ -89,7 +90,7 @@ void listTodaysBills(ReportController& search, const QDate& today) {
     auto restore = [&] {
         search.setChoice(choice);
         search.setDateChecked(dated);
-        search.setDateRange(from, to);
+        search.setPeriod(period);
         for (int i = 0; i < ticked.size(); ++i)
             search.setFilterChecked(i, ticked[i]);
     };

@@ -87,6 +87,7 @@ ReportDef stockOverview() {
     d.landscape = true;
     d.ledger = kStockLedger;
     d.drill = {"TFrmCKHPMXZ", {"Stock_no", "Goods_no"}, 0};
+    d.picksAlwaysApply = true;
     d.filters = {stockPick("仓 库："),
                  {"货品类别：", "GoodsType_no", PickKind::GoodsType, "stock_no", LookupTable::GoodsType,
                   "货品类别：", "GoodsTypeName"}};
@@ -209,7 +210,7 @@ ReportDef costAndBalance() {
         computed("Unit_name", "单位", 8, Compute::GoodsUnit),
         plain("AvgPrice", "加权价", 10, F::Number),
         plain("QiMoQty", "期末数量", 10, F::Quantity),
-        plain("期末金额", "期末金额", 16, F::Money, Total::Money),
+        plain("期末金额", "期末金额", 16, F::Money, Total::MoneyOfExact),
     };
     d.gridFields = QStringList{"Stock_no",  "Goods_no", "Goods_name", "UnitSpec",
                                "Unit_name", "AvgPrice", "QiMoQty",    "期末金额"};

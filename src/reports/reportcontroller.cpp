@@ -42,7 +42,7 @@ ReportController::ReportController(const ReportDef& def, DmData& data, Dialogs& 
     // Filters without a check box always apply.
     dateChecked_ = def.alwaysDated;
     for (int i = 0; i < def.filters.size(); ++i)
-        codes_[i].checked = def.isRequired(i);
+        codes_[i].checked = def.alwaysApplies(i);
     columns_ = defaultLayout(def).columns;
     const DateRange today = resolvePeriod(period_, currentDate());
     from_ = today.from;
@@ -191,6 +191,7 @@ QString ReportController::statement() const {
 
 void ReportController::clear() {
     result_.rows.clear();
+    exactSums_.clear();
     statementOrder_.clear();
     result_.totals.clear();
     fillTotals();
@@ -204,12 +205,14 @@ bool ReportController::run() {
             dialogs_.ShowWarning(def_.requiredPicks[i]);
             return false;
         }
-    hasRun_ = true;
+    // "打印" and "单据" follow only a run that gave its result.
+    hasRun_ = false;
     // The print's header says what this run applied, whatever is ticked later.
     otherConditions_ = describeOtherConditions();
     appliedLabels_ = filterLabels();
     result_.rows.clear();
     result_.totals.clear();
+    exactSums_.clear();
     const SqlCondition where = condition();
     const QString sql = where.sql(def_.select, def_.tail);
     try {
@@ -236,6 +239,7 @@ bool ReportController::run() {
         clear();
         throw;
     }
+    hasRun_ = true;
     statementOrder_ = result_.rows;
     sortRows();
     fillTotals();
@@ -279,6 +283,8 @@ void ReportController::computeRows(const FetchedRows& fetched) {
             switch (c.compute) {
             case Compute::None:
                 v = at(row, source[col]);
+                if (c.total == Total::MoneyOfExact)
+                    exactSums_[col] += number(v);
                 if (v.isNull())
                     v = QVariant();
                 else if (c.column.format == CellFormat::Money)
@@ -333,7 +339,9 @@ void ReportController::fillTotals() {
     for (int col = 0; col < def_.columns.size(); ++col) {
         const Total total = def_.columns[col].total;
         double sum = 0;
-        if (total != Total::None && total != Total::Caption)
+        if (total == Total::MoneyOfExact)
+            sum = exactSums_.value(col);
+        else if (total != Total::None && total != Total::Caption)
             for (const QVariantList& row : result_.rows) // first row to last; the grid's row stays
                 sum += number(row.value(col));
         switch (total) {
@@ -344,6 +352,7 @@ void ReportController::fillTotals() {
             result_.totals << def_.totalsCaption;
             break;
         case Total::Money:
+        case Total::MoneyOfExact:
         case Total::Quantity2:
             result_.totals << formatMoney(roundMoney(sum));
             break;

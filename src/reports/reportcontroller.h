@@ -133,9 +133,9 @@ public:
     using StatementRunner = std::function<FetchedRows(const QString& sql, const SqlParams& params)>;
     void setStatementRunner(StatementRunner runner) { runner_ = std::move(runner); }
     bool hasRun() const { return hasRun_; }
-    // "打印" is enabled by the first run.
+    // "打印" and "单据" are enabled by a run that succeeded and disabled again
+    // by one that failed or was cancelled.
     bool canPrint() const { return hasRun_ && !def_.templateName.isEmpty(); }
-    // "单据" is enabled by the first run.
     bool canOpenBill() const { return hasRun_ && !def_.openBillTypes.isEmpty(); }
     // The bill number of a result row when "单据" opens its type; else empty.
     QString openableBillNo(int row) const;
@@ -199,6 +199,7 @@ private:
     bool hasRun_ = false;
     DataTable result_;
     QList<QVariantList> statementOrder_; // the rows shared, not copied
+    QHash<int, double> exactSums_;       // by column: Total::MoneyOfExact before rounding
 };
 
 // The bills of the types as ranges of their numbers, so that the primary key

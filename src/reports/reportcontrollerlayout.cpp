@@ -27,7 +27,7 @@ void ReportController::applyLayout(const ReportLayout& layout) {
     dateChecked_ = def_.alwaysDated || layout.dateChecked;
     setPeriod(layout.period);
     for (int i = 0; i < codes_.size(); ++i) {
-        codes_[i].checked = def_.isRequired(i) || layout.filterChecked.value(i);
+        codes_[i].checked = def_.alwaysApplies(i) || layout.filterChecked.value(i);
         setFilterCode(i, layout.filterCodes.value(i));
     }
     choice_ = layout.choice >= 0 && layout.choice < std::max<int>(1, def_.choices.size()) ? layout.choice : 0;
@@ -139,7 +139,7 @@ void ReportController::applyDrill(const DrillRequest& request) {
     dateChecked_ = def_.alwaysDated || request.dateChecked;
     setDateRange(request.from, request.to);
     for (int i = 0; i < codes_.size(); ++i) {
-        codes_[i].checked = def_.isRequired(i) || request.filterChecked.value(i);
+        codes_[i].checked = def_.alwaysApplies(i) || request.filterChecked.value(i);
         setFilterCode(i, request.filterCodes.value(i));
     }
     choice_ = request.choice >= 0 && request.choice < def_.choices.size() ? request.choice : 0;

@@ -68,8 +68,11 @@ enum class Compute {
 // What the totals row shows under a column.
 enum class Total {
     None,
-    Caption,   // "     合       计"
-    Money,     // the sum rounded to 2 decimals: 12,345.60
+    Caption, // "     合       计"
+    Money,   // the sum rounded to 2 decimals: 12,345.60
+    // The sum of the values as the query gave them, rounded once; the rows
+    // still show theirs rounded. Where rounding each row first would differ.
+    MoneyOfExact,
     Quantity2, // the sum rounded to 2 decimals, shown with 2 decimals
     Quantity4, // the plain sum, shown with 4 decimals
 };
@@ -109,6 +112,9 @@ struct ReportDef {
     // By filter: not empty, the filter has no check box and always applies;
     // a run without a code stops with this warning ("请选择仓库!").
     QStringList requiredPicks;
+    // The picks are optional but have no check box either: a chosen code
+    // always applies, as alwaysDated does for the dates.
+    bool picksAlwaysApply = false;
 
     // The statement around the condition: select + condition + tail.
     QString select;
@@ -133,6 +139,8 @@ struct ReportDef {
 
     const ReportColumn* column(const QString& field) const;
     bool isRequired(int filter) const { return !requiredPicks.value(filter).isEmpty(); }
+    // No check box: the filter applies whenever a code is chosen.
+    bool alwaysApplies(int filter) const { return picksAlwaysApply || isRequired(filter); }
     QList<TableColumn> tableColumns(const QStringList& fields) const;
 };
 

@@ -65,7 +65,7 @@ ReportLayout defaultLayout(const ReportDef& def) {
             layout.columns << LayoutColumn{c->column.field, 0};
     layout.dateChecked = def.alwaysDated;
     for (int i = 0; i < def.filters.size(); ++i) {
-        layout.filterChecked << def.isRequired(i);
+        layout.filterChecked << def.alwaysApplies(i);
         layout.filterCodes << QString();
     }
     return layout;
@@ -130,7 +130,7 @@ ReportLayout layoutFromJson(const ReportDef& def, const QString& json) {
     if (filters.size() == def.filters.size())
         for (int i = 0; i < filters.size(); ++i) {
             const QJsonObject f = filters[i].toObject();
-            layout.filterChecked[i] = def.isRequired(i) || f.value("checked").toBool();
+            layout.filterChecked[i] = def.alwaysApplies(i) || f.value("checked").toBool();
             layout.filterCodes[i] = f.value("code").toString();
         }
     const int choice = root.value("choice").toInt();

@@ -4,6 +4,10 @@
 #include "help/ui/helpwindow.h"
 #include "mainwindow/navigation.h"
 #include "mainwindow/ui/mainwindow.h"
+#include "reports/analysisdefs.h"
+#include "reports/documentsearch.h"
+#include "reports/ledgerdefs.h"
+#include "reports/reportdef.h"
 #include "security/operator_rows.h"
 #include "security/securitycomponent.h"
 #include "support/recording_dialogs.h"
@@ -11,8 +15,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 #include <QTextBrowser>
@@ -105,6 +111,50 @@ TEST_F(HelpTest, ChaptersInOrderAndEveryLinkAndPictureResolves) {
     EXPECT_EQ(help::HelpBook(dir.path()).brokenLinks(),
               QStringList({"index.html: gone.html", "index.html: index.html#nowhere",
                            "index.html: images/none.png"}));
+}
+
+// What a report's paragraph says it filters by: the names in its
+// <span class="filters">, read between the window's anchor and the next one.
+TEST_F(HelpTest, EachReportParagraphNamesExactlyTheFiltersItsWindowHas) {
+    QList<std::pair<QString, ReportDef>> reports;
+    for (const QList<ReportDef>* defs : {&reportDefs(), &stockAndLedgerDefs()})
+        for (const ReportDef& d : *defs)
+            reports << std::pair{d.key, d};
+    for (const AnalysisDef& a : analysisDefs())
+        reports << std::pair{a.key, analysisReportDef(a)};
+    for (const bool sales : {false, true})
+        reports << std::pair{documentSearchDef(sales).key, documentSearchDef(sales)};
+
+    QString pages;
+    for (const char* page : {"reports.html", "purchase.html", "sales.html"}) {
+        QFile file(QStringLiteral(QUORVEL_HELP_SOURCE "/") + QLatin1String(page));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << page;
+        pages += QString::fromUtf8(file.readAll());
+    }
+    const QRegularExpression anchor(QStringLiteral("<a id=\"([^\"]+)\"></a>"));
+    const QRegularExpression span(QStringLiteral("<span class=\"filters\">(.*?)</span>"));
+    const QRegularExpression name(QStringLiteral("<i>(.*?)</i>"));
+    for (const auto& [key, def] : reports) {
+        SCOPED_TRACE(key.toStdString());
+        const QRegularExpressionMatch at =
+            anchor.match(pages, pages.indexOf(QStringLiteral("<a id=\"%1\"").arg(key)));
+        ASSERT_TRUE(at.hasMatch()) << "the manual describes the window";
+        const QRegularExpressionMatch next = anchor.match(pages, at.capturedEnd());
+        QString paragraph =
+            pages.mid(at.capturedEnd(), next.hasMatch() ? next.capturedStart() - at.capturedEnd() : -1);
+        QStringList named;
+        const QRegularExpressionMatch filters = span.match(paragraph);
+        if (filters.hasMatch()) {
+            for (auto it = name.globalMatch(filters.captured(1)); it.hasNext();)
+                named << it.next().captured(1);
+            paragraph.remove(filters.capturedStart(), filters.capturedLength());
+        }
+        QStringList actual;
+        for (const CodeFilter& f : def.filters)
+            actual << f.caption.simplified().remove(u' ').remove(u'：');
+        EXPECT_EQ(named, actual);
+        EXPECT_FALSE(paragraph.contains(QStringLiteral("筛选"))) << "filters are named only in the list";
+    }
 }
 
 TEST_F(HelpTest, WindowShowsContentsSearchesAndGoesBackAndForward) {

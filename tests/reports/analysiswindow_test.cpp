@@ -22,6 +22,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QImage>
@@ -242,6 +243,51 @@ TEST_P(AnalysisWindowTest, ASearchListsNarrowsAndOpensTheBill) {
             top->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('\n').toStdString();
+}
+
+TEST_P(AnalysisWindowTest, ASearchReopensOnTheDayItOpensUnlessTheOperatorFixedTheDates) {
+    // Opened on 2 December, closed, reopened on 3 January; the remembered
+    // layout keeps only what the operator chose.
+    struct Case {
+        const char* name;
+        int period;     // the period choice made before closing; -1: none
+        QDate from, to; // the pickers at reopening
+    };
+    const QList<Case> cases = {
+        {"untouched", -1, {2027, 1, 3}, {2027, 1, 3}},
+        {"本月", static_cast<int>(PeriodKind::ThisMonth), {2027, 1, 1}, {2027, 1, 31}},
+        {"fixed", static_cast<int>(PeriodKind::Fixed), {2026, 12, 1}, {2026, 12, 2}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        setFixedDateTimeForTests(QDateTime(QDate(2026, 12, 2), QTime(9, 30)));
+        auto first = std::make_unique<DocumentSearchWindow>(WindowHost{*context, values, nullptr}, true);
+        first->show();
+        EXPECT_EQ(first->dateFrom()->date(), QDate(2026, 12, 2));
+        if (k.period == static_cast<int>(PeriodKind::Fixed)) {
+            first->dateFrom()->setDate(k.from);
+            first->dateTo()->setDate(k.to);
+        } else if (k.period >= 0) {
+            first->periodBox()->setCurrentIndex(k.period);
+        }
+        first->close();
+        first.reset();
+
+        setFixedDateTimeForTests(QDateTime(QDate(2027, 1, 3), QTime(8, 0)));
+        DocumentSearchWindow again(WindowHost{*context, values, nullptr}, true);
+        again.show();
+        EXPECT_EQ(again.dateFrom()->date(), k.from);
+        EXPECT_EQ(again.dateTo()->date(), k.to);
+        // The list at opening is the new day's deliveries.
+        EXPECT_EQ(column(again.grid(), 1), QStringList{"FH2027010300010001"});
+        again.dateBox()->setChecked(true);
+        again.action("run")->trigger();
+        if (k.period < 0) {
+            EXPECT_EQ(column(again.grid(), 1), QStringList{"FH2027010300010001"}) << "查询 searches today";
+        }
+        again.restoreDefaultLayout();
+        again.close();
+    }
 }
 
 QV_INSTANTIATE_FOR_ENGINES(AnalysisWindowTest);

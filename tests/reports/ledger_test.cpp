@@ -277,6 +277,26 @@ TEST_P(LedgerTest, CostAndBalanceValuesEachPair) {
         EXPECT_TRUE(row.startsWith("S1|"));
 }
 
+TEST_P(LedgerTest, CostAndBalanceTotalRoundsTheExactSumOnce) {
+    // S1 holds 12 of G01 and 1 of G03: values 0.0042 and 0.004, each shown
+    // as 0.00, together 0.0082, which is 0.01.
+    runSql(db(), "UPDATE goods SET AvgPrice = 0");
+    runSql(db(), "UPDATE goods SET AvgPrice = 0.00035 WHERE Goods_no = 'G01'");
+    runSql(db(), "UPDATE goods SET AvgPrice = 0.004 WHERE Goods_no = 'G03'");
+    auto c = report("TFrmLedger");
+    c->setFilterChecked(0, true);
+    c->setFilterCode(0, "S1");
+    ASSERT_TRUE(c->run());
+    const QStringList shown = rows(*c, {"Goods_no", "QiMoQty", "期末金额"});
+    EXPECT_TRUE(shown.contains("G01|12|0.00")) << shown.join('\n').toStdString();
+    EXPECT_TRUE(shown.contains("G03|1|0.00"));
+    const int at = c->result().columnIndex("期末金额");
+    EXPECT_EQ(c->result().totals.value(at), "0.01");
+    // Sorting moves rows, not the total.
+    c->setSort("期末金额", true);
+    EXPECT_EQ(c->result().totals.value(at), "0.01");
+}
+
 TEST_P(LedgerTest, AgeingSettlesTheOldestDebitsFirst) {
     addCustomer("K8", "台州五金");
     addCustomer("K7", "绍兴商社");

@@ -5,7 +5,9 @@
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace qv::test {
@@ -16,6 +18,11 @@ void pickInNextDialog(const QString& code) {
             dialog.findChild<QLineEdit*>("goodsCode")->setText(code);
             goods->filter();
         }
+        // The partner dialog lists nothing before an area or a filter is chosen.
+        if (auto* partnerCode = dialog.findChild<QLineEdit*>("partnerCode")) {
+            partnerCode->setText(code);
+            dialog.findChild<QPushButton*>("filter")->click();
+        }
         for (QTableView* grid : dialog.findChildren<QTableView*>())
             for (int r = 0; r < grid->model()->rowCount(); ++r)
                 for (int c = 0; c < grid->model()->columnCount(); ++c)
@@ -24,6 +31,14 @@ void pickInNextDialog(const QString& code) {
                         dialog.accept();
                         return;
                     }
+        for (QTreeWidget* tree : dialog.findChildren<QTreeWidget*>())
+            if (const QList<QTreeWidgetItem*> found =
+                    tree->findItems(code, Qt::MatchExactly | Qt::MatchRecursive);
+                !found.isEmpty()) {
+                tree->setCurrentItem(found.first());
+                dialog.accept();
+                return;
+            }
         ADD_FAILURE() << "no row " << code.toStdString();
         dialog.reject();
     });

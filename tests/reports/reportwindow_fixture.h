@@ -7,8 +7,8 @@ class QTableView;
 
 namespace qv::test {
 
-// Chooses the row that shows code in the next pick dialog; the goods dialog
-// is first filtered by the code.
+// Chooses the row (or tree node) that shows code in the next pick dialog;
+// the goods and partner dialogs are first filtered by the code.
 void pickInNextDialog(const QString& code);
 
 // The texts of one column of a grid, top to bottom.

@@ -2,7 +2,9 @@
 // keys with their tool bars; a detail list and a summary run with a code
 // picked through the real dialog, are exported (the workbook read back) and
 // printed to PDF (read back with pdftotext).
+#include "core/errors.h"
 #include "core/logincontext.h"
+#include "core/sql.h"
 #include "core/ui/windowregistry.h"
 #include "mainwindow/navigation.h"
 #include "printing/renderer.h"
@@ -183,6 +185,29 @@ TEST_P(ReportWindowTest, SummaryRunsWithAPickedWarehouseExportsAndPrints) {
     const QString text = pdfText(window, folder.filePath("summary.pdf"));
     for (const char* expected : {"销售发货统计汇总表", "一号仓", "扳手", "46.97", "4.0000"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+}
+
+TEST_P(ReportWindowTest, PrintAndBillFollowOnlyASuccessfulRun) {
+    // The receipts list prints and opens bills; its table goes away between
+    // runs, so the second run fails on the database.
+    ReportWindow window(*context, *reportDef("TFrmSKMXB"));
+    window.show();
+    window.action("run")->trigger();
+    ASSERT_FALSE(window.controller().result().rows.isEmpty());
+    EXPECT_TRUE(window.action("print")->isEnabled());
+    EXPECT_TRUE(window.action("bill")->isEnabled());
+
+    execDirect(db(), "ALTER TABLE ShouFuKBill RENAME TO ShouFuKBillGone");
+    EXPECT_THROW(window.runReport(), DbError);
+    execDirect(db(), "ALTER TABLE ShouFuKBillGone RENAME TO ShouFuKBill");
+    EXPECT_EQ(window.grid()->model()->rowCount(), 0);
+    EXPECT_FALSE(window.action("print")->isEnabled());
+    EXPECT_FALSE(window.action("bill")->isEnabled());
+    EXPECT_FALSE(window.controller().canPrint()) << "a print of the failed run's empty grid is refused";
+
+    window.runReport();
+    EXPECT_TRUE(window.action("print")->isEnabled());
+    EXPECT_TRUE(window.action("bill")->isEnabled());
 }
 
 QV_INSTANTIATE_FOR_ENGINES(ReportWindowTest);

@@ -14,7 +14,16 @@ QHash<QString, WindowFactory>& factories() {
     return all;
 }
 
+WindowGate& gate() {
+    static WindowGate current;
+    return current;
+}
+
 } // namespace
+
+void setWindowGate(WindowGate g) {
+    gate() = std::move(g);
+}
 
 void registerWindow(const QString& key, WindowFactory factory) {
     factories().insert(key, std::move(factory));
@@ -37,6 +46,8 @@ QStringList registeredWindowKeys() {
 QWidget* openWindow(const QString& key, const WindowHost& host) {
     const auto found = factories().constFind(key);
     if (found == factories().constEnd())
+        return nullptr;
+    if (gate() && !gate()(key))
         return nullptr;
     QWidget* window = (*found)(host);
     if (!window)

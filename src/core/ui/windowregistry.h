@@ -50,9 +50,18 @@ void unregisterWindow(const QString& key);
 bool isWindowRegistered(const QString& key);
 QStringList registeredWindowKeys();
 
-// Runs the factory and shows its window as described above; nullptr when the
-// key is unknown or the factory made no window. Exceptions of the factory pass.
-// Other windows may open registered windows the same way, passing on their host.
+// The one check of the operator's rights that every opening passes: menu,
+// side bar, a drill-down, "单据", a bill opened by its number. False, after
+// telling the operator why, when the window must not open. The main window
+// sets it for as long as it lives; without one every window opens.
+using WindowGate = std::function<bool(const QString& key)>;
+void setWindowGate(WindowGate gate);
+
+// Asks the gate, then runs the factory and shows its window as described
+// above; nullptr when the gate refuses, the key is unknown or the factory made
+// no window. Exceptions of the factory pass. Other windows open registered
+// windows only this way, passing on their host: a factory is never called
+// around the gate.
 QWidget* openWindow(const QString& key, const WindowHost& host);
 
 } // namespace qv

@@ -75,6 +75,8 @@ MainWindow::MainWindow(AppContext& context, SecurityComponent& security, QWidget
       openUrl_([](const QUrl& url) { return QDesktopServices::openUrl(url); }) {
     setObjectName("TFrmMain");
     setWindowTitle(QStringLiteral("Quorvel进销存"));
+    // Every window, however opened, passes the operator's rights.
+    setWindowGate([this](const QString& key) { return controller_.CheckWindowRight(key); });
     buildMenus();
     buildCentre();
     buildStatusBar();
@@ -183,6 +185,10 @@ void MainWindow::showHomePage() {
     // Before the rights are known the page would show tiles it must not.
     if (controller_.rightsApplied() && refreshHome_)
         refreshHome_();
+}
+
+MainWindow::~MainWindow() {
+    setWindowGate({});
 }
 
 bool MainWindow::mayOpenWindow(const QString& key) const {

@@ -23,6 +23,7 @@ class SideBar;
 class MainWindow : public QMainWindow {
 public:
     MainWindow(AppContext& context, SecurityComponent& security, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     MainWindowController& controller() { return controller_; }
     const MainValues& values() const { return controller_.values(); }

@@ -5,7 +5,6 @@
 
 #include <QAction>
 #include <QButtonGroup>
-#include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
@@ -27,12 +26,10 @@ AnalysisWindow::AnalysisWindow(AppContext& context, const AnalysisDef& analysis,
                                std::unique_ptr<ReportDef> def, QWidget* parent)
     : ReportWindow(context, *def, parent), appContext_(context), analysis_(analysis),
       ownDef_(std::move(def)) {
-    // The date range always applies: a caption in place of the check box.
-    dateBox()->setChecked(true);
-    dateBox()->hide();
-    auto* dates = new QLabel(QStringLiteral("制单日期："), this);
-    dates->setBuddy(dateFrom());
-    reportFilterGrid(this)->addWidget(dates, 0, 0);
+    // The dates always apply (the definition has no date box); the caption
+    // names them as the other dated windows of the sales side do.
+    if (auto* dates = findChild<QLabel*>(QStringLiteral("dateCaption")))
+        dates->setText(QStringLiteral("制单日期："));
 
     QButtonGroup* periods =
         addChoiceGroup(this, QStringLiteral("period"),

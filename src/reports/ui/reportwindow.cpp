@@ -118,6 +118,7 @@ QWidget* ReportWindow::buildFilters() {
             // Always applied: a caption instead of the check box.
             auto* caption = new QLabel(
                 def_.singleDate ? QStringLiteral("截止日期：") : QStringLiteral("日  期："), panel);
+            caption->setObjectName("dateCaption");
             dateCaption = caption;
         } else {
             dateBox_ = new QCheckBox(QStringLiteral("制单日期"), panel);
@@ -182,8 +183,8 @@ QWidget* ReportWindow::buildFilters() {
     }
     for (int i = 0; i < def_.filters.size(); ++i) {
         const CodeFilter& f = def_.filters[i];
-        // A required pick has a caption instead of the check box.
-        const bool required = def_.isRequired(i);
+        // A pick that always applies has a caption instead of the check box.
+        const bool required = def_.alwaysApplies(i);
         QCheckBox* box = required ? nullptr : new QCheckBox(f.caption, panel);
         QLabel* caption = required ? new QLabel(f.caption, panel) : nullptr;
         if (box)
@@ -353,8 +354,15 @@ FetchedRows ReportWindow::readInBackground(const QString& sql, const SqlParams& 
 }
 
 void ReportWindow::pickFilter(int filter) {
-    if (controller_.pickFilter(filter))
-        filterNames_[filter]->setText(controller_.filterName(filter));
+    if (!controller_.pickFilter(filter))
+        return;
+    filterNames_[filter]->setText(controller_.filterName(filter));
+    // A code chosen is meant to apply: its box is ticked with it, and an
+    // unticked box is the operator's own choice, not a forgotten click.
+    if (QCheckBox* box = filterBoxes_.value(filter)) {
+        box->setChecked(true);
+        controller_.setFilterChecked(filter, true);
+    }
 }
 
 void ReportWindow::openBill() {
