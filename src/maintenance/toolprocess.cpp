@@ -1,5 +1,7 @@
 #include "maintenance/toolprocess.h"
 
+#include <algorithm>
+
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -103,12 +105,15 @@ ToolOutcome runToolPipeline(const QProcessEnvironment& environment, const ToolCo
             stopped = true;
             break;
         }
+        // Never wait past the time limit: a tool that would finish after it
+        // has run out of time.
+        const int wait = int(std::clamp<qint64>(timeLimitMs - clock.elapsed() + 1, 1, kPollMs));
         if (running(head)) {
-            head.waitForFinished(kPollMs);
+            head.waitForFinished(wait);
             if (piped && !running(head) && !exitedCleanly(head))
                 killAndWait(tail);
         } else {
-            tail.waitForFinished(kPollMs);
+            tail.waitForFinished(wait);
         }
         drain();
     }

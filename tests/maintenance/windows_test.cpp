@@ -329,6 +329,7 @@ TEST_F(MaintenanceWindowTest, TheDailyBackupIsCancelledFromTheStatusBar) {
     settings.dailyAt = QTime(16, 0);
     saveAutoBackupSettings(data->cntRemote(), settings);
     window.show();
+    runner->finishAside(); // the check-in at start: a tick meanwhile is skipped
 
     QString shownWhileRunning;
     QObject::connect(runner, &AutoBackupRunner::backupStarted, panel, [&] {

@@ -158,13 +158,15 @@ Progress ImportWindow::progressFor(const QString& label) {
     dialog->setMinimumDuration(400);
     dialog->setAutoReset(false);
     auto timer = std::make_shared<QElapsedTimer>();
-    timer->start();
+    // Timers due meanwhile (the backup's beat) get their turn at the first
+    // report already, however fast the work goes: what they do must be safe
+    // inside the work's transaction, and a fast machine must not hide it.
     return [dialog, timer](qint64 done, qint64 total) {
         if (total > 0)
             dialog->setValue(int(std::min<qint64>(1000, done * 1000 / total)));
         // Until the dialog shows (and blocks the window), clicks wait: a
         // second command must not start inside the first one.
-        if (timer->elapsed() > 50) {
+        if (!timer->isValid() || timer->elapsed() > 50) {
             QApplication::processEvents(dialog->isVisible() ? QEventLoop::AllEvents
                                                             : QEventLoop::ExcludeUserInputEvents);
             timer->restart();

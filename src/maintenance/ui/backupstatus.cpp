@@ -112,7 +112,7 @@ void AutoBackupRunner::guarded(const std::function<void()>& work) {
     }
 }
 
-void AutoBackupRunner::runAside(const Work& work, bool backup) {
+void AutoBackupRunner::runAside(const Work& work, bool backup, const std::function<void()>& then) {
     finishAside();
     asideDone_ = false;
     backupAside_ = backup;
@@ -122,7 +122,7 @@ void AutoBackupRunner::runAside(const Work& work, bool backup) {
     const QString station = backup_.workstation();
     if (backup)
         Q_EMIT backupStarted();
-    aside_ = std::thread([this, work, station, link = link_, flag = cancel_] {
+    aside_ = std::thread([this, work, then, station, link = link_, flag = cancel_] {
         AutoBackup::Result r;
         guarded([&] {
             DmData data(link, QStringLiteral("autobackup-") + station);
@@ -134,9 +134,11 @@ void AutoBackupRunner::runAside(const Work& work, bool backup) {
         // The destructor waits for this thread, so the runner is still there.
         QMetaObject::invokeMethod(
             this,
-            [this, r] {
+            [this, r, then] {
                 if (r.outcome == AutoBackup::Outcome::Taken || r.outcome == AutoBackup::Outcome::Failed)
                     Q_EMIT backupDone();
+                if (then)
+                    then();
                 Q_EMIT asideFinished();
             },
             Qt::QueuedConnection);
@@ -163,17 +165,14 @@ void AutoBackupRunner::tick() {
             *due = aside.dailyDue();
             return AutoBackup::Result{};
         },
-        false);
-    connect(
-        this, &AutoBackupRunner::asideFinished, this,
+        false,
         [this, due] {
             // A close begun meanwhile takes its own backup.
             if (*due && timer_->isActive())
                 runAside(
                     [](AutoBackup& aside, const StepControl& control) { return aside.takeDaily(control); },
                     true);
-        },
-        Qt::SingleShotConnection);
+        });
 }
 
 void AutoBackupRunner::closing() {

@@ -78,8 +78,8 @@ private:
     // work, and the status bar tells what matters.
     void guarded(const std::function<void()>& work);
     // backup: the work is a backup (the panel says so and offers to cancel
-    // it), not a beat.
-    void runAside(const Work& work, bool backup);
+    // it), not a beat. then runs on this thread once the work is done.
+    void runAside(const Work& work, bool backup, const std::function<void()>& then = {});
     // From the start of runAside until the thread has its result.
     bool busy() const { return !asideDone_; }
 
