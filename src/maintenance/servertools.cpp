@@ -11,12 +11,14 @@
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <QThread>
 
 namespace qv {
 
@@ -235,10 +237,26 @@ void swapIntoPlace(const QSqlDatabase& db, const QString& stage, const QString& 
 
 // Ends the server session of a killed tool at once: the server would
 // otherwise go on with its statement until it next reads from the client.
+// A session ends a moment after it is told to, and one the tool was still
+// opening when it was killed shows up only then: both are waited for, a few
+// seconds at the most.
 void endToolSessions(const QSqlDatabase& db, const QString& applicationName) {
+    constexpr int kWaitMs = 5000;
+    QElapsedTimer waited;
+    waited.start();
     try {
-        runSql(db, "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = :name",
-               {{"name", applicationName}});
+        while (true) {
+            runSql(db,
+                   "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = :name",
+                   {{"name", applicationName}});
+            const int left =
+                sqlScalar(db, "SELECT count(*) FROM pg_stat_activity WHERE application_name = :name",
+                          {{"name", applicationName}})
+                    .toInt();
+            if (left == 0 || waited.elapsed() > kWaitMs)
+                break;
+            QThread::msleep(50);
+        }
     } catch (const Error& e) {
         qWarning("restore session not ended: %s", qUtf8Printable(e.message()));
     }
