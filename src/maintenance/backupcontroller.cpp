@@ -34,19 +34,10 @@ StepControl limited(StepControl control) {
     return control;
 }
 
-// The server's tools take the step's progress, cancel and what is left of
-// its deadline.
-ToolRun toolRun(const StepControl& control) {
-    ToolRun run{control.progress, control.cancel};
-    if (!control.deadline.isForever())
-        run.timeLimitMs = int(std::max<qint64>(1, control.deadline.remainingTime()));
-    return run;
-}
-
 StepResult backupInto(DmData& data, const QString& target, const StepControl& control) {
     if (data.dataLink().isEmbedded())
         return sqliteBackupFile(data.dataLink().databasePath, target, limited(control));
-    return dumpServerDatabase(data.dataLink(), target, toolRun(limited(control)));
+    return dumpServerDatabase(data.dataLink(), target, limited(control));
 }
 
 bool makeFolder(const QString& folder) {
@@ -203,7 +194,7 @@ StepResult BackupController::restoreSteps(const QString& file, const StepControl
         // The live schema is only replaced once the dump was loaded,
         // upgraded and checked beside it: a failure before that changed
         // nothing.
-        const StepResult restored = restoreServerDatabase(data_.dataLink(), file, toolRun(control));
+        const StepResult restored = restoreServerDatabase(data_.dataLink(), file, control);
         if (!restored.ok())
             return restored;
         try {

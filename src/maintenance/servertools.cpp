@@ -20,6 +20,9 @@
 #include <QSysInfo>
 #include <QThread>
 
+#include <algorithm>
+#include <limits>
+
 namespace qv {
 
 namespace {
@@ -78,11 +81,18 @@ QString timeLimitText(int timeLimitMs) {
                        : QStringLiteral("%1 秒").arg(qMax(1, timeLimitMs / 1000));
 }
 
+// How long a tool started now may run: what is left of the step's deadline.
+int timeLimitMs(const StepControl& control) {
+    if (control.deadline.isForever())
+        return kToolTimeLimitMinutes * 60 * 1000;
+    return int(std::clamp<qint64>(control.deadline.remainingTime(), 1, std::numeric_limits<int>::max()));
+}
+
 // Runs one tool whose output is wanted (a listing, a table's data).
-ToolOutcome runCapture(const DataLink& link, const QString& name, const QStringList& args, const ToolRun& run,
-                       QByteArray& output) {
+ToolOutcome runCapture(const DataLink& link, const QString& name, const QStringList& args,
+                       const StepControl& control, QByteArray& output) {
     return runToolPipeline(toolEnvironment(link, serverApplicationName() + QStringLiteral("-tool")),
-                           {findTool(name), args}, {}, run.timeLimitMs, {}, run.cancel, &output);
+                           {findTool(name), args}, {}, timeLimitMs(control), {}, control.cancel, &output);
 }
 
 // A tool outcome that is not a finish, as a step's result.
@@ -262,7 +272,7 @@ void endToolSessions(const QSqlDatabase& db, const QString& applicationName) {
     }
 }
 
-StepResult loadAndSwap(const DataLink& link, const QString& dump, const ToolRun& run,
+StepResult loadAndSwap(const DataLink& link, const QString& dump, const StepControl& control,
                        const QSqlDatabase& db) {
     const int number = nextRunNumber();
     const qint64 pid = QCoreApplication::applicationPid();
@@ -270,12 +280,13 @@ StepResult loadAndSwap(const DataLink& link, const QString& dump, const ToolRun&
     const QString keep = QStringLiteral("qv_keep_%1_%2").arg(pid).arg(number);
     const QString old = QStringLiteral("qv_old_%1_%2").arg(pid).arg(number);
 
+    const int limit = timeLimitMs(control);
     QByteArray listing;
     const ToolOutcome listed =
         runCapture(link, QStringLiteral("pg_restore"),
-                   {QStringLiteral("--schema=public"), QStringLiteral("--list"), dump}, run, listing);
+                   {QStringLiteral("--schema=public"), QStringLiteral("--list"), dump}, control, listing);
     if (!listed.ok())
-        return unfinished(listed, QStringLiteral("读取备份文件"), run.timeLimitMs);
+        return unfinished(listed, QStringLiteral("读取备份文件"), limit);
     const qint64 total = countListedObjects(listing);
 
     // One psql transaction moves the live schema aside, loads the dump into a
@@ -299,25 +310,24 @@ StepResult loadAndSwap(const DataLink& link, const QString& dump, const ToolRun&
                    .arg(stage, keep)};
     qint64 done = 0;
     const ToolOutcome loaded = runToolPipeline(
-        toolEnvironment(link, toolName), restore, load, run.timeLimitMs,
+        toolEnvironment(link, toolName), restore, load, limit,
         [&](const QStringList& lines) {
             for (const QString& line : lines)
                 if (isProgressLine(line))
                     ++done;
-            if (run.progress)
-                run.progress(qMin(done, total), total);
+            control.report(qMin(done, total), total);
         },
-        run.cancel);
+        control.cancel);
     if (!loaded.ok()) {
         endToolSessions(db, toolName);
         dropSchema(db, stage);
         ToolOutcome shown = loaded;
         shown.errors = withoutProgressLines(loaded.errors);
-        return unfinished(shown, QStringLiteral("载入备份数据"), run.timeLimitMs);
+        return unfinished(shown, QStringLiteral("载入备份数据"), limit);
     }
 
     try {
-        if (run.cancel && run.cancel()) {
+        if (control.cancelled()) {
             dropSchema(db, stage);
             return StepResult::cancelled();
         }
@@ -332,7 +342,7 @@ StepResult loadAndSwap(const DataLink& link, const QString& dump, const ToolRun&
         if (!refusal.isEmpty())
             throw Error(QStringLiteral("恢复的数据未通过检查：%1").arg(refusal));
         execDirect(db, QStringLiteral("RESET search_path"));
-        if (run.cancel && run.cancel()) {
+        if (control.cancelled()) {
             dropSchema(db, stage);
             return StepResult::cancelled();
         }
@@ -347,7 +357,7 @@ StepResult loadAndSwap(const DataLink& link, const QString& dump, const ToolRun&
 
 } // namespace
 
-StepResult dumpServerDatabase(const DataLink& link, const QString& target, const ToolRun& run) {
+StepResult dumpServerDatabase(const DataLink& link, const QString& target, const StepControl& control) {
     try {
         const QFileInfo info(target);
         if (!QDir().mkpath(info.absolutePath()))
@@ -359,22 +369,18 @@ StepResult dumpServerDatabase(const DataLink& link, const QString& target, const
                                   connectionArguments(link)
                                       << QStringLiteral("--format=custom")
                                       << QStringLiteral("--file=%1").arg(scratch) << link.databaseName};
+        const int limit = timeLimitMs(control);
         const ToolOutcome dumped = runToolPipeline(
-            toolEnvironment(link, serverApplicationName() + QStringLiteral("-dump")), dump, {},
-            run.timeLimitMs,
-            [&](const QStringList&) {
-                if (run.progress)
-                    run.progress(QFileInfo(scratch).size(), 0);
-            },
-            run.cancel);
+            toolEnvironment(link, serverApplicationName() + QStringLiteral("-dump")), dump, {}, limit,
+            [&](const QStringList&) { control.report(QFileInfo(scratch).size(), 0); }, control.cancel);
         if (!dumped.ok()) {
             QFile::remove(scratch);
-            return unfinished(dumped, QStringLiteral("数据库备份工具 pg_dump "), run.timeLimitMs);
+            return unfinished(dumped, QStringLiteral("数据库备份工具 pg_dump "), limit);
         }
-        const QString refusal = serverDumpRefusal(link, scratch, run);
+        const QString refusal = serverDumpRefusal(link, scratch, control);
         if (!refusal.isEmpty()) {
             QFile::remove(scratch);
-            if (run.cancel && run.cancel())
+            if (control.cancelled())
                 return StepResult::cancelled();
             return StepResult::failed(QStringLiteral("备份文件未通过检查：%1").arg(refusal));
         }
@@ -396,7 +402,7 @@ void serverDump(const DataLink& link, const QString& target) {
         throw Error(result.detail);
 }
 
-QString serverDumpRefusal(const DataLink& link, const QString& dump, const ToolRun& run) {
+QString serverDumpRefusal(const DataLink& link, const QString& dump, const StepControl& control) {
     const auto stopped = [](const ToolOutcome& outcome) -> QString {
         if (outcome.kind == ToolOutcome::Kind::Cancelled)
             return QStringLiteral("已取消");
@@ -406,7 +412,7 @@ QString serverDumpRefusal(const DataLink& link, const QString& dump, const ToolR
     };
     QByteArray listing;
     const ToolOutcome list =
-        runCapture(link, QStringLiteral("pg_restore"), {QStringLiteral("--list"), dump}, run, listing);
+        runCapture(link, QStringLiteral("pg_restore"), {QStringLiteral("--list"), dump}, control, listing);
     if (!list.ok())
         return stopped(list).isEmpty() ? QStringLiteral("不是有效的数据库备份文件（%1）").arg(list.errors)
                                        : stopped(list);
@@ -414,7 +420,7 @@ QString serverDumpRefusal(const DataLink& link, const QString& dump, const ToolR
     // contents.
     QByteArray ignored;
     const ToolOutcome whole = runCapture(link, QStringLiteral("pg_restore"),
-                                         {QStringLiteral("--file=/dev/null"), dump}, run, ignored);
+                                         {QStringLiteral("--file=/dev/null"), dump}, control, ignored);
     if (!whole.ok())
         return stopped(whole).isEmpty() ? QStringLiteral("备份文件不完整或已损坏（%1）").arg(whole.errors)
                                         : stopped(whole);
@@ -425,7 +431,7 @@ QString serverDumpRefusal(const DataLink& link, const QString& dump, const ToolR
         runCapture(link, QStringLiteral("pg_restore"),
                    {QStringLiteral("--data-only"), QStringLiteral("--schema=public"),
                     QStringLiteral("--table=schemaversion"), QStringLiteral("--file=-"), dump},
-                   run, data);
+                   control, data);
     if (!version.ok())
         return stopped(version).isEmpty() ? QStringLiteral("备份文件不完整或已损坏（%1）").arg(version.errors)
                                           : stopped(version);
@@ -447,7 +453,7 @@ QString serverDumpRefusal(const DataLink& link, const QString& dump, const ToolR
     return {};
 }
 
-StepResult restoreServerDatabase(const DataLink& link, const QString& dump, const ToolRun& run) {
+StepResult restoreServerDatabase(const DataLink& link, const QString& dump, const StepControl& control) {
     try {
         WorkConnection work(link);
         const QString busy = serverSessionsRefusal(work.db());
@@ -457,7 +463,7 @@ StepResult restoreServerDatabase(const DataLink& link, const QString& dump, cons
         if (!notOwner.isEmpty())
             return StepResult::refused(notOwner);
         dropLeftoverStages(work.db());
-        return loadAndSwap(link, dump, run, work.db());
+        return loadAndSwap(link, dump, control, work.db());
     } catch (const Error& e) {
         // Everything before the swap's commit leaves the live schema as it
         // was, and the swap is one transaction.

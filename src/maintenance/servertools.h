@@ -15,27 +15,23 @@ namespace qv {
 // second meanwhile (a window processes its events there), and the cancel
 // check stops them. A missing tool names the package that brings it.
 
-// Units done and units in all (bytes of a dump, objects of a restore); total
-// is 0 while it is not known.
-using ToolProgress = std::function<void(qint64 done, qint64 total)>;
-
-struct ToolRun {
-    ToolProgress progress;
-    CancelCheck cancel;
-    int timeLimitMs = 30 * 60 * 1000;
-};
+// The tools take a step's control: progress in units done and units in all
+// (bytes of a dump, objects of a restore; total is 0 while it is not known),
+// the cancel check, and the deadline. Without a deadline a tool may run
+// kToolTimeLimitMinutes.
+constexpr int kToolTimeLimitMinutes = 30;
 
 // Custom-format dump of the company's schema into target. It is written
 // beside target under a name with this process's id, and renamed into place
 // only once pg_restore reads it whole; target is never half-written.
-StepResult dumpServerDatabase(const DataLink& link, const QString& target, const ToolRun& run = {});
+StepResult dumpServerDatabase(const DataLink& link, const QString& target, const StepControl& control = {});
 
 // The same, for callers that want an Error thrown instead.
 void serverDump(const DataLink& link, const QString& target);
 
 // The dump can be read whole and holds this program's data at a version this
 // program can open. Returns the reason it cannot be used, empty when it can.
-QString serverDumpRefusal(const DataLink& link, const QString& dump, const ToolRun& run = {});
+QString serverDumpRefusal(const DataLink& link, const QString& dump, const StepControl& control = {});
 
 // Whole-or-nothing restore of the dump over the company on link: the dump is
 // loaded into a schema of its own beside the live one, upgraded there to the
@@ -43,7 +39,7 @@ QString serverDumpRefusal(const DataLink& link, const QString& dump, const ToolR
 // the live schema's place. Until that moment the live company is untouched,
 // and the result says so. Connections of this program stay open and see the
 // restored data afterwards.
-StepResult restoreServerDatabase(const DataLink& link, const QString& dump, const ToolRun& run = {});
+StepResult restoreServerDatabase(const DataLink& link, const QString& dump, const StepControl& control = {});
 
 // The same, for callers that want an Error thrown instead.
 void serverRestore(const DataLink& link, const QString& dump);

@@ -231,7 +231,8 @@ TEST_F(ServerRestoreTest, ARestoreKeepsTheSchemasRightsAndTheOpenConnections) {
     EXPECT_EQ(sqlScalar(window->database(), "SELECT Stock_no FROM stockCode").toString(), "L1");
 
     dialogs.answer(true);
-    ASSERT_TRUE(BackupController(*data_, dialogs).restore(file).ok()) << dialogs.texts().join('\n').toStdString();
+    ASSERT_TRUE(BackupController(*data_, dialogs).restore(file).ok())
+        << dialogs.texts().join('\n').toStdString();
     EXPECT_EQ(schemaRights(), rights);
     EXPECT_EQ(sqlScalar(window->database(), "SELECT Stock_no FROM stockCode").toString(), "D1");
 
@@ -294,7 +295,7 @@ TEST_F(ServerRestoreTest, AStoppedDumpOrRestoreIsNeverASuccess) {
     CancelFlag whenLoaded;
     struct Case {
         const char* name;
-        ToolRun run;
+        StepControl run;
         StepResult::Outcome outcome;
         const char* message;
     };
@@ -303,7 +304,7 @@ TEST_F(ServerRestoreTest, AStoppedDumpOrRestoreIsNeverASuccess) {
          {{}, [] { return true; }},
          StepResult::Outcome::Cancelled,
          "已取消，当前数据没有改变"},
-        {"time limit", {{}, {}, 1}, StepResult::Outcome::Failed, "仍未完成，已中止"},
+        {"time limit", {{}, {}, QDeadlineTimer(1)}, StepResult::Outcome::Failed, "仍未完成，已中止"},
         {"cancelled once loaded",
          {[&](qint64 done, qint64 total) {
               if (total > 0 && done == total)
@@ -348,7 +349,7 @@ TEST_F(ServerRestoreTest, ADumpIsWrittenUnderAScratchNameAndCountsItsBytes) {
     const QString target = folder.filePath("ZoDAVAvo202601010000.backup");
     QStringList seen;
     qint64 bytes = 0;
-    ToolRun run;
+    StepControl run;
     run.progress = [&](qint64 done, qint64) {
         bytes = qMax(bytes, done);
         seen << QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
