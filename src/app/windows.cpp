@@ -7,6 +7,7 @@
 #include "moneybills/ui/moneybillwindows.h"
 #include "reports/ui/analysiswindows.h"
 #include "reports/ui/reportwindows.h"
+#include "reports/ui/statementwindow.h"
 
 namespace qv {
 
@@ -23,6 +24,7 @@ void registerAllWindows() {
     import::ImportWindow::registerWindow();
     registerReportWindows();
     registerAnalysisWindows();
+    registerStatementWindows();
 }
 
 } // namespace qv

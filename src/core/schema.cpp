@@ -178,6 +178,20 @@ const QList<Migration>& migrations() {
                 if (t.name == QStringLiteral("ReportLayouts"))
                     execDirect(db, createTable(t, engineOf(db)));
         },
+        // The rights of the partner statements. Whoever may read a partner
+        // ledger may read its statement, so the rights start from those.
+        [](const QSqlDatabase& db) {
+            const QList<std::pair<QString, QString>> added = {{"KHDZD", "N42"}, {"GYSDZD", "N73"}};
+            for (const auto& [right, from] : added) {
+                QSqlQuery probe = runSql(db, "SELECT * FROM Users WHERE 1 = 0");
+                if (probe.record().contains(right))
+                    continue;
+                const Column c{right, ColumnType::Bool, 0, QStringLiteral("0")};
+                execDirect(db, "ALTER TABLE Users ADD COLUMN " + right + u' ' + columnType(c, engineOf(db)) +
+                                   " DEFAULT " + defaultLiteral(c, engineOf(db)));
+                runSql(db, "UPDATE Users SET " + right + " = " + from + " WHERE " + from + " IS NOT NULL");
+            }
+        },
     };
     return steps;
 }

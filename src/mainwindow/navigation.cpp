@@ -47,6 +47,7 @@ QList<NavEntry> buildEntries() {
         open(p, "应付帐款汇总统计", "N73", true, "TFrmYFZKHZTJ"),
         open(p, "应付帐款帐龄分析", "N73", true, "TFrmYFZKZLFX"),
         open(p, "应付帐款明细帐", "N73", true, "TFrmYFZKMXZ"),
+        open(p, "供应商对账单", "GYSDZD", true, "TFrmGYSDZD"),
 
         open(s, "销售发货单", "N21", true, "TFrmXSFHBill"),
         open(s, "销售退货单", "N28", true, "TFrmXSTHBill"),
@@ -67,6 +68,7 @@ QList<NavEntry> buildEntries() {
         open(s, "应收帐款汇总统计", "N42", true, "TFrmYSZKHZTJ"),
         open(s, "应收帐款帐龄分析", "N42", true, "TFrmYSZKZLFX"),
         open(s, "应收帐款明细帐", "N42", true, "TFrmYSZKMXZ"),
+        open(s, "客户对账单", "KHDZD", true, "TFrmKHDZD"),
 
         open(w, "领  料  单", "N501", true, "TFrmLLBill"),
         open(w, "退  料  单", "TLBill", true, "TFrmTLBill"),
