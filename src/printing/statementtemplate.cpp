@@ -8,10 +8,10 @@ namespace qv::layout {
 namespace {
 
 constexpr double kMargin = 10;
-constexpr double kRow = 6;
+constexpr double kRow = 6.5;
 constexpr double kLine = 6;
 constexpr double kBodyFont = 9;
-constexpr double kCellFont = 8;
+constexpr double kCellFont = 7.5;
 
 const QString kMaster = QStringLiteral("DBPipelineM");
 const QString kDetail = QStringLiteral("DBPipelineD");
@@ -112,6 +112,8 @@ LayoutTemplate statementLayout(const StatementPrint& print) {
             cell.align = HAlign::Right;
         if (c.format == CellFormat::Money)
             cell.format = moneyFormat();
+        // A long goods name takes a second line rather than being cut.
+        cell.wordWrap = c.format == CellFormat::Text;
         detail.items << cell;
         spans.insert(c.field.toLower(), {x, w});
         x += w;

@@ -59,14 +59,15 @@ ReportDef makeDef(PartnerKind kind) {
     d.filters = ledger.filters;
     d.requiredPicks = ledger.requiredPicks;
     d.columns = {
-        plain("BillDate", "日期", 10, F::Date),
-        plain("BillNo", "单据号", 20),
-        plain("业务类型", "业务类型", 8),
+        plain("BillDate", "日期", 11, F::Date),
+        plain("BillNo", "单据号", 21),
+        plain("业务类型", "业务类型", 9),
         plain("Goods_no", "货品编码", 10),
-        plain("Goods_name", "货品名称", 20),
-        plain("Unit_name", "单位", 5),
-        plain("Qty", "数量", 8, F::Quantity),
+        plain("Goods_name", "货品名称", 19),
+        plain("Unit_name", "单位", 4),
+        plain("Qty", "数量", 7, F::Quantity),
         plain("Price", "单价", 9, F::Price),
+        plain("ZheKou", "折扣", 5, F::Number),
         plain("Amt", "金额", 11, F::Money),
         plain("借方发生", customer ? "应收金额" : "应付金额", 11, F::Money, Total::Money),
         plain("贷方发生", customer ? "收款及退货" : "付款及退货", 11, F::Money, Total::Money),
@@ -163,11 +164,13 @@ void readBills(const QSqlDatabase& db, Lookups& lookups, PartnerStatement& s) {
         const LineFigures figures = lineFigures(type, line);
         const QString goodsNo = line.value(QStringLiteral("Goods_no")).toString();
         const GoodsColumns goods = lookups.goodsColumns(goodsNo).value_or(GoodsColumns{});
+        const QVariant discount = line.value(QStringLiteral("ZheKou"));
         s.bills[*at].lines << StatementLine{goodsNo,
                                             goods.name,
                                             goods.unitName,
                                             sign * figures.qty,
                                             line.value(QStringLiteral("Price")).toDouble(),
+                                            discount.isNull() ? 1.0 : discount.toDouble(),
                                             sign * figures.amount};
     }
 
@@ -236,13 +239,13 @@ const ReportDef& statementDef(PartnerKind kind) {
 }
 
 QStringList statementGridFields() {
-    return {"BillDate", "BillNo", "业务类型", "Goods_no", "Goods_name", "Unit_name",
-            "Qty",      "Price",  "Amt",      "借方发生", "贷方发生",   "期末余额"};
+    return {"BillDate", "BillNo", "业务类型", "Goods_no", "Goods_name", "Unit_name", "Qty",
+            "Price",    "ZheKou", "Amt",      "借方发生", "贷方发生",   "期末余额"};
 }
 
 QStringList statementPrintFields() {
     return {"BillDate", "BillNo", "业务类型", "Goods_name", "Unit_name", "Qty",
-            "Price",    "Amt",    "借方发生", "贷方发生",   "期末余额"};
+            "Price",    "ZheKou", "Amt",      "借方发生",   "贷方发生",  "期末余额"};
 }
 
 PartnerStatement readStatement(const QSqlDatabase& db, Lookups& lookups, PartnerKind kind,
@@ -284,6 +287,8 @@ DataTable statementTable(const PartnerStatement& s, const QList<TableColumn>& co
             setCell(cells, columns, "Unit_name", line.unitName);
             setCell(cells, columns, "Qty", line.qty);
             setCell(cells, columns, "Price", line.price);
+            // Only a discount is worth a figure; the full price shows none.
+            setCell(cells, columns, "ZheKou", line.discount == 1 ? QVariant() : QVariant(line.discount));
             setCell(cells, columns, "Amt", line.amount);
             t.rows << cells;
         }
@@ -333,8 +338,13 @@ layout::ReportData statementPrintData(const PartnerStatement& s, const DataTable
     for (const TableColumn& c : table.columns)
         fields << c.field;
     layout::DataSource detail(fields);
-    for (const QVariantList& row : table.rows)
-        detail.addRow(row);
+    // The cells print as the grid shows them (prices with 2 to 4 decimals).
+    for (const QVariantList& row : table.rows) {
+        QVariantList cells;
+        for (int c = 0; c < table.columns.size(); ++c)
+            cells << formatCell(row.value(c), table.columns[c].format);
+        detail.addRow(cells);
+    }
     layout::ReportData data;
     data.sources.insert(QStringLiteral("DBPipelineM"), master);
     data.sources.insert(QStringLiteral("DBPipelineD"), detail);

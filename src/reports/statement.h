@@ -31,7 +31,8 @@ struct StatementLine {
     QString unitName;
     double qty = 0; // returns count negative
     double price = 0;
-    double amount = 0; // returns count negative
+    double discount = 1; // ZheKou: the share of the price charged
+    double amount = 0;   // returns count negative
 };
 
 struct StatementBill {

@@ -63,7 +63,6 @@ int main(int argc, char** argv) {
     window.dateFrom()->setDate(from);
     window.dateTo()->setDate(to);
     window.action("run")->trigger();
-    window.resize(1280, 720);
     qv::test::saveScreenshot(window, folder.filePath("window.png"));
 
     const QString pdf = folder.filePath("statement.pdf");

@@ -27,6 +27,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace qv {
 
@@ -89,7 +90,11 @@ StatementWindow::StatementWindow(AppContext& context, PartnerKind kind, QWidget*
     body->addWidget(balances_);
     layout->addLayout(body, 1);
     showStatement();
-    resize(1100, 640);
+    // Wide enough for every column, the balance included, where the screen allows.
+    int width = 60;
+    for (int c = 0; c < model_->columnCount(); ++c)
+        width += grid_->columnWidth(c);
+    resize(std::clamp(width, 900, 1500), 660);
 }
 
 StatementWindow::~StatementWindow() = default;
