@@ -3,6 +3,7 @@
 // from the opening to it, and the batch writes exactly the PDFs of partners
 // with a balance or a movement.
 #include "core/money.h"
+#include "core/schema.h"
 #include "core/sql.h"
 #include "posting/postingservice.h"
 #include "report_fixture.h"
@@ -333,7 +334,31 @@ TEST_P(BatchTest, ThePdfReadsBackWithNameClosingAndConfirmation) {
     EXPECT_TRUE(text.contains("螺丝刀"));
 }
 
+// An older company gets the statement rights where its operators may read
+// the partner ledgers, and nowhere else.
+class StatementRightsTest : public EngineTest {};
+
+TEST_P(StatementRightsTest, AnUpgradeGrantsThemWithTheLedgerRights) {
+    for (const char* column : {"KHDZD", "GYSDZD"})
+        execDirect(db(), "ALTER TABLE Users DROP COLUMN " + QString::fromLatin1(column));
+    runSql(db(), "UPDATE SchemaVersion SET Version = 5");
+    runSql(db(), "INSERT INTO Users (UserId, User_name, N42, N73) VALUES ('0002', '销售员', :yes, :no)",
+           {{"yes", true}, {"no", false}});
+    schema::ensureSchema(db());
+    const auto right = [this](const char* user, const char* column) {
+        return sqlScalar(db(), "SELECT " + QString::fromLatin1(column) + " FROM Users WHERE UserId = :u",
+                         {{"u", QString::fromLatin1(user)}})
+            .toBool();
+    };
+    EXPECT_TRUE(right("0001", "KHDZD"));
+    EXPECT_TRUE(right("0001", "GYSDZD"));
+    EXPECT_TRUE(right("0002", "KHDZD"));
+    EXPECT_FALSE(right("0002", "GYSDZD"));
+    EXPECT_EQ(sqlScalar(db(), "SELECT Version FROM SchemaVersion").toInt(), schema::latestVersion());
+}
+
 QV_INSTANTIATE_FOR_ENGINES(StatementTest);
+QV_INSTANTIATE_FOR_ENGINES(StatementRightsTest);
 QV_INSTANTIATE_FOR_ENGINES(BatchTest);
 
 } // namespace
