@@ -230,10 +230,10 @@ const QStringList& rightsColumns() {
         "N81",  "N3",   "N4",  "N71", "N72", "N33", "N5",   "N39",    "N42",  "N73", "XSFHMX",   "CGJHMX",
         "SKMX", "FKMX", "N13", "N14", "N9",  "N45", "N46",  "N65",    "N10",  "N54", "YuanGong", "N66",
         "N37",  "N78",  "N55", "N19", "N82", "N12", "N51",  "N69",    "N61",  "N62", "N7",       "N63",
-        "N16",  "N23",  "N36", "N58", "N59", "N70", "N76",  "N79",    "N83",
-        // Partner statements.
-        "KHDZD", "GYSDZD"};
-    return columns;
+        "N16",  "N23",  "N36", "N58", "N59", "N70", "N76",  "N79",    "N83"};
+    // Partner statements.
+    static const QStringList withStatements = columns + QStringList{"KHDZD", "GYSDZD"};
+    return withStatements;
 }
 
 const QList<Table>& tables() {
