@@ -23,8 +23,8 @@ TypedNumber parseTypedNumber(const QString& text, int maxDecimals) {
     static const QRegularExpression decimal(
         QStringLiteral("^[+-]?(\\d{1,3}(?:,\\d{3})+|\\d*)(?:\\.(\\d*))?$"));
     QString plain = text.normalized(QString::NormalizationForm_KC).trimmed(); // full width, U+3000
-    plain.replace(QChar(0x3002), u'.');                                        // 。
-    plain.replace(QChar(0x2212), u'-');                                        // −
+    plain.replace(QChar(0x3002), u'.');                                       // 。
+    plain.replace(QChar(0x2212), u'-');                                       // −
     TypedNumber result;
     if (plain.isEmpty())
         return result;
@@ -91,6 +91,21 @@ QString withoutControlCharacters(const QString& text) {
         if (!isControl(c))
             clean += c;
     return clean;
+}
+
+std::optional<QDate> parseTypedDate(const QString& text) {
+    QString plain = text.trimmed();
+    if (plain.isEmpty())
+        return QDate();
+    for (QChar& c : plain)
+        if (c.unicode() >= 0xFF10 && c.unicode() <= 0xFF19)
+            c = QChar(u'0' + (c.unicode() - 0xFF10));
+    for (const char* format : {"yyyy-M-d", "yyyy/M/d", "yyyy.M.d", "yyyyMMdd"}) {
+        const QDate date = QDate::fromString(plain, QString::fromLatin1(format));
+        if (date.isValid())
+            return date;
+    }
+    return std::nullopt;
 }
 
 } // namespace qv

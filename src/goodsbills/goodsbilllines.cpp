@@ -21,6 +21,23 @@ const QString kUnknownGoods = QStringLiteral("该货品编码不存在！");
 
 } // namespace
 
+// An order line is due when the header says, else when the line before it
+// is, else on the day the order is entered.
+QDate GoodsBillController::defaultDueDate() const {
+    const QDate header = header_.value("DueDate").toDate();
+    if (header.isValid())
+        return header;
+    for (qsizetype i = lines_.size() - 1; i >= 0; --i)
+        if (const QDate due = lines_.at(i).value("DueDate").toDate(); due.isValid())
+            return due;
+    return currentDate();
+}
+
+double GoodsBillController::openQty(int row) const {
+    const QSqlRecord& line = lines_.at(row);
+    return line.value("Qty").toDouble() - line.value("ExecQty").toDouble();
+}
+
 LineFigures GoodsBillController::figures(int row) const {
     return lineFigures(type_.prefix, lines_.at(row));
 }
@@ -86,6 +103,18 @@ bool GoodsBillController::setLineText(int row, const QString& field, const QStri
             return false;
         }
         writeLineValue(row, kGoodsNo, code);
+        return true;
+    }
+    if (column.kind == LineColumnKind::DueDate) {
+        const std::optional<QDate> date = parseTypedDate(text);
+        if (!date) {
+            dialogs_.ShowWarning(QStringLiteral("“%1”请输入日期，如 2026-12-31，“%2”不是日期！")
+                                     .arg(column.caption, text.trimmed()));
+            return false;
+        }
+        const QVariant value = date->isValid() ? QVariant(*date) : QVariant(QMetaType::fromType<QDate>());
+        if (lines_.at(row).value(column.field) != value)
+            writeLineValue(row, column.field, value);
         return true;
     }
     if (column.isNumber()) {
@@ -223,6 +252,8 @@ int GoodsBillController::appendLine() {
     QSqlRecord line = billstore::emptyLine(db_);
     line.setValue("BillNo", billNo());
     line.setValue("ZheKou", 1.0);
+    if (type_.isOrder())
+        line.setValue("DueDate", defaultDueDate());
     lines_.append(line);
     const int row = lineCount() - 1;
     editLine_ = row;

@@ -69,6 +69,9 @@ QList<RightDef> buildRights() {
         {"N62", {"销售发货和退货单查询"}, kQueries, {"销售发货和退货单查询"}},
         {"N63", {"仓库出库和入库单查询"}, kQueries, {}},
         {"N7", {}, QString(), {"操作员及权限"}},
+        // Orders.
+        {"CGDD", {"采购订单"}, kBills, {"采购订单"}},
+        {"XSDD", {"销售订单"}, kBills, {"销售订单"}},
     };
 }
 
