@@ -199,7 +199,8 @@ const QList<Migration>& migrations() {
             }
             execDirect(db, "CREATE INDEX IF NOT EXISTS ix_crbilld_orderline ON CRBillD (OrderLine_ID)");
             // The order rights, granted to whoever may enter receipts or deliveries.
-            for (const auto& [right, like] : {std::pair{"CGDD", "N20"}, std::pair{"XSDD", "N21"}}) {
+            for (const auto& [right, like] : {std::pair{"CGDD", "N20"}, std::pair{"XSDD", "N21"},
+                                              std::pair{"DDZX", "N4"}, std::pair{"BHJY", "N20"}}) {
                 QSqlQuery probe = runSql(db, "SELECT * FROM Users WHERE 1 = 0");
                 if (probe.record().contains(QString::fromLatin1(right)))
                     continue;

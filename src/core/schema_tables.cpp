@@ -239,7 +239,7 @@ const QStringList& rightsColumns() {
                                         "N78", "N55", "N19", "N82", "N12", "N51", "N69", "N61", "N62", "N7",
                                         "N63", "N16", "N23", "N36", "N58", "N59", "N70", "N76", "N79", "N83",
                                         // Orders.
-                                        "CGDD", "XSDD"};
+                                        "CGDD", "XSDD", "DDZX", "BHJY"};
     return columns;
 }
 

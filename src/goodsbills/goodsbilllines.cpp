@@ -412,7 +412,9 @@ QString GoodsBillController::stockNote() const {
     const GoodsBillPosting* rule = goodsBillPosting(type_.prefix);
     const bool issues =
         rule && (rule->stock == StockOperation::Out || rule->quantity == LineQuantity::CountedMinusBooked);
-    if (!issues || currentLine_ < 0 || currentLine_ >= lineCount())
+    // Sales orders promise stock: they show it too.
+    const bool sales = type_.prefix == u"FH" || type_.prefix == u"XD";
+    if ((!issues && !sales) || currentLine_ < 0 || currentLine_ >= lineCount())
         return {};
     const QString goodsNo = lines_.at(currentLine_).value("Goods_no").toString();
     const QString stockNo = header_.value("Stock_no").toString();
@@ -423,8 +425,14 @@ QString GoodsBillController::stockNote() const {
                                  " AND BillNo = '当前余额'",
                                  {{"goodsNo", goodsNo}, {"stockNo", stockNo}})
                            .toDouble();
-    return QStringLiteral("%1 %2 在%3的库存：%4")
-        .arg(goodsNo, lookups().GetGoodsName(goodsNo), stockName(), QString::number(qty, 'g', 15));
+    const QString note =
+        QStringLiteral("%1 %2 在%3的库存：%4")
+            .arg(goodsNo, lookups().GetGoodsName(goodsNo), stockName(), QString::number(qty, 'g', 15));
+    if (!sales)
+        return note;
+    // What open sales orders of the warehouse have not taken yet is promised.
+    const double available = qty - orders::openQty(mainDb(), QStringLiteral("XD"), goodsNo, stockNo);
+    return note + QStringLiteral("，可用数量：%1").arg(QString::number(available, 'g', 15));
 }
 
 BillTotals GoodsBillController::totals() const {

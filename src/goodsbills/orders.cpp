@@ -48,6 +48,22 @@ QList<OpenLine> openLines(const QSqlDatabase& db, const QString& orderType, cons
     return lines;
 }
 
+double openQty(const QSqlDatabase& db, const QString& orderType, const QString& goodsNo,
+               const QString& stockNo) {
+    return sqlScalar(db,
+                     "SELECT COALESCE(sum(COALESCE(o.Qty, 0) - COALESCE(o.ExecQty, 0)), 0) FROM CRBillD o"
+                     " JOIN CRBillM m ON m.BillNo = o.BillNo WHERE substr(m.BillNo,1,2) = :type"
+                     " AND o.Goods_no = :goodsNo AND m.PostFlag = :approved AND m.CloseDate IS NULL"
+                     " AND COALESCE(o.Qty, 0) > COALESCE(o.ExecQty, 0)"
+                     " AND (:stockNo = '' OR m.Stock_no = :stockNo2)",
+                     {{"type", orderType},
+                      {"goodsNo", goodsNo},
+                      {"approved", kPostedFlag},
+                      {"stockNo", stockNo},
+                      {"stockNo2", stockNo}})
+        .toDouble();
+}
+
 QString close(const QSqlDatabase& db, const QString& orderNo, const QString& operatorName,
               const QDate& today) {
     Transaction transaction(db);

@@ -38,6 +38,11 @@ struct OpenLine {
 // earliest due first.
 QList<OpenLine> openLines(const QSqlDatabase& db, const QString& orderType, const QString& partnerNo);
 
+// What approved, open orders of the type still hold of the goods item in the
+// warehouse (all warehouses when stockNo is empty).
+double openQty(const QSqlDatabase& db, const QString& orderType, const QString& goodsNo,
+               const QString& stockNo);
+
 // "关闭订单": what is left open of an approved order is not executed any
 // more; the operator and the day are recorded. Returns the message for the
 // operator when refused (not approved, closed already, gone), empty when

@@ -2,6 +2,7 @@
 
 #include "core/billtypes.h"
 #include "reports/ledgerdefs.h"
+#include "reports/orderdefs.h"
 
 namespace qv {
 
@@ -15,7 +16,8 @@ CodeFilter stockFilter(const QString& caption, const QString& printCaption, cons
     return {caption, column, PickKind::Stock, "stock_no", LookupTable::Stock, printCaption, "StockName"};
 }
 CodeFilter partnerFilter(const QString& caption, PartnerKind kind, const QString& printCaption) {
-    return {caption, "Cust_No", partnerPickKind(kind), "Cust_No", partnerLookup(kind), printCaption, "PartnerName"};
+    return {caption,      "Cust_No",    partnerPickKind(kind), "Cust_No", partnerLookup(kind),
+            printCaption, "PartnerName"};
 }
 CodeFilter salesmanFilter() {
     return {"业务员",   "YeWuYuan_No", PickKind::Salesman, "YeWuYuan_No", LookupTable::Salesman,
@@ -69,7 +71,8 @@ ReportDef goodsList(bool sales) {
         d.caption = "销售发、退货明细表";
         d.templateName = "FrmXSFHMXB";
         d.choices = {{"全部", {"FH", "XT"}}, {"销售发货", {"FH"}}, {"销售退货", {"XT"}}};
-        d.filters = {goodsFilter(), partnerFilter("客  户", PartnerKind::Customer, "客     户："), salesmanFilter()};
+        d.filters = {goodsFilter(), partnerFilter("客  户", PartnerKind::Customer, "客     户："),
+                     salesmanFilter()};
         d.gridFields =
             QStringList{"YeWuYuan_Name", "Cust_Name", "BillNo", "Goods_no", "Goods_name", "UnitSpec",
                         "Unit_name",     "Qty",       "Price",  "zhekou",   "Amt",        "AvgPrice"};
@@ -236,7 +239,7 @@ const QList<ReportDef>& reportDefs() {
 }
 
 const ReportDef* reportDef(const QString& key) {
-    for (const QList<ReportDef>* defs : {&reportDefs(), &stockAndLedgerDefs()})
+    for (const QList<ReportDef>* defs : {&reportDefs(), &stockAndLedgerDefs(), &orderReportDefs()})
         for (const ReportDef& d : *defs)
             if (d.key == key)
                 return &d;

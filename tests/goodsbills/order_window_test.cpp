@@ -167,6 +167,10 @@ TEST_P(OrderWindowTest, AnExecutedOrderCannotBeUnapprovedButCanBeClosed) {
     choose("Cust_No", "K01");
     c.pickPartner();
     referenceOrders(*delivery, {"G04"});
+    c.setCurrentLine(0);
+    settle();
+    // The order holds 4 of the 10 in stock.
+    EXPECT_EQ(delivery->stockNote()->text(), "G04 灯泡 在总仓的库存：10，可用数量：6");
     c.saveBill();
     dialogs.answer(true);
     click(*delivery, "记帐");

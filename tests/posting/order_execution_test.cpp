@@ -4,9 +4,11 @@
 #include "core/sql.h"
 #include "goodsbills/billstore.h"
 #include "goodsbills/orders.h"
+#include "goodsbills/replenishment.h"
 #include "posting/orderexecution.h"
 #include "posting/postingservice.h"
 #include "posting_fixture.h"
+#include "reports/orderdefs.h"
 
 #include <thread>
 
@@ -275,6 +277,54 @@ TEST_P(OrderExecutionTest, TwoWorkstationsExecutingOneOrderLineAddUp) {
     ASSERT_EQ(failures[1], "");
     EXPECT_DOUBLE_EQ(executed("CD202603010001", "G1"), kReceipts * 1.5 + kReceipts * 2.5);
     EXPECT_EQ(linesOffTheirPostedSum(), 0);
+}
+
+// Stock plus open purchase orders less open sales orders, against the limits;
+// the order made from the proposals is an unapproved purchase order.
+TEST_P(OrderExecutionTest, ReplenishmentCountsOpenOrdersAndProposesAPurchaseOrder) {
+    addGoods("G3");
+    runSql(db(), "UPDATE goods SET StockSum = 100, StockMin = 50, StockMax = 200, Price = 4 WHERE Goods_no "
+                 "IN ('G1','G2')");
+    addGoodsBill("XD202603010001", "W1", "K1", {{"G1", 70, 5}, {"G2", 40, 5}}); // G1: 100 - 70 = 30 < 50
+    addGoodsBill("CD202603010001", "W1", "S1", {{"G2", 30, 5}});                // G2: 100 + 30 - 40 = 90
+    addGoodsBill("XD202603010002", "W1", "K1", {{"G2", 500, 5}});               // not approved: not counted
+    post("XD202603010001");
+    post("CD202603010001");
+    for (const QString stock : {"", "W1"}) {
+        SCOPED_TRACE(stock.toStdString());
+        const QList<replenishment::Proposal> list = replenishment::proposals(db(), stock);
+        ASSERT_EQ(list.size(), 1);
+        EXPECT_EQ(list[0].goodsNo, "G1");
+        EXPECT_DOUBLE_EQ(list[0].reserved, 70);
+        EXPECT_DOUBLE_EQ(list[0].proposed(), 170);
+    }
+    EXPECT_TRUE(replenishment::proposals(db(), "W2").size() == 2) << "no stock in W2 for both limited goods";
+    const QString number = replenishment::createPurchaseOrder(
+        db(), "S1", "W1", replenishment::proposals(db(), "W1"), "0001", "测试员");
+    EXPECT_TRUE(number.startsWith("CD"));
+    EXPECT_EQ(orders::state(db(), number), orders::kNotApproved);
+    EXPECT_DOUBLE_EQ(sqlScalar(db(), "SELECT Qty FROM CRBillD WHERE BillNo = :b", {{"b", number}}).toDouble(),
+                     170);
+}
+
+// The execution report's rows: every order line with its state; overdue only
+// when open and past its due date.
+TEST_P(OrderExecutionTest, ExecutionReportMarksOverdueOpenLines) {
+    addGoodsBill("XD202603010001", "W1", "K1", {{"G1", 10, 5}, {"G2", 5, 5}});
+    post("XD202603010001");
+    runSql(db(), "UPDATE CRBillD SET DueDate = :d WHERE BillNo = 'XD202603010001'",
+           {{"d", QDate::currentDate().addDays(-2)}});
+    addGoodsBill("FH202603020001", "W1", "K1", {{"G2", 5, 5}});
+    reference("FH202603020001", "XD202603010001");
+    post("FH202603020001");
+    // The report narrows the select to its bill type, as here.
+    QSqlQuery q = runSql(db(), reportDef("TFrmXSDDZXQK")->select +
+                                   " WHERE substr(BillNo,1,2) = 'XD' ORDER BY Goods_no");
+    QStringList rows;
+    while (q.next())
+        rows << q.value("Goods_no").toString() + " " + q.value("OpenQty").toString() + " " +
+                    q.value("OrderState").toString() + " " + q.value("Overdue").toString();
+    EXPECT_EQ(rows, QStringList({"G1 10 部分执行 逾期", "G2 0 部分执行 "}));
 }
 
 QV_INSTANTIATE_FOR_ENGINES(OrderExecutionTest);
