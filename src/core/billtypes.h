@@ -21,9 +21,9 @@ enum class PrintCount { None, Delivery, Purchase, Warehouse };
 // bill numbers. The windows, the posting rules and the reports add what is
 // theirs alone.
 struct BillTypeFacts {
-    QString prefix;      // "FH"
-    QString name;        // "销售发货"; empty for the types the ledgers show without a name
-    QString headerTable; // "CRBillM" or "ShouFuKBill"; empty: no bills of their own
+    QString prefix;       // "FH"
+    QString name;         // "销售发货"; empty for the types the ledgers show without a name
+    QString headerTable;  // "CRBillM" or "ShouFuKBill"; empty: no bills of their own
     PartnerKind partner = PartnerKind::None;
     LineValuation valuation = LineValuation::None;
     QString templateName; // print layout "FrmXSFHBill"; empty: not printed

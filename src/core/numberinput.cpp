@@ -23,8 +23,8 @@ TypedNumber parseTypedNumber(const QString& text, int maxDecimals) {
     static const QRegularExpression decimal(
         QStringLiteral("^[+-]?(\\d{1,3}(?:,\\d{3})+|\\d*)(?:\\.(\\d*))?$"));
     QString plain = text.normalized(QString::NormalizationForm_KC).trimmed(); // full width, U+3000
-    plain.replace(QChar(0x3002), u'.');                                       // 。
-    plain.replace(QChar(0x2212), u'-');                                       // −
+    plain.replace(QChar(0x3002), u'.');                                        // 。
+    plain.replace(QChar(0x2212), u'-');                                        // −
     TypedNumber result;
     if (plain.isEmpty())
         return result;

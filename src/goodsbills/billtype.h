@@ -52,12 +52,12 @@ enum class RepeatScan { AddOneToQty, AddOneToCounted, SelectLine };
 // One goods bill type: everything in which the ten bill windows differ,
 // besides the facts every part of the program knows of the type.
 struct BillType {
-    QString prefix;             // "FH"
-    QString windowKey;          // "TFrmXSFHBill"
-    QString queryWindowKey;     // "TFrmXSFHBillCX"; empty where there is no query window
-    QString title;              // window and printed title, blanks included
-    QString warehouseLabel;     // empty: the type has no warehouse
-    QString partnerLabel;       // empty: the type has no partner
+    QString prefix;         // "FH"
+    QString windowKey;      // "TFrmXSFHBill"
+    QString queryWindowKey; // "TFrmXSFHBillCX"; empty where there is no query window
+    QString title;          // window and printed title, blanks included
+    QString warehouseLabel; // empty: the type has no warehouse
+    QString partnerLabel;   // empty: the type has no partner
     QString partnerMissingText; // 保存 with an empty partner
     bool hasSalesman = false;
     bool hasDeliveryFields = false; // SHAddress, the cash-sale tick and XSFHLX

@@ -35,20 +35,9 @@ QList<BillFilterMember> buildMembers() {
     BillFilterMember materialReturn = member("TLBill", "TL");
     materialReturn.personLabel = QStringLiteral("退 料 人");
     return {
-        member("CGJH", "CG"),
-        member("CGTH", "CT"),
-        sales,
-        salesReturn,
-        requisition,
-        materialReturn,
-        member("RKBill", "RK"),
-        member("", "DB"),
-        member("", "PD"),
-        member("", "TJ"),
-        member("", "SK"),
-        member("", "FK"),
-        member("", "CD"),
-        member("", "XD"),
+        member("CGJH", "CG"), member("CGTH", "CT"), sales, salesReturn, requisition, materialReturn,
+        member("RKBill", "RK"), member("", "DB"), member("", "PD"), member("", "TJ"), member("", "SK"),
+        member("", "FK"),       member("", "CD"),       member("", "XD"),
     };
 }
 

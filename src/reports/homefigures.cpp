@@ -16,8 +16,9 @@ namespace {
 
 // The bill types of the sales analyses' "全部": deliveries and returns.
 const QStringList& salesTypes() {
-    static const QStringList types =
-        analysisReportDef(*analysisDef(QStringLiteral("TFrmXiaoShouEFX"))).choices.constLast().billTypes;
+    static const QStringList types = analysisReportDef(*analysisDef(QStringLiteral("TFrmXiaoShouEFX")))
+                                         .choices.constLast()
+                                         .billTypes;
     return types;
 }
 
@@ -51,16 +52,13 @@ SalesFigure addDays(const QHash<QDate, SalesFigure>& days, const QDate& from, co
 QList<TopGoods> topGoods(const QSqlDatabase& db, const QDate& from, const QDate& to) {
     const SqlCondition where = billTypeCondition(salesTypes(), from, to);
     const QString inner =
-        QStringLiteral(
-            "SELECT Goods_no, sum(CASE WHEN substr(BillNo,1,2) = 'XT' THEN 0 - Qty ELSE Qty END) AS Qty, "
-            "sum(Amt) AS Amt FROM View销售统计") +
-        where.text +
-        QStringLiteral(" GROUP BY Goods_no ORDER BY sum(Amt) DESC, Goods_no LIMIT %1").arg(kHomeTopGoods);
-    QSqlQuery q =
-        runSql(db,
-               "SELECT T.Goods_no, G.Goods_name, T.Qty, T.Amt FROM (" + inner +
-                   ") T LEFT JOIN goods G ON G.Goods_no = T.Goods_no ORDER BY T.Amt DESC, T.Goods_no",
-               where.params);
+        QStringLiteral("SELECT Goods_no, sum(CASE WHEN substr(BillNo,1,2) = 'XT' THEN 0 - Qty ELSE Qty END) AS Qty, "
+                       "sum(Amt) AS Amt FROM View销售统计") +
+        where.text + QStringLiteral(" GROUP BY Goods_no ORDER BY sum(Amt) DESC, Goods_no LIMIT %1").arg(kHomeTopGoods);
+    QSqlQuery q = runSql(db,
+                         "SELECT T.Goods_no, G.Goods_name, T.Qty, T.Amt FROM (" + inner +
+                             ") T LEFT JOIN goods G ON G.Goods_no = T.Goods_no ORDER BY T.Amt DESC, T.Goods_no",
+                         where.params);
     QList<TopGoods> goods;
     while (q.next())
         goods << TopGoods{q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble(),
@@ -70,8 +68,7 @@ QList<TopGoods> topGoods(const QSqlDatabase& db, const QDate& from, const QDate&
 
 double currentBalances(const QSqlDatabase& db, const QString& ledger) {
     return roundMoney(
-        sqlScalar(db, "SELECT COALESCE(sum(期末余额), 0) FROM " + ledger + " WHERE BillNo = '当前余额'")
-            .toDouble());
+        sqlScalar(db, "SELECT COALESCE(sum(期末余额), 0) FROM " + ledger + " WHERE BillNo = '当前余额'").toDouble());
 }
 
 void addUnposted(const QSqlDatabase& db, const QString& headers, QList<UnpostedBills>& into) {
@@ -114,13 +111,11 @@ HomeFigures readHomeFigures(const QSqlDatabase& db, const QDate& today) {
 
     f.receivables = currentBalances(db, QStringLiteral("YingShouZKMXZ"));
     f.payables = currentBalances(db, QStringLiteral("YingFuZKMXZ"));
-    f.alarmGoods =
-        sqlScalar(db, "SELECT count(*) FROM (" + reportDef(QStringLiteral("TFrmGoodsKCBJ"))->select + ") A")
-            .toInt();
-    f.overdueOrderLines =
-        sqlScalar(db, "SELECT count(*) FROM (" + reportDef(QStringLiteral("TFrmXSDDZXQK"))->select +
-                          ") A WHERE substr(BillNo,1,2) = 'XD' AND Overdue = '逾期'")
-            .toInt();
+    f.alarmGoods = sqlScalar(db, "SELECT count(*) FROM (" + reportDef(QStringLiteral("TFrmGoodsKCBJ"))->select + ") A")
+                       .toInt();
+    f.overdueOrderLines = sqlScalar(db, "SELECT count(*) FROM (" + reportDef(QStringLiteral("TFrmXSDDZXQK"))->select +
+                                            ") A WHERE substr(BillNo,1,2) = 'XD' AND Overdue = '逾期'")
+                              .toInt();
     addUnposted(db, QStringLiteral("CRBillM"), f.unposted);
     addUnposted(db, QStringLiteral("ShouFuKBill"), f.unposted);
     return f;

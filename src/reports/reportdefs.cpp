@@ -16,8 +16,7 @@ CodeFilter stockFilter(const QString& caption, const QString& printCaption, cons
     return {caption, column, PickKind::Stock, "stock_no", LookupTable::Stock, printCaption, "StockName"};
 }
 CodeFilter partnerFilter(const QString& caption, PartnerKind kind, const QString& printCaption) {
-    return {caption,      "Cust_No",    partnerPickKind(kind), "Cust_No", partnerLookup(kind),
-            printCaption, "PartnerName"};
+    return {caption, "Cust_No", partnerPickKind(kind), "Cust_No", partnerLookup(kind), printCaption, "PartnerName"};
 }
 CodeFilter salesmanFilter() {
     return {"业务员",   "YeWuYuan_No", PickKind::Salesman, "YeWuYuan_No", LookupTable::Salesman,
@@ -71,8 +70,7 @@ ReportDef goodsList(bool sales) {
         d.caption = "销售发、退货明细表";
         d.templateName = "FrmXSFHMXB";
         d.choices = {{"全部", {"FH", "XT"}}, {"销售发货", {"FH"}}, {"销售退货", {"XT"}}};
-        d.filters = {goodsFilter(), partnerFilter("客  户", PartnerKind::Customer, "客     户："),
-                     salesmanFilter()};
+        d.filters = {goodsFilter(), partnerFilter("客  户", PartnerKind::Customer, "客     户："), salesmanFilter()};
         d.gridFields =
             QStringList{"YeWuYuan_Name", "Cust_Name", "BillNo", "Goods_no", "Goods_name", "UnitSpec",
                         "Unit_name",     "Qty",       "Price",  "zhekou",   "Amt",        "AvgPrice"};

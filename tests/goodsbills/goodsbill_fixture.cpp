@@ -117,7 +117,7 @@ QString GoodsBillTest::enterBill(GoodsBillController& bill, const QStringList& g
     if (type.hasPartner()) {
         const QString column = type.partner() == PartnerKind::Warehouse  ? "Stock_no"
                                : type.partner() == PartnerKind::Employee ? "YuanGong_No"
-                                                                         : "Cust_No";
+                                                                           : "Cust_No";
         choose(column, partner.isEmpty() ? partnerOf(type.prefix) : partner);
         bill.pickPartner();
     }

@@ -5,6 +5,7 @@
 #include "goodsbills/billstore.h"
 #include "goodsbills/orders.h"
 #include "goodsbills/replenishment.h"
+#include "maintenance/ordercheck.h"
 #include "posting/orderexecution.h"
 #include "posting/postingservice.h"
 #include "posting_fixture.h"
@@ -305,6 +306,28 @@ TEST_P(OrderExecutionTest, ReplenishmentCountsOpenOrdersAndProposesAPurchaseOrde
     EXPECT_EQ(orders::state(db(), number), orders::kNotApproved);
     EXPECT_DOUBLE_EQ(sqlScalar(db(), "SELECT Qty FROM CRBillD WHERE BillNo = :b", {{"b", number}}).toDouble(),
                      170);
+}
+
+// Check 04 finds an executed quantity that is not what the posted bills say,
+// and the repair sets it back to their sum.
+TEST_P(OrderExecutionTest, TheCheckFindsAndRepairsExecutedQuantities) {
+    addGoodsBill("CD202603010001", "W1", "S1", {{"G1", 10, 5}, {"G2", 10, 5}});
+    post("CD202603010001");
+    addGoodsBill("CG202603020001", "W1", "S1", {{"G1", 4, 5}});
+    addGoodsBill("CG202603020002", "W1", "S1", {{"G2", 3, 5}}); // not posted: does not count
+    reference("CG202603020001", "CD202603010001");
+    reference("CG202603020002", "CD202603010001");
+    post("CG202603020001");
+    EXPECT_TRUE(ordercheck::findings(db()).rows.isEmpty());
+    runSql(db(), "UPDATE CRBillD SET ExecQty = 7 WHERE BillNo = 'CD202603010001'");
+    const CheckTable found = ordercheck::findings(db());
+    ASSERT_EQ(found.rows.size(), 2);
+    EXPECT_EQ(found.rows[0].value(2).toString(), "G1");
+    EXPECT_DOUBLE_EQ(found.rows[0].value(4).toDouble(), 4);
+    EXPECT_EQ(ordercheck::repair(db()), 2);
+    EXPECT_TRUE(ordercheck::findings(db()).rows.isEmpty());
+    EXPECT_DOUBLE_EQ(executed("CD202603010001", "G1"), 4);
+    EXPECT_DOUBLE_EQ(executed("CD202603010001", "G2"), 0);
 }
 
 // The execution report's rows: every order line with its state; overdue only

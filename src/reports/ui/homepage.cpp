@@ -1,8 +1,5 @@
 #include "reports/ui/homepage.h"
 
-#include "reports/orderdefs.h"
-#include "reports/ui/reportwindow.h"
-
 #include "core/clock.h"
 #include "core/connection.h"
 #include "core/errors.h"
@@ -10,6 +7,8 @@
 #include "core/ui/showbillbyno.h"
 #include "goodsbills/billtype.h"
 #include "moneybills/moneybilltype.h"
+#include "reports/orderdefs.h"
+#include "reports/ui/reportwindow.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -29,8 +28,8 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QUuid>
-#include <QVBoxLayout>
 #include <QValueAxis>
+#include <QVBoxLayout>
 #include <optional>
 
 namespace qv {
@@ -39,7 +38,7 @@ namespace {
 
 const QString kSalesWindow = QStringLiteral("TFrmXiaoShouEFX");
 const QString kProfitWindow = QStringLiteral("TFrmLiRunFX");
-const QColor kSalesColour(0x2e, 0x8b, 0x57);    // the side bar's sales green
+const QColor kSalesColour(0x2e, 0x8b, 0x57);   // the side bar's sales green
 const QColor kPurchaseColour(0x2e, 0x6d, 0xb4); // purchase blue
 const QColor kStockColour(0xd0, 0x7a, 0x1f);    // warehouse orange
 const QColor kOtherColour(0x6a, 0x5a, 0xcd);
@@ -88,8 +87,8 @@ QString changeNote(double now, double before) {
         return QStringLiteral("比上月同期 —");
     const bool up = *change >= 0;
     return QStringLiteral("比上月同期 <span style='color:%1'>%2%3%</span>")
-        .arg(up ? QStringLiteral("#c0392b") : QStringLiteral("#2e8b57"),
-             up ? QStringLiteral("▲") : QStringLiteral("▼"), QString::number(std::abs(*change), 'f', 1));
+        .arg(up ? QStringLiteral("#c0392b") : QStringLiteral("#2e8b57"), up ? QStringLiteral("▲") : QStringLiteral("▼"),
+             QString::number(std::abs(*change), 'f', 1));
 }
 
 // A quantity without trailing zeros: 12, 2.5, 0.125.
@@ -115,8 +114,7 @@ QLabel* boxHeading(const QString& text) {
 QFrame* card() {
     auto* box = new QFrame;
     box->setObjectName(QStringLiteral("HomeCard"));
-    box->setStyleSheet(
-        QStringLiteral("#HomeCard { background: white; border: 1px solid #d5dfeb; border-radius: 6px; }"));
+    box->setStyleSheet(QStringLiteral("#HomeCard { background: white; border: 1px solid #d5dfeb; border-radius: 6px; }"));
     return box;
 }
 
@@ -125,10 +123,9 @@ QFrame* card() {
 HomeTile::HomeTile(const QString& caption, const QColor& accent, QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("HomeTile"));
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(
-        QStringLiteral("#HomeTile { background: white; border: 1px solid #d5dfeb; border-left: 5px solid %1;"
-                       " border-radius: 6px; } #HomeTile:hover { background: #f2f7fd; }")
-            .arg(accent.name()));
+    setStyleSheet(QStringLiteral("#HomeTile { background: white; border: 1px solid #d5dfeb; border-left: 5px solid %1;"
+                                 " border-radius: 6px; } #HomeTile:hover { background: #f2f7fd; }")
+                      .arg(accent.name()));
     setMinimumSize(210, 96);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 8, 10, 8);
@@ -244,8 +241,8 @@ HomePage::HomePage(DataLink link, HomeHost host, QWidget* parent)
             return;
         }
         const DaySales& day = figures_.lastDays.at(index);
-        QToolTip::showText(QCursor::pos(), day.day.toString(QStringLiteral("M月d日")) +
-                                               QStringLiteral("  销售额 ") + formatMoney(day.sales));
+        QToolTip::showText(QCursor::pos(), day.day.toString(QStringLiteral("M月d日")) + QStringLiteral("  销售额 ") +
+                                               formatMoney(day.sales));
     });
     auto* view = new QChartView(chart_);
     view->setRenderHint(QPainter::Antialiasing);
@@ -258,9 +255,9 @@ HomePage::HomePage(DataLink link, HomeHost host, QWidget* parent)
     auto* topColumn = new QVBoxLayout(topCard);
     topColumn->addWidget(boxHeading(QStringLiteral("本月销售前十名")));
     topGoods_ = new QTableWidget(0, 5);
-    topGoods_->setHorizontalHeaderLabels({QStringLiteral("名次"), QStringLiteral("货品编码"),
-                                          QStringLiteral("货品名称"), QStringLiteral("数量"),
-                                          QStringLiteral("金额")});
+    topGoods_->setHorizontalHeaderLabels(
+        {QStringLiteral("名次"), QStringLiteral("货品编码"), QStringLiteral("货品名称"), QStringLiteral("数量"),
+         QStringLiteral("金额")});
     topGoods_->verticalHeader()->hide();
     topGoods_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     topGoods_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -380,43 +377,34 @@ void HomePage::startRead() {
 }
 
 void HomePage::showFailure(const QString& message) {
-    status_->setText(QStringLiteral("<span style='color:#c0392b'>首页数据读取失败：%1</span>")
-                         .arg(message.toHtmlEscaped()));
+    status_->setText(QStringLiteral("<span style='color:#c0392b'>首页数据读取失败：%1</span>").arg(message.toHtmlEscaped()));
 }
 
 void HomePage::show(const HomeFigures& f) {
     figures_ = f;
     hasFigures_ = true;
     const QLocale chinese(QLocale::Chinese, QLocale::China);
-    status_->setText(chinese.toString(f.today, QStringLiteral("yyyy年M月d日 dddd")) +
-                     QStringLiteral("　更新于 ") + currentDateTime().toString(QStringLiteral("HH:mm:ss")));
+    status_->setText(chinese.toString(f.today, QStringLiteral("yyyy年M月d日 dddd")) + QStringLiteral("　更新于 ") +
+                     currentDateTime().toString(QStringLiteral("HH:mm:ss")));
 
     const auto margin = [](const SalesFigure& s) {
-        return std::abs(s.sales) < 0.005
-                   ? QStringLiteral("毛利率 —")
-                   : QStringLiteral("毛利率 %1%").arg(s.profit / s.sales * 100.0, 0, 'f', 1);
+        return std::abs(s.sales) < 0.005 ? QStringLiteral("毛利率 —")
+                                         : QStringLiteral("毛利率 %1%").arg(s.profit / s.sales * 100.0, 0, 'f', 1);
     };
-    tile(QStringLiteral("todaySales"))
-        ->setFigure(formatMoney(f.todaySales.sales), f.today.toString(QStringLiteral("M月d日")));
+    tile(QStringLiteral("todaySales"))->setFigure(formatMoney(f.todaySales.sales), f.today.toString(QStringLiteral("M月d日")));
     tile(QStringLiteral("todayProfit"))->setFigure(formatMoney(f.todaySales.profit), margin(f.todaySales));
     tile(QStringLiteral("monthSales"))
-        ->setFigure(formatMoney(f.thisMonth.sales),
-                    QStringLiteral("上月 %1　").arg(formatMoney(f.lastMonth.sales)) +
-                        changeNote(f.thisMonth.sales, f.lastMonthToDate.sales));
+        ->setFigure(formatMoney(f.thisMonth.sales), QStringLiteral("上月 %1　").arg(formatMoney(f.lastMonth.sales)) +
+                                                       changeNote(f.thisMonth.sales, f.lastMonthToDate.sales));
     tile(QStringLiteral("monthProfit"))
-        ->setFigure(formatMoney(f.thisMonth.profit),
-                    QStringLiteral("上月 %1　").arg(formatMoney(f.lastMonth.profit)) +
-                        changeNote(f.thisMonth.profit, f.lastMonthToDate.profit));
-    tile(QStringLiteral("receivables"))
-        ->setFigure(formatMoney(f.receivables), QStringLiteral("全部客户的当前应收余额"));
-    tile(QStringLiteral("payables"))
-        ->setFigure(formatMoney(f.payables), QStringLiteral("全部供应商的当前应付余额"));
+        ->setFigure(formatMoney(f.thisMonth.profit), QStringLiteral("上月 %1　").arg(formatMoney(f.lastMonth.profit)) +
+                                                        changeNote(f.thisMonth.profit, f.lastMonthToDate.profit));
+    tile(QStringLiteral("receivables"))->setFigure(formatMoney(f.receivables), QStringLiteral("全部客户的当前应收余额"));
+    tile(QStringLiteral("payables"))->setFigure(formatMoney(f.payables), QStringLiteral("全部供应商的当前应付余额"));
     tile(QStringLiteral("alarm"))
-        ->setFigure(QStringLiteral("%1 种").arg(f.alarmGoods),
-                    QStringLiteral("高于最高或低于最低库存的货品"));
+        ->setFigure(QStringLiteral("%1 种").arg(f.alarmGoods), QStringLiteral("高于最高或低于最低库存的货品"));
     tile(QStringLiteral("overdueOrders"))
-        ->setFigure(QStringLiteral("%1 行").arg(f.overdueOrderLines),
-                    QStringLiteral("已过交货日期仍未发完货的销售订单行"));
+        ->setFigure(QStringLiteral("%1 行").arg(f.overdueOrderLines), QStringLiteral("已过交货日期仍未发完货的销售订单行"));
 
     int goodsBills = 0;
     int moneyBills = 0;
@@ -456,7 +444,8 @@ void HomePage::show(const HomeFigures& f) {
         const int row = topGoods_->rowCount();
         topGoods_->insertRow(row);
         const QStringList cells = {QString::number(row + 1), goods.goodsNo, goods.goodsName,
-                                   quantityText(goods.qty), formatMoney(goods.amount)};
+                                   quantityText(goods.qty),
+                                   formatMoney(goods.amount)};
         for (int c = 0; c < cells.size(); ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
             if (c == 0 || c >= 3)
@@ -501,8 +490,7 @@ void HomePage::chooseUnposted() {
     QMenu menu(this);
     for (const UnpostedBills& bills : openable) {
         const QString name = billWindowOf(bills.prefix)->name;
-        QAction* action = menu.addAction(
-            QStringLiteral("%1　%2 张（最早 %3）").arg(name).arg(bills.count).arg(bills.firstBillNo));
+        QAction* action = menu.addAction(QStringLiteral("%1　%2 张（最早 %3）").arg(name).arg(bills.count).arg(bills.firstBillNo));
         connect(action, &QAction::triggered, this, [this, prefix = bills.prefix] { openUnposted(prefix); });
     }
     menu.exec(QCursor::pos());
