@@ -167,7 +167,7 @@ TEST_F(HelpTest, WindowShowsContentsSearchesAndGoesBackAndForward) {
     const QVariant image = w->browser()->loadResource(QTextDocument::ImageResource, QUrl("images/main.png"));
     EXPECT_TRUE(image.isValid());
 
-    QTreeWidgetItem* stock = w->contents()->topLevelItem(4);
+    QTreeWidgetItem* stock = w->contents()->topLevelItem(5);
     ASSERT_NE(stock, nullptr);
     EXPECT_EQ(stock->text(0), "仓库");
     Q_EMIT w->contents()->itemClicked(stock->child(0), 0);
