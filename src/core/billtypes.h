@@ -30,12 +30,16 @@ struct BillTypeFacts {
     PrintCount printCount = PrintCount::None;
     QString searchDesign; // bill search form "TDlgFrmSearchCKD"
     QString searchTitle;  // "查找销售发货单"
+    // Orders (CD, XD) never move stock or money; the receipt and the delivery
+    // name the order type their lines execute.
+    bool isOrder = false;
+    QString executesOrder; // "CD" for CG
 
     bool isGoodsBill() const { return valuation != LineValuation::None; }
 };
 
 // Every bill type that numbers bills or names ledger rows, goods bills first
-// in menu order (CG CT FH XT LL TL RK DB PD TJ), then SK FK and the others.
+// in menu order (CG CT FH XT LL TL RK DB PD TJ CD XD), then SK FK and the others.
 const QList<BillTypeFacts>& billTypeFacts();
 // nullptr for an unknown prefix.
 const BillTypeFacts* billTypeFactsOf(const QString& prefix);

@@ -93,4 +93,19 @@ QString withoutControlCharacters(const QString& text) {
     return clean;
 }
 
+std::optional<QDate> parseTypedDate(const QString& text) {
+    QString plain = text.trimmed();
+    if (plain.isEmpty())
+        return QDate();
+    for (QChar& c : plain)
+        if (c.unicode() >= 0xFF10 && c.unicode() <= 0xFF19)
+            c = QChar(u'0' + (c.unicode() - 0xFF10));
+    for (const char* format : {"yyyy-M-d", "yyyy/M/d", "yyyy.M.d", "yyyyMMdd"}) {
+        const QDate date = QDate::fromString(plain, QString::fromLatin1(format));
+        if (date.isValid())
+            return date;
+    }
+    return std::nullopt;
+}
+
 } // namespace qv

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
+#include <optional>
 
 namespace qv {
 
@@ -31,6 +33,11 @@ struct TypedNumber {
 
 // maxDecimals < 0 allows any number of decimals.
 TypedNumber parseTypedNumber(const QString& text, int maxDecimals = -1);
+
+// A date as a person types it: 2026-12-31, 2026/12/31, 2026.12.31 or
+// 20261231, full-width digits counting. An empty text is an invalid QDate;
+// nullopt when the text is no date.
+std::optional<QDate> parseTypedDate(const QString& text);
 
 // The message for a number that is too large, naming the field.
 QString numberTooLargeText(const QString& fieldCaption);

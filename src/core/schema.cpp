@@ -178,7 +178,7 @@ const QList<Migration>& migrations() {
                 if (t.name == QStringLiteral("ReportLayouts"))
                     execDirect(db, createTable(t, engineOf(db)));
         },
-        // The rights of the partner statements. Whoever may read a partner
+        // 6: the rights of the partner statements. Whoever may read a partner
         // ledger may read its statement, so the rights start from those.
         [](const QSqlDatabase& db) {
             const QList<std::pair<QString, QString>> added = {{"KHDZD", "N42"}, {"GYSDZD", "N73"}};
@@ -190,6 +190,39 @@ const QList<Migration>& migrations() {
                 execDirect(db, "ALTER TABLE Users ADD COLUMN " + right + u' ' + columnType(c, engineOf(db)) +
                                    " DEFAULT " + defaultLiteral(c, engineOf(db)));
                 runSql(db, "UPDATE Users SET " + right + " = " + from + " WHERE " + from + " IS NOT NULL");
+            }
+        },
+        // 7: purchase and sales orders: due dates, executed quantities, the
+        // order line a receipt or delivery line executes, the closing mark.
+        [](const QSqlDatabase& db) {
+            const SqlEngine engine = engineOf(db);
+            using T = ColumnType;
+            const QList<std::pair<QString, Column>> added = {
+                {"CRBillM", {"DueDate", T::Date, 0, {}}},    {"CRBillM", {"CloseMan", T::Text, 20, {}}},
+                {"CRBillM", {"CloseDate", T::Date, 0, {}}},  {"CRBillD", {"DueDate", T::Date, 0, {}}},
+                {"CRBillD", {"ExecQty", T::Double, 0, "0"}}, {"CRBillD", {"OrderLine_ID", T::Double, 0, {}}},
+            };
+            for (const auto& [table, c] : added) {
+                QSqlQuery probe = runSql(db, "SELECT * FROM " + table + " WHERE 1 = 0");
+                if (probe.record().contains(c.name))
+                    continue;
+                QString sql = "ALTER TABLE " + table + " ADD COLUMN " + c.name + u' ' + columnType(c, engine);
+                if (!c.defaultValue.isEmpty())
+                    sql += " DEFAULT " + defaultLiteral(c, engine);
+                execDirect(db, sql);
+            }
+            execDirect(db, "CREATE INDEX IF NOT EXISTS ix_crbilld_orderline ON CRBillD (OrderLine_ID)");
+            // The order rights, granted to whoever may enter receipts or deliveries.
+            for (const auto& [right, like] : {std::pair{"CGDD", "N20"}, std::pair{"XSDD", "N21"},
+                                              std::pair{"DDZX", "N4"}, std::pair{"BHJY", "N20"}}) {
+                QSqlQuery probe = runSql(db, "SELECT * FROM Users WHERE 1 = 0");
+                if (probe.record().contains(QString::fromLatin1(right)))
+                    continue;
+                const Column c{QString::fromLatin1(right), T::Bool, 0, QStringLiteral("0")};
+                execDirect(db, "ALTER TABLE Users ADD COLUMN " + c.name + u' ' + columnType(c, engine) +
+                                   " DEFAULT " + defaultLiteral(c, engine));
+                execDirect(db,
+                           QStringLiteral("UPDATE Users SET %1 = %2").arg(c.name, QString::fromLatin1(like)));
             }
         },
     };

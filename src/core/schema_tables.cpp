@@ -131,13 +131,19 @@ QList<Table> buildTables() {
                             text("YeWuYuan_No")};
     header << billTrailerColumns();
     header << text("SHAddress", 100) << yesNo("XKFlag", "0");
+    // Orders: the due date lines take by default, and who closed what was left open.
+    header << date("DueDate") << text("CloseMan") << date("CloseDate");
     t << Table{"CRBillM", header, key({"BillNo"})};
     // Line_ID gives each line an identity of its own: one bill may hold the
     // same goods twice, and a line must be updatable and deletable alone.
     t << Table{"CRBillD",
                {autoNumber("Line_ID"), text("BillNo", kBillNoWidth), text("Goods_no"), real("Qty"),
                 real("Price"), real("AvgPrice"), real("ZheKou", "1"), real("ZhangMianQty"), real("ShiJiQty"),
-                text("Remark")},
+                text("Remark"),
+                // An order line: its due date and what posted receipts or
+                // deliveries executed of it. A receipt or delivery line: the
+                // Line_ID of the order line it executes.
+                date("DueDate"), real("ExecQty", "0"), real("OrderLine_ID")},
                key({"Line_ID"})};
 
     QList<Column> money = {text("BillNo", kBillNoWidth), text("Cust_No"), text("ShouFu_No"), real("Amt"),
@@ -203,6 +209,7 @@ QList<Index> buildIndexes() {
         index("ix_crbillm_stock", "CRBillM", {"Stock_no"}),
         index("ix_crbilld_bill", "CRBillD", {"BillNo", "Goods_no"}),
         index("ix_crbilld_goods", "CRBillD", {"Goods_no"}),
+        index("ix_crbilld_orderline", "CRBillD", {"OrderLine_ID"}),
         index("ix_shoufukbill_date", "ShouFuKBill", {billDate}),
         index("ix_shoufukbill_cust", "ShouFuKBill", {"Cust_No"}),
         index("ix_ckmxz_key", "CKMXZ", {"Goods_no", "Stock_no"}),
@@ -231,9 +238,10 @@ const QStringList& rightsColumns() {
         "SKMX", "FKMX", "N13", "N14", "N9",  "N45", "N46",  "N65",    "N10",  "N54", "YuanGong", "N66",
         "N37",  "N78",  "N55", "N19", "N82", "N12", "N51",  "N69",    "N61",  "N62", "N7",       "N63",
         "N16",  "N23",  "N36", "N58", "N59", "N70", "N76",  "N79",    "N83"};
-    // Partner statements.
-    static const QStringList withStatements = columns + QStringList{"KHDZD", "GYSDZD"};
-    return withStatements;
+    // Partner statements; orders.
+    static const QStringList added = columns + QStringList{"KHDZD", "GYSDZD"} +
+                                     QStringList{"CGDD", "XSDD", "DDZX", "BHJY"};
+    return added;
 }
 
 const QList<Table>& tables() {

@@ -29,6 +29,11 @@ QVariant numberValue(const QSqlRecord& record, const QString& column) {
     return value.isNull() ? QVariant(QMetaType::fromType<double>()) : QVariant(value.toDouble());
 }
 
+QVariant dateValue(const QSqlRecord& record, const QString& column) {
+    const QDate date = record.value(column).toDate();
+    return date.isValid() ? QVariant(date) : QVariant(QMetaType::fromType<QDate>());
+}
+
 SqlParams lineParams(const QSqlRecord& line) {
     return {{"billNo", line.value("BillNo").toString()},
             {"goodsNo", textValue(line, "Goods_no")},
@@ -38,7 +43,9 @@ SqlParams lineParams(const QSqlRecord& line) {
             {"discount", numberValue(line, "ZheKou")},
             {"booked", numberValue(line, "ZhangMianQty")},
             {"counted", numberValue(line, "ShiJiQty")},
-            {"remark", textValue(line, "Remark")}};
+            {"remark", textValue(line, "Remark")},
+            {"dueDate", dateValue(line, "DueDate")},
+            {"orderLine", numberValue(line, "OrderLine_ID")}};
 }
 
 } // namespace
@@ -92,12 +99,12 @@ void updateHeader(const QSqlDatabase& db, const QSqlRecord& header) {
 qlonglong insertLine(const QSqlDatabase& db, const QSqlRecord& line) {
     qlonglong id = 0;
     writeUnpostedBill(db, kHeaderTable, line.value("BillNo").toString(), [&] {
-        QSqlQuery query =
-            runSql(db,
-                   "INSERT INTO CRBillD (BillNo, Goods_no, Qty, Price, AvgPrice, ZheKou, ZhangMianQty,"
-                   " ShiJiQty, Remark) VALUES (:billNo, :goodsNo, :qty, :price, :avgPrice, :discount,"
-                   " :booked, :counted, :remark) RETURNING Line_ID",
-                   lineParams(line));
+        QSqlQuery query = runSql(
+            db,
+            "INSERT INTO CRBillD (BillNo, Goods_no, Qty, Price, AvgPrice, ZheKou, ZhangMianQty,"
+            " ShiJiQty, Remark, DueDate, OrderLine_ID) VALUES (:billNo, :goodsNo, :qty, :price,"
+            " :avgPrice, :discount, :booked, :counted, :remark, :dueDate, :orderLine) RETURNING Line_ID",
+            lineParams(line));
         id = query.next() ? query.value(0).toLongLong() : 0;
     });
     return id;
@@ -111,7 +118,8 @@ void updateLine(const QSqlDatabase& db, const QSqlRecord& line) {
         runSql(db,
                "UPDATE CRBillD SET Goods_no = :goodsNo, Qty = :qty, Price = :price,"
                " AvgPrice = :avgPrice, ZheKou = :discount, ZhangMianQty = :booked, ShiJiQty = :counted,"
-               " Remark = :remark WHERE Line_ID = :lineId AND BillNo = :billNo",
+               " Remark = :remark, DueDate = :dueDate, OrderLine_ID = :orderLine"
+               " WHERE Line_ID = :lineId AND BillNo = :billNo",
                params);
     });
 }
@@ -129,8 +137,12 @@ bool deleteUnpostedBill(const QSqlDatabase& db, const QString& billNo) {
     // The header first: it locks the bill against a posting that starts now,
     // and a bill posted meanwhile is left alone with its lines.
     QSqlQuery header =
-        runSql(db, "DELETE FROM CRBillM WHERE BillNo = :billNo AND COALESCE(PostFlag, '') <> :posted",
-               {{"billNo", billNo}, {"posted", kPostedFlag}});
+        runSql(db,
+               "DELETE FROM CRBillM WHERE BillNo = :billNo AND COALESCE(PostFlag, '') <> :posted"
+               // An order some receipt or delivery executed stays.
+               " AND NOT EXISTS (SELECT 1 FROM CRBillD x WHERE x.BillNo = :billNo2"
+               " AND COALESCE(x.ExecQty, 0) <> 0)",
+               {{"billNo", billNo}, {"posted", kPostedFlag}, {"billNo2", billNo}});
     if (header.numRowsAffected() < 1)
         return false;
     runSql(db, "DELETE FROM CRBillD WHERE BillNo = :billNo", {{"billNo", billNo}});

@@ -52,6 +52,16 @@ QList<LineColumn> priceAdjustColumns() {
                           << LineColumn{"新加权价", "Qty", 10, true, K::Price} << kRemark;
 }
 
+// The trade columns with what an order line adds: its due date and what
+// receipts or deliveries executed of it.
+QList<LineColumn> orderColumns(bool discount) {
+    QList<LineColumn> columns = tradeColumns(discount);
+    columns.insert(columns.size() - 1, {"交货日期", "DueDate", 10, true, K::DueDate});
+    columns.insert(columns.size() - 1, {"已执行数量", "ExecQty", 10, false, K::Quantity});
+    columns.insert(columns.size() - 1, {"未执行数量", "OpenQty", 10, false, K::OpenQty});
+    return columns;
+}
+
 QList<BillType> makeTypes() {
     QList<BillType> types;
 
@@ -167,6 +177,25 @@ QList<BillType> makeTypes() {
     tj.showsAmountInWords = false;
     tj.search = [](SearchFilters& f) { return f.BuildPriceAdjustBillFilter(); };
     types << tj;
+
+    BillType cd = cg;
+    cd.prefix = "CD";
+    cd.windowKey = "TFrmCGDDBill";
+    cd.queryWindowKey = "TFrmCGDDBillCX";
+    cd.title = "采 购 订 单";
+    cd.columns = orderColumns(false);
+    cd.search = [](SearchFilters& f) { return f.BuildOrderFilter("CD"); };
+    types << cd;
+
+    BillType xd = fh;
+    xd.prefix = "XD";
+    xd.windowKey = "TFrmXSDDBill";
+    xd.queryWindowKey = "TFrmXSDDBillCX";
+    xd.title = "销 售 订 单";
+    xd.hasDeliveryFields = false;
+    xd.columns = orderColumns(true);
+    xd.search = [](SearchFilters& f) { return f.BuildOrderFilter("XD"); };
+    types << xd;
 
     return types;
 }

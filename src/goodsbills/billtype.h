@@ -25,6 +25,8 @@ enum class LineColumnKind {
     Difference, // stock-taking: ShiJiQty - ZhangMianQty, computed
     Amount,     // Amt, computed, two decimals with separators
     Remark,
+    DueDate, // an order line's date, typed
+    OpenQty, // an order line's Qty - ExecQty, computed
 };
 
 struct LineColumn {
@@ -73,6 +75,7 @@ struct BillType {
     PartnerKind partner() const { return hasPartner() ? facts().partner : PartnerKind::None; }
     bool hasPartner() const { return !partnerLabel.isEmpty(); }
     bool hasQueryWindow() const { return !queryWindowKey.isEmpty(); }
+    bool isOrder() const { return facts().isOrder; }
     // Posting rules are the posting engine's; the window asks them whether
     // the type checks the ledger before posting and whether it can be unposted.
     const GoodsBillPosting& posting() const;
@@ -86,7 +89,7 @@ struct BillType {
     int columnOf(const QString& field) const;
 };
 
-// The ten types, in menu order: CG CT FH XT LL TL RK DB PD TJ.
+// The types in menu order: CG CT FH XT LL TL RK DB PD TJ, then the orders CD XD.
 const QList<BillType>& billTypes();
 // nullptr for an unknown prefix or key.
 const BillType* billTypeByPrefix(const QString& prefix);

@@ -17,6 +17,7 @@ namespace {
 
 const QString kDiscardQuestion = QStringLiteral("是否放弃未保存的修改？");
 const QString kPostQuestion = QStringLiteral("单据记帐后不能修改了!,现在把此单据记帐吗？");
+const QString kApproveQuestion = QStringLiteral("订单审核后不能修改了，现在审核此订单吗？");
 
 } // namespace
 
@@ -399,7 +400,8 @@ bool GoodsBillController::runPosting(bool post) {
     // has changed meanwhile.
     // The posting's own checks come first: a bill it refuses is refused
     // without the confirmation being asked.
-    PostingConsent consent{true, {}, post ? kPostQuestion : QString()};
+    const QString postQuestion = type_.isOrder() ? kApproveQuestion : kPostQuestion;
+    PostingConsent consent{true, {}, post ? postQuestion : QString()};
     for (;;) {
         try {
             if (post)
@@ -410,7 +412,7 @@ bool GoodsBillController::runPosting(bool post) {
         } catch (const PostingQuestion& question) {
             if (!dialogs_.AskYesNo(question.message(), kAppTitle)) {
                 // Nothing was posted or changed when the operator declines to post at all.
-                if (question.message() != kPostQuestion)
+                if (question.message() != postQuestion)
                     refreshAfterChange(billNo());
                 return false;
             }
@@ -433,7 +435,7 @@ void GoodsBillController::postBill() {
     if (!listedBillCheck(BillCommand::Post))
         return;
     if (runPosting(true))
-        dialogs_.ShowWarning(QStringLiteral("记帐完毕!"));
+        dialogs_.ShowWarning(type_.isOrder() ? QStringLiteral("审核完毕！") : QStringLiteral("记帐完毕!"));
 }
 
 void GoodsBillController::unpostBill() {
@@ -451,10 +453,13 @@ void GoodsBillController::unpostBill() {
     }
     if (billchecks::refusedAsClosed(dialogs_, mainDb(), billNo()))
         return;
-    if (!dialogs_.AskYesNo(QStringLiteral("现在把此单据取消记帐吗？"), kAppTitle))
+    if (!dialogs_.AskYesNo(type_.isOrder() ? QStringLiteral("现在取消此订单的审核吗？")
+                                           : QStringLiteral("现在把此单据取消记帐吗？"),
+                           kAppTitle))
         return;
     if (runPosting(false))
-        dialogs_.ShowWarning(QStringLiteral("取消记帐完毕!"));
+        dialogs_.ShowWarning(type_.isOrder() ? QStringLiteral("取消审核完毕！")
+                                             : QStringLiteral("取消记帐完毕!"));
 }
 
 BillControlStates GoodsBillController::controlStates() const {

@@ -5,6 +5,7 @@
 #include "core/lookups.h"
 #include "core/money.h"
 #include "goodsbills/billtype.h"
+#include "goodsbills/orders.h"
 #include "picks/pickdefs.h"
 #include "picks/picktarget.h"
 
@@ -111,6 +112,8 @@ public:
     int lineCount() const { return static_cast<int>(lines_.size()); }
     const QSqlRecord& line(int row) const { return lines_.at(row); }
     LineFigures figures(int row) const;
+    // An order line's quantity not executed yet: Qty - ExecQty.
+    double openQty(int row) const;
     GoodsColumns goodsOf(int row) const;
     int currentLine() const { return currentLine_; }
     // The grid moved to another line: the line being edited is finished first.
@@ -154,6 +157,20 @@ public:
     // The window may close: not editing, or unsaved input given up.
     bool canClose();
 
+    // --- orders (goodsbillorders.cpp) ---
+    // The order's state (未审核 未执行 部分执行 已完成 已关闭); empty for other bills.
+    QString orderState() const;
+    // "关闭订单" for the order shown, after a question.
+    void closeOrder();
+    // Receipts and deliveries execute orders of their partner.
+    bool canReferenceOrders() const { return !type_.facts().executesOrder.isEmpty(); }
+    // "引用订单": the open lines of the partner's orders not on the bill yet;
+    // nullopt after a message (not editing, no partner, nothing open).
+    std::optional<QList<orders::OpenLine>> openOrderLines();
+    // The chosen lines come in with their open quantity and price; returns
+    // how many lines were added.
+    int addOrderLines(const QList<orders::OpenLine>& chosen);
+
     bool isEditing() const { return editing_; }
     bool isFirstLinePending() const { return firstLinePending_; }
     bool hasUnsavedInput() const;
@@ -183,6 +200,7 @@ private:
     void writeLineValue(int row, const QString& column, const QVariant& value);
     bool fillLine(int row);
     void clearLineEdit();
+    QDate defaultDueDate() const;
 
     void loadList(const SqlCondition& condition);
     void loadDay();

@@ -21,6 +21,23 @@ const QString kUnknownGoods = QStringLiteral("该货品编码不存在！");
 
 } // namespace
 
+// An order line is due when the header says, else when the line before it
+// is, else on the day the order is entered.
+QDate GoodsBillController::defaultDueDate() const {
+    const QDate header = header_.value("DueDate").toDate();
+    if (header.isValid())
+        return header;
+    for (qsizetype i = lines_.size() - 1; i >= 0; --i)
+        if (const QDate due = lines_.at(i).value("DueDate").toDate(); due.isValid())
+            return due;
+    return currentDate();
+}
+
+double GoodsBillController::openQty(int row) const {
+    const QSqlRecord& line = lines_.at(row);
+    return line.value("Qty").toDouble() - line.value("ExecQty").toDouble();
+}
+
 LineFigures GoodsBillController::figures(int row) const {
     return lineFigures(type_.prefix, lines_.at(row));
 }
@@ -86,6 +103,18 @@ bool GoodsBillController::setLineText(int row, const QString& field, const QStri
             return false;
         }
         writeLineValue(row, kGoodsNo, code);
+        return true;
+    }
+    if (column.kind == LineColumnKind::DueDate) {
+        const std::optional<QDate> date = parseTypedDate(text);
+        if (!date) {
+            dialogs_.ShowWarning(QStringLiteral("“%1”请输入日期，如 2026-12-31，“%2”不是日期！")
+                                     .arg(column.caption, text.trimmed()));
+            return false;
+        }
+        const QVariant value = date->isValid() ? QVariant(*date) : QVariant(QMetaType::fromType<QDate>());
+        if (lines_.at(row).value(column.field) != value)
+            writeLineValue(row, column.field, value);
         return true;
     }
     if (column.isNumber()) {
@@ -223,6 +252,8 @@ int GoodsBillController::appendLine() {
     QSqlRecord line = billstore::emptyLine(db_);
     line.setValue("BillNo", billNo());
     line.setValue("ZheKou", 1.0);
+    if (type_.isOrder())
+        line.setValue("DueDate", defaultDueDate());
     lines_.append(line);
     const int row = lineCount() - 1;
     editLine_ = row;
@@ -381,7 +412,9 @@ QString GoodsBillController::stockNote() const {
     const GoodsBillPosting* rule = goodsBillPosting(type_.prefix);
     const bool issues =
         rule && (rule->stock == StockOperation::Out || rule->quantity == LineQuantity::CountedMinusBooked);
-    if (!issues || currentLine_ < 0 || currentLine_ >= lineCount())
+    // Sales orders promise stock: they show it too.
+    const bool sales = type_.prefix == u"FH" || type_.prefix == u"XD";
+    if ((!issues && !sales) || currentLine_ < 0 || currentLine_ >= lineCount())
         return {};
     const QString goodsNo = lines_.at(currentLine_).value("Goods_no").toString();
     const QString stockNo = header_.value("Stock_no").toString();
@@ -392,8 +425,14 @@ QString GoodsBillController::stockNote() const {
                                  " AND BillNo = '当前余额'",
                                  {{"goodsNo", goodsNo}, {"stockNo", stockNo}})
                            .toDouble();
-    return QStringLiteral("%1 %2 在%3的库存：%4")
-        .arg(goodsNo, lookups().GetGoodsName(goodsNo), stockName(), QString::number(qty, 'g', 15));
+    const QString note =
+        QStringLiteral("%1 %2 在%3的库存：%4")
+            .arg(goodsNo, lookups().GetGoodsName(goodsNo), stockName(), QString::number(qty, 'g', 15));
+    if (!sales)
+        return note;
+    // What open sales orders of the warehouse have not taken yet is promised.
+    const double available = qty - orders::openQty(mainDb(), QStringLiteral("XD"), goodsNo, stockNo);
+    return note + QStringLiteral("，可用数量：%1").arg(QString::number(available, 'g', 15));
 }
 
 BillTotals GoodsBillController::totals() const {

@@ -78,11 +78,12 @@ void checkPartnerBalances(const QSqlDatabase& db, const QString& ledger, const Q
 }
 
 void checkPostingMarks(const QSqlDatabase& db, CheckTable& found) {
-    // Price adjustments (TJ) move no stock, so they have no stock rows.
-    QSqlQuery posted = runSql(
-        db, "SELECT m.BillNo FROM CRBillM m WHERE m.PostFlag = '已记帐' AND substr(m.BillNo,1,2) <> 'TJ'"
-            " AND EXISTS (SELECT 1 FROM CRBillD d WHERE d.BillNo = m.BillNo)"
-            " AND NOT EXISTS (SELECT 1 FROM CKMXZ c WHERE c.BillNo = m.BillNo) ORDER BY m.BillNo");
+    // Price adjustments (TJ) and orders move no stock, so they have no stock rows.
+    QSqlQuery posted =
+        runSql(db, "SELECT m.BillNo FROM CRBillM m WHERE m.PostFlag = '已记帐'"
+                   " AND substr(m.BillNo,1,2) NOT IN ('TJ','CD','XD')"
+                   " AND EXISTS (SELECT 1 FROM CRBillD d WHERE d.BillNo = m.BillNo)"
+                   " AND NOT EXISTS (SELECT 1 FROM CKMXZ c WHERE c.BillNo = m.BillNo) ORDER BY m.BillNo");
     while (posted.next())
         addFinding(found, QStringLiteral("已记帐单据没有库存明细帐"), posted.value(0), {}, {}, {}, {});
     QSqlQuery unposted =

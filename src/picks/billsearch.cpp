@@ -44,6 +44,8 @@ const QList<Design>& designTable() {
          {stock, customer,
           condition("业 务 员", "YeWuYuan_No", PickKind::Salesman, LookupTable::Salesman, false)}},
         {"TDlgFrmSearchRKD", "查找采购进货单", {stock}},
+        {"TDlgFrmSearchCDD", "查找采购订单", {stock, supplier, salesman}},
+        {"TDlgFrmSearchXDD", "查找销售订单", {stock, customer, salesman}},
         {"TDlgFrmSearchLLD",
          "查找领料单",
          {stock, condition("领 料 人", "Cust_No", PickKind::Employee, LookupTable::Employee)}},

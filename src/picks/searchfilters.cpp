@@ -37,7 +37,7 @@ QList<BillFilterMember> buildMembers() {
     return {
         member("CGJH", "CG"), member("CGTH", "CT"), sales, salesReturn, requisition, materialReturn,
         member("RKBill", "RK"), member("", "DB"), member("", "PD"), member("", "TJ"), member("", "SK"),
-        member("", "FK"),
+        member("", "FK"),       member("", "CD"),       member("", "XD"),
     };
 }
 
@@ -97,6 +97,12 @@ SqlCondition SearchFilters::BuildStockTakingBillFilter() {
 }
 SqlCondition SearchFilters::BuildPriceAdjustBillFilter() {
     return billFilter(QStringLiteral("TDlgFrmSearchTJD"), {});
+}
+SqlCondition SearchFilters::BuildOrderFilter(const QString& typeCode) {
+    const BillTypeFacts* facts = billTypeFactsOf(typeCode);
+    if (!facts || !facts->isOrder)
+        throw std::invalid_argument("no order filter for " + typeCode.toStdString());
+    return billFilter(facts->searchDesign, {});
 }
 SqlCondition SearchFilters::BuildReceiptBillFilter() {
     return billFilter(QStringLiteral("TDlgFrmSearchSKD"), {});

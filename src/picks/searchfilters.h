@@ -61,6 +61,7 @@ public:
     SqlCondition BuildPriceAdjustBillFilter();
     SqlCondition BuildReceiptBillFilter();
     SqlCondition BuildPaymentBillFilter();
+    SqlCondition BuildOrderFilter(const QString& typeCode); // "CD" or "XD"
 
     // Master-list searches: a clause the caller appends to "SELECT * FROM"
     // its table (Cust, GongYing, goods). Cancel returns previous unchanged.

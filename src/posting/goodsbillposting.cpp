@@ -1,10 +1,12 @@
 #include "posting/goodsbillposting.h"
 
 #include "core/billguard.h"
+#include "core/billtypes.h"
 #include "core/businesscontrols.h"
 #include "core/money.h"
 #include "core/numberinput.h"
 #include "posting/goodsbillrules.h"
+#include "posting/orderexecution.h"
 #include "posting/partnerledger.h"
 #include "posting/postingerror.h"
 #include "posting/preparedstatements.h"
@@ -236,6 +238,17 @@ PreparedBill openBill(PreparedStatements& sql, const QString& billNo, bool posti
     return {*header, rule};
 }
 
+// The order type whose lines a bill of this type executes; empty for none.
+QString executedOrderType(const QString& type) {
+    const BillTypeFacts* facts = billTypeFactsOf(type);
+    return facts ? facts->executesOrder : QString();
+}
+
+bool isOrderType(const QString& type) {
+    const BillTypeFacts* facts = billTypeFactsOf(type);
+    return facts && facts->isOrder;
+}
+
 bool touchesPartner(const GoodsBillPosting& rule, const BillHeader& header) {
     return rule.partner != PartnerOperation::None && !(rule.cashSaleSkipsPartner && header.cashSale);
 }
@@ -363,10 +376,15 @@ void postGoodsBillWith(PreparedStatements& sql, const QString& billNo, const QSt
 
     StockBook book(sql, today);
     const QList<BillLine> lines = readLines(sql, book, billNo, header.lineCount);
+    const QString orderType = executedOrderType(header.type);
+    const bool overExecuted =
+        !orderType.isEmpty() && orderexecution::check(sql, billNo, orderType, header.custNo);
     if (consent.ask && !consent.confirmation.isEmpty() && !consent.accepted.contains(consent.confirmation))
         throw PostingQuestion(consent.confirmation);
+    if (overExecuted && consent.ask && !consent.accepted.contains(ordertext::overExecuted()))
+        throw PostingQuestion(ordertext::overExecuted());
     requireFiguresInRange(lines, rule->stock != StockOperation::SetAvgPrice);
-    if (rule->stock != StockOperation::SetAvgPrice)
+    if (rule->stock != StockOperation::SetAvgPrice && rule->stock != StockOperation::None)
         lockBalances(sql, book, billNo, lines, warehouses(*rule, header));
     const bool atTradePrice = isTradeBillType(QString::fromLatin1(rule->type));
     for (const BillLine& line : lines) {
@@ -381,6 +399,8 @@ void postGoodsBillWith(PreparedStatements& sql, const QString& billNo, const QSt
         checkCreditLimit(sql, header.custNo, receivableRaise(*rule, amount), controls.credit, consent,
                          Direction::Post);
     book.flush();
+    if (!orderType.isEmpty())
+        orderexecution::apply(sql, billNo, true);
 
     if (touchesPartner(*rule, header))
         partnerbook::post(sql, ledgerOf(rule->partner), header.custNo, billNo, amount, isDebit(rule->partner),
@@ -396,10 +416,13 @@ void unpostGoodsBillWith(PreparedStatements& sql, const QString& billNo, const Q
     const BusinessControls controls = refuseClosedPeriod(sql.database(), billNo);
     if (header.postFlag == kNotPostedFlag)
         throw PostingError(postingtext::notPosted());
+    if (isOrderType(header.type))
+        orderexecution::requireUnexecuted(sql, billNo);
 
     StockBook book(sql, today);
     const QList<BillLine> lines = readLines(sql, book, billNo, header.lineCount);
-    lockBalances(sql, book, billNo, lines, warehouses(*rule, header));
+    if (rule->stock != StockOperation::None)
+        lockBalances(sql, book, billNo, lines, warehouses(*rule, header));
     const bool atTradePrice = isTradeBillType(QString::fromLatin1(rule->type));
     for (const BillLine& line : lines) {
         const double qty = lineQuantity(*rule, line);
@@ -416,6 +439,11 @@ void unpostGoodsBillWith(PreparedStatements& sql, const QString& billNo, const Q
         checkCreditLimit(sql, header.custNo, 0.0 - receivableRaise(*rule, amount), controls.credit, consent,
                          Direction::Unpost);
     book.flush();
+    if (const QString orderType = executedOrderType(header.type); !orderType.isEmpty()) {
+        // The order lines are locked after the goods rows, as at posting.
+        orderexecution::lockFor(sql, billNo);
+        orderexecution::apply(sql, billNo, false);
+    }
 
     if (unpostsPartner)
         partnerbook::unpostDebit(sql, ledgerOf(rule->partner), header.custNo, billNo, amount);

@@ -11,7 +11,7 @@ using P = PartnerOperation;
 using Q = LineQuantity;
 
 // clang-format off
-constexpr std::array<GoodsBillPosting, 10> kRules = {{
+constexpr std::array<GoodsBillPosting, 12> kRules = {{
     //  type  per line        destination  quantity               partner              cash   check  unpost
     {"CG", S::InAvg,       S::None, Q::Qty,                P::PayableDebit,     false, true,  true},
     {"CT", S::Out,         S::None, Q::Qty,                P::PayableCredit,    false, false, false},
@@ -23,6 +23,9 @@ constexpr std::array<GoodsBillPosting, 10> kRules = {{
     {"DB", S::Out,         S::In,   Q::Qty,                P::None,             false, true,  true},
     {"PD", S::In,          S::None, Q::CountedMinusBooked, P::None,             false, false, false},
     {"TJ", S::SetAvgPrice, S::None, Q::Qty,                P::None,             false, false, false},
+    // Orders: "记帐" is the approval, which fixes the order and moves nothing.
+    {"CD", S::None,        S::None, Q::Qty,                P::None,             false, false, true},
+    {"XD", S::None,        S::None, Q::Qty,                P::None,             false, false, true},
 }};
 // clang-format on
 

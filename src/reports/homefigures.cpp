@@ -113,6 +113,9 @@ HomeFigures readHomeFigures(const QSqlDatabase& db, const QDate& today) {
     f.payables = currentBalances(db, QStringLiteral("YingFuZKMXZ"));
     f.alarmGoods = sqlScalar(db, "SELECT count(*) FROM (" + reportDef(QStringLiteral("TFrmGoodsKCBJ"))->select + ") A")
                        .toInt();
+    f.overdueOrderLines = sqlScalar(db, "SELECT count(*) FROM (" + reportDef(QStringLiteral("TFrmXSDDZXQK"))->select +
+                                            ") A WHERE substr(BillNo,1,2) = 'XD' AND Overdue = '逾期'")
+                              .toInt();
     addUnposted(db, QStringLiteral("CRBillM"), f.unposted);
     addUnposted(db, QStringLiteral("ShouFuKBill"), f.unposted);
     return f;

@@ -45,6 +45,7 @@ struct HomeFigures {
     double receivables = 0;      // every customer's current balance, added
     double payables = 0;
     int alarmGoods = 0; // as "库存报警查询" lists them
+    int overdueOrderLines = 0; // sales order lines "销售订单执行情况" lists as overdue
     QList<UnpostedBills> unposted; // goods bill types, then receipts and payments
     QList<DaySales> lastDays;      // the 30 days up to today, oldest first, every day
     QList<TopGoods> topGoods;      // this month's ten best sellers by amount

@@ -182,6 +182,8 @@ SqlCondition ReportController::condition() const {
     }
     for (const FixedCondition& fixed : fixed_)
         c.append(QStringLiteral(" AND ") + fixed.column + QStringLiteral(" = %1"), {fixed.code});
+    if (!def_.choices.isEmpty())
+        c.append(def_.choices.value(choice_, def_.choices.first()).condition);
     return c;
 }
 

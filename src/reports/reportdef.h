@@ -52,6 +52,7 @@ struct LedgerSource {
 struct BillTypeChoice {
     QString caption;
     QStringList billTypes;
+    QString condition = {}; // more of the WHERE (" AND ..."), on the select's columns
 };
 
 // How a column gets its value when the query does not give it.

@@ -2,6 +2,7 @@
 
 #include "core/billtypes.h"
 #include "reports/ledgerdefs.h"
+#include "reports/orderdefs.h"
 
 namespace qv {
 
@@ -236,7 +237,7 @@ const QList<ReportDef>& reportDefs() {
 }
 
 const ReportDef* reportDef(const QString& key) {
-    for (const QList<ReportDef>* defs : {&reportDefs(), &stockAndLedgerDefs()})
+    for (const QList<ReportDef>* defs : {&reportDefs(), &stockAndLedgerDefs(), &orderReportDefs()})
         for (const ReportDef& d : *defs)
             if (d.key == key)
                 return &d;

@@ -72,6 +72,15 @@ QList<RightDef> buildRights() {
         // Partner statements.
         {"KHDZD", {"客户对账单"}, kReports, {"客户对账单"}},
         {"GYSDZD", {"供应商对账单"}, kReports, {"供应商对账单"}},
+        // Orders.
+        {"CGDD", {"采购订单"}, kBills, {"采购订单"}},
+        {"XSDD", {"销售订单"}, kBills, {"销售订单"}},
+        {"DDZX",
+         {"订单执行情况"},
+         kReports,
+         {"采购订单执行情况", "销售订单执行情况", "未完成采购订单（按供应商）", "未完成销售订单（按客户）",
+          "未完成订单（按货品）"}},
+        {"BHJY", {"补货建议"}, kBills, {"补货建议"}},
     };
 }
 

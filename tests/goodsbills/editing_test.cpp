@@ -19,10 +19,18 @@ TEST(BillTypeFactsTest, EveryGoodsBillTypeAgreesWithItsPostingRuleWindowAndForms
         EXPECT_TRUE(facts.isGoodsBill());
         EXPECT_EQ(facts.headerTable, "CRBillM");
         const PartnerOperation ledger = type.posting().partner;
-        EXPECT_EQ(ledger == PartnerOperation::PayableDebit || ledger == PartnerOperation::PayableCredit,
-                  facts.partner == PartnerKind::Supplier);
-        EXPECT_EQ(ledger == PartnerOperation::ReceivableDebit || ledger == PartnerOperation::ReceivableCredit,
-                  facts.partner == PartnerKind::Customer);
+        if (facts.isOrder) {
+            // An order names its partner but books nothing, neither money nor stock.
+            EXPECT_EQ(ledger, PartnerOperation::None);
+            EXPECT_EQ(type.posting().stock, StockOperation::None);
+            EXPECT_NE(facts.partner, PartnerKind::None);
+        } else {
+            EXPECT_EQ(ledger == PartnerOperation::PayableDebit || ledger == PartnerOperation::PayableCredit,
+                      facts.partner == PartnerKind::Supplier);
+            EXPECT_EQ(ledger == PartnerOperation::ReceivableDebit ||
+                          ledger == PartnerOperation::ReceivableCredit,
+                      facts.partner == PartnerKind::Customer);
+        }
         EXPECT_EQ(type.hasPartner(), !type.partnerMissingText.isEmpty());
         EXPECT_FALSE(facts.templateName.isEmpty());
         EXPECT_FALSE(facts.searchDesign.isEmpty());

@@ -95,9 +95,9 @@ GoodsBillTest::Window GoodsBillTest::open(const QString& prefix, GoodsBillContro
 }
 
 QString GoodsBillTest::partnerOf(const QString& prefix) {
-    if (prefix == u"CG" || prefix == u"CT")
+    if (prefix == u"CG" || prefix == u"CT" || prefix == u"CD")
         return "S01";
-    if (prefix == u"FH" || prefix == u"XT")
+    if (prefix == u"FH" || prefix == u"XT" || prefix == u"XD")
         return "K01";
     if (prefix == u"LL" || prefix == u"TL")
         return "E01";

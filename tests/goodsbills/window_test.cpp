@@ -366,7 +366,7 @@ TEST_P(BillWindowTest, StockAndCreditControlsAskOrRefuseAtPosting) {
     pickInto(*window, "出货仓库", "Stock_no", "01");
     pickInto(*window, "客  户", "Cust_No", "K01");
     scan(*window, "G04");
-    EXPECT_EQ(window->stockNote()->text(), "G04 灯泡 在总仓的库存：10");
+    EXPECT_EQ(window->stockNote()->text(), "G04 灯泡 在总仓的库存：10，可用数量：10");
     window->grid()->setCurrentIndex(
         window->grid()->model()->index(0, window->controller().type().columnOf("Qty")));
     typeCell(*window, "12");

@@ -87,8 +87,9 @@ TEST_F(HelpTest, ChaptersInOrderAndEveryLinkAndPictureResolves) {
     QStringList titles;
     for (const help::HelpPage& page : book.pages())
         titles << page.title;
-    EXPECT_EQ(titles, QStringList({"Quorvel进销存 使用手册", "开始使用", "采购", "销售", "仓库", "收款与付款",
-                                   "打印与打印格式", "报表", "系统管理", "多台电脑共用", "常见问题"}));
+    EXPECT_EQ(titles,
+              QStringList({"Quorvel进销存 使用手册", "开始使用", "采购", "销售", "订单", "仓库", "收款与付款",
+                           "打印与打印格式", "报表", "系统管理", "多台电脑共用", "常见问题"}));
     EXPECT_EQ(book.brokenLinks(), QStringList());
 
     int pictures = 0;
@@ -166,7 +167,7 @@ TEST_F(HelpTest, WindowShowsContentsSearchesAndGoesBackAndForward) {
     const QVariant image = w->browser()->loadResource(QTextDocument::ImageResource, QUrl("images/main.png"));
     EXPECT_TRUE(image.isValid());
 
-    QTreeWidgetItem* stock = w->contents()->topLevelItem(4);
+    QTreeWidgetItem* stock = w->contents()->topLevelItem(5);
     ASSERT_NE(stock, nullptr);
     EXPECT_EQ(stock->text(0), "仓库");
     Q_EMIT w->contents()->itemClicked(stock->child(0), 0);

@@ -22,7 +22,16 @@ const QString kNotABackup = "不是有效的备份数据文件，不能恢复，
 // Takes a fresh company back to schema version `version`, as its migrations
 // would undo it, newest step first.
 void downgrade(const QSqlDatabase& db, int version) {
-    ASSERT_EQ(schema::latestVersion(), 6) << "a new migration needs its undo step here";
+    ASSERT_EQ(schema::latestVersion(), 7) << "a new migration needs its undo step here";
+    if (version < 7) {
+        execDirect(db, "DROP INDEX ix_crbilld_orderline");
+        for (const char* column : {"DueDate", "ExecQty", "OrderLine_ID"})
+            execDirect(db, "ALTER TABLE CRBillD DROP COLUMN " + QString::fromLatin1(column));
+        for (const char* column : {"DueDate", "CloseMan", "CloseDate"})
+            execDirect(db, "ALTER TABLE CRBillM DROP COLUMN " + QString::fromLatin1(column));
+        for (const char* column : {"CGDD", "XSDD", "DDZX", "BHJY"})
+            execDirect(db, "ALTER TABLE Users DROP COLUMN " + QString::fromLatin1(column));
+    }
     if (version < 6)
         for (const char* column : {"KHDZD", "GYSDZD"})
             execDirect(db, "ALTER TABLE Users DROP COLUMN " + QString::fromLatin1(column));

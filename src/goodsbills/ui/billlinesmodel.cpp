@@ -91,6 +91,10 @@ QString BillLinesModel::displayText(int row, const LineColumn& c) const {
         return formatGridNumber(controller_.figures(row).qty, 0, 6);
     case LineColumnKind::Amount:
         return formatMoney(controller_.figures(row).amount);
+    case LineColumnKind::DueDate:
+        return stored.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case LineColumnKind::OpenQty:
+        return formatGridNumber(controller_.openQty(row), 0, 6);
     }
     return {};
 }
@@ -101,6 +105,8 @@ QString BillLinesModel::editText(int row, const LineColumn& c) const {
     const QVariant stored = controller_.line(row).value(c.field);
     if (c.isNumber())
         return stored.isNull() ? QString() : QString::number(stored.toDouble(), 'g', 15);
+    if (c.kind == LineColumnKind::DueDate)
+        return stored.toDate().toString(QStringLiteral("yyyy-MM-dd"));
     return stored.toString();
 }
 
@@ -114,8 +120,8 @@ QVariant BillLinesModel::data(const QModelIndex& index, int role) const {
     case Qt::EditRole:
         return editText(index.row(), c);
     case Qt::TextAlignmentRole: {
-        const bool number =
-            c.isNumber() || c.kind == LineColumnKind::Difference || c.kind == LineColumnKind::Amount;
+        const bool number = c.isNumber() || c.kind == LineColumnKind::Difference ||
+                            c.kind == LineColumnKind::Amount || c.kind == LineColumnKind::OpenQty;
         return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
     }
     case Qt::BackgroundRole:

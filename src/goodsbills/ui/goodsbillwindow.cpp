@@ -170,6 +170,18 @@ QWidget* GoodsBillWindow::buildToolbar() {
         addButton(row, "打印格式", {}, {}, &GoodsBillWindow::onPrintFormat);
         if (type_.canUnpost())
             addButton(row, "取消记帐", {}, {}, &GoodsBillWindow::onUnpost);
+        if (controller_->canReferenceOrders())
+            addButton(row, "引用订单", "带入往来单位未执行完的订单行", {},
+                      &GoodsBillWindow::onReferenceOrders);
+        if (type_.isOrder()) {
+            // An order's "记帐" is its approval: same command, its own words.
+            for (const auto& [key, word] : {std::pair{"记帐", "审核"}, std::pair{"取消记帐", "取消审核"}}) {
+                QAbstractButton* b = button(QString::fromUtf8(key));
+                b->setText(QString::fromUtf8(word));
+                b->setAccessibleName(QString::fromUtf8(word));
+            }
+            addButton(row, "关闭订单", "未执行的数量不再执行", {}, &GoodsBillWindow::onCloseOrder);
+        }
     }
     row->addStretch(1);
     return bar;

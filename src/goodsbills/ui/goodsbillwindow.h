@@ -98,6 +98,8 @@ private:
     void onPrint() { print(false); }
     void onPrintFormat() { print(true); }
     void onDeleteLine();
+    void onReferenceOrders();
+    void onCloseOrder();
     void print(bool design);
     void onDoubleClick(int row, int column);
     void onListDate(const QDate& date);

@@ -4,6 +4,7 @@
 #include "goodsbills/ui/barcodeedit.h"
 #include "goodsbills/ui/billgrid.h"
 #include "goodsbills/ui/goodsbillwindow.h"
+#include "goodsbills/ui/orderlinesdialog.h"
 #include "printing/ui/billprinting.h"
 
 #include <QCheckBox>
@@ -36,7 +37,7 @@ void GoodsBillWindow::showBill(const QString& billNo) {
 void GoodsBillWindow::refreshHeader() {
     const GoodsBillController& c = *controller_;
     const QSqlRecord& h = c.header();
-    setFieldText(field("单据状态"), h.value("PostFlag").toString());
+    setFieldText(field("单据状态"), type_.isOrder() ? c.orderState() : h.value("PostFlag").toString());
     setFieldText(field("单据号"), h.value("BillNo").toString());
     setFieldText(field("制单日期"), dateText(h.value("MakeDate")));
     setFieldText(field("记帐日期"), dateText(h.value("PostDate")));
@@ -76,6 +77,8 @@ void GoodsBillWindow::refreshState() {
     enable("打印", s.print);
     enable("查找", s.search);
     enable("打印格式", s.printFormat);
+    enable("引用订单", s.headerFields);
+    enable("关闭订单", s.post);
     for (QToolButton* b : std::as_const(navigator_))
         b->setEnabled(s.navigator);
     for (QToolButton* b : std::as_const(pickButtons_))
@@ -171,6 +174,20 @@ void GoodsBillWindow::onSearch() {
 void GoodsBillWindow::onDeleteLine() {
     finishCellInput();
     controller_->deleteLine();
+}
+
+void GoodsBillWindow::onReferenceOrders() {
+    finishCellInput();
+    const std::optional<QList<orders::OpenLine>> open = controller_->openOrderLines();
+    if (!open)
+        return;
+    OrderLinesDialog dialog(*open, context_.data.lookups(), this);
+    if (dialog.exec() == QDialog::Accepted)
+        controller_->addOrderLines(dialog.chosen());
+}
+
+void GoodsBillWindow::onCloseOrder() {
+    controller_->closeOrder();
 }
 
 void GoodsBillWindow::print(bool design) {

@@ -3,6 +3,7 @@
 #include "core/ui/showbillbyno.h"
 #include "goodsbills/billtype.h"
 #include "goodsbills/ui/goodsbillwindow.h"
+#include "goodsbills/ui/replenishmentwindow.h"
 
 namespace qv {
 
@@ -19,6 +20,9 @@ void registerGoodsBillWindows() {
                                                                GoodsBillWindow::Mode::Query, host.parent);
                                 });
     }
+    registerWindow(QStringLiteral("TFrmBuHuo"), [](const WindowHost& host) -> QWidget* {
+        return new ReplenishmentWindow(host.context, host.parent);
+    });
 }
 
 } // namespace qv

@@ -1,6 +1,7 @@
 #include "maintenance/ui/datacheckwindow.h"
 
 #include "core/ui/windowframe.h"
+#include "maintenance/ordercheck.h"
 
 #include <QGridLayout>
 #include <QHeaderView>
@@ -43,6 +44,9 @@ DataCheckWindow::DataCheckWindow(AppContext& context, QWidget* parent)
            [this] { showFindings(controller_.checkBillLines()); });
     button(QStringLiteral("单据的完整性与正确性校验02"), 0, 1,
            [this] { showFindings(controller_.checkLedgers()); });
+    button(QStringLiteral("单据的完整性与正确性校验04"), 2, 0, [this, &context] {
+        showFindings(ordercheck::checkAndOfferRepair(context.data.cntRemote(), context.dialogs));
+    });
     button(QStringLiteral("数据库的数据修复"), 1, 0, [this] { controller_.repairGarbageNumbers(); });
     button(QStringLiteral("总库存与分仓库库存校验"), 1, 1,
            [this] { showFindings(controller_.checkTotalStock()); });

@@ -7,6 +7,8 @@
 #include "core/ui/showbillbyno.h"
 #include "goodsbills/billtype.h"
 #include "moneybills/moneybilltype.h"
+#include "reports/orderdefs.h"
+#include "reports/ui/reportwindow.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -59,6 +61,7 @@ const QList<TileDef>& tileDefs() {
         {"payables", "应付款合计", kPurchaseColour, QStringLiteral("TFrmYFZKHZTJ")},
         {"alarm", "库存报警", kStockColour, QStringLiteral("TFrmGoodsKCBJ")},
         {"unposted", "未记帐单据", kOtherColour, {}},
+        {"overdueOrders", "逾期未完成订单", kSalesColour, QStringLiteral("TFrmXSDDZXQK")},
     };
     return defs;
 }
@@ -300,6 +303,12 @@ void HomePage::buildTiles(QGridLayout* grid) {
         tileWindows_.insert(key, def.window);
         if (def.window.isEmpty())
             tile->setOnClick([this] { chooseUnposted(); });
+        else if (key == u"overdueOrders")
+            // The execution report, run at once on the overdue lines.
+            tile->setOnClick([this, window = def.window] {
+                if (auto* report = qobject_cast<ReportWindow*>(host_.open(window)))
+                    report->applyDrill(DrillRequest{window, false, {}, {}, kOverdueChoice, {}, {}, {}});
+            });
         else
             tile->setOnClick([this, window = def.window] { host_.open(window); });
         grid->addWidget(tile, at / kTileColumns, at % kTileColumns);
@@ -394,6 +403,8 @@ void HomePage::show(const HomeFigures& f) {
     tile(QStringLiteral("payables"))->setFigure(formatMoney(f.payables), QStringLiteral("全部供应商的当前应付余额"));
     tile(QStringLiteral("alarm"))
         ->setFigure(QStringLiteral("%1 种").arg(f.alarmGoods), QStringLiteral("高于最高或低于最低库存的货品"));
+    tile(QStringLiteral("overdueOrders"))
+        ->setFigure(QStringLiteral("%1 行").arg(f.overdueOrderLines), QStringLiteral("已过交货日期仍未发完货的销售订单行"));
 
     int goodsBills = 0;
     int moneyBills = 0;

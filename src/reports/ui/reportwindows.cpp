@@ -3,6 +3,7 @@
 #include "core/ui/showbillbyno.h"
 #include "core/ui/windowregistry.h"
 #include "reports/ledgerdefs.h"
+#include "reports/orderdefs.h"
 #include "reports/ui/reportwindow.h"
 
 namespace qv {
@@ -12,6 +13,8 @@ void registerReportWindows() {
     for (const ReportDef& def : reportDefs())
         defs << &def;
     for (const ReportDef& def : stockAndLedgerDefs())
+        defs << &def;
+    for (const ReportDef& def : orderReportDefs())
         defs << &def;
     for (const ReportDef* d : defs) {
         registerWindow(d->key, [d](const WindowHost& host) -> QWidget* {
