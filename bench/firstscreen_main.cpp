@@ -1,0 +1,51 @@
+// Detail lists' first screen on a generated company:
+//   quorvel_firstscreen_bench --home DIR [--batch N]
+// One line per detail list and period (the last month, all dates).
+#include "core/datalink.h"
+#include "core/dmdata.h"
+#include "core/sql.h"
+#include "firstscreen.h"
+#include "reports/documentsearch.h"
+#include "reports/reportcontroller.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <cstdio>
+
+using namespace qv;
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addOption({"home", "program folder of the company", "DIR"});
+    parser.addOption({"batch", "rows per batch", "N", "1000"});
+    parser.process(app);
+    DmData data(readDataLink(dataLinkPath(parser.value("home"))));
+    const QString last =
+        sqlScalar(data.cntRemote(), "SELECT max(substr(BillNo,3,8)) FROM CRBillM").toString();
+    const QDate lastDay = QDate::fromString(last, "yyyyMMdd");
+    const QDate monthStart(lastDay.year(), lastDay.month(), 1);
+    QList<ReportDef> lists;
+    for (const ReportDef& def : reportDefs())
+        if (def.kind == ReportKind::List)
+            lists << def;
+    lists << documentSearchDef(false) << documentSearchDef(true);
+    double worstFirst = 0, worstBlock = 0;
+    for (const ReportDef& def : lists)
+        for (const bool month : {true, false}) {
+            const FirstScreenTimes t =
+                measureFirstScreen(data, def, month ? monthStart : QDate(), month ? lastDay : QDate(),
+                                   parser.value("batch").toInt());
+            worstFirst = std::max(worstFirst, t.firstScreenMs);
+            worstBlock = std::max(worstBlock, t.worstBlockMs);
+            std::printf(
+                "%-24s %-9s first screen %7.1f ms (%lld rows), all %8.1f ms (%lld rows), totals %8.1f ms, "
+                "longest block %5.1f ms\n",
+                def.caption.toLocal8Bit().constData(), month ? "month" : "all dates", t.firstScreenMs,
+                static_cast<long long>(t.firstRows), t.allRowsMs, static_cast<long long>(t.rows), t.totalsMs,
+                t.worstBlockMs);
+            std::fflush(stdout);
+        }
+    std::printf("slowest first screen %.0f ms, longest block %.0f ms\n", worstFirst, worstBlock);
+    return 0;
+}
