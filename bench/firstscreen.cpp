@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <ctime>
 
 namespace qv {
 
@@ -18,6 +19,12 @@ public:
     void ShowInfo(const QString&) override {}
     bool AskYesNo(const QString&, const QString&) override { return false; }
 };
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 } // namespace
 
@@ -45,10 +52,14 @@ FirstScreenTimes measureFirstScreen(DmData& data, const ReportDef& def, const QD
     QTimer beat;
     beat.setInterval(10);
     qint64 lastBeat = clock.nsecsElapsed();
+    double lastCpu = threadCpuMs();
     QObject::connect(&beat, &QTimer::timeout, &loop, [&] {
         const qint64 now = clock.nsecsElapsed();
+        const double cpu = threadCpuMs();
         times.worstBlockMs = std::max(times.worstBlockMs, (now - lastBeat) / 1e6 - 10);
+        times.worstBlockCpuMs = std::max(times.worstBlockCpuMs, cpu - lastCpu);
         lastBeat = now;
+        lastCpu = cpu;
         if (!report.fetching() && !report.totalsPending())
             loop.quit();
     });

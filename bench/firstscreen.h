@@ -14,6 +14,9 @@ struct FirstScreenTimes {
     double allRowsMs = 0;     // from the start until the last row was taken
     double totalsMs = 0;      // from the start until the totals row was known
     double worstBlockMs = 0;  // the longest the event loop was kept from a 10 ms timer
+    // The most processor time the window's thread spent between two beats of
+    // that timer: the work that blocks, without the waits of a busy machine.
+    double worstBlockCpuMs = 0;
     qint64 firstRows = 0;
     qint64 rows = 0;
 };

@@ -126,6 +126,10 @@ RowStream::~RowStream() {
 }
 
 void RowStream::start(const QString& sql, const SqlParams& params) {
+    start(QList<Part>{{sql, params}});
+}
+
+void RowStream::start(const QList<Part>& parts) {
     if (worker_.joinable()) {
         cancel();
         worker_.join();
@@ -135,10 +139,10 @@ void RowStream::start(const QString& sql, const SqlParams& params) {
     fields_ = {};
     rows_.clear();
     error_.reset();
-    worker_ = std::thread([this, sql, params] { work(sql, params); });
+    worker_ = std::thread([this, parts] { work(parts); });
 }
 
-void RowStream::work(QString sql, SqlParams params) {
+void RowStream::work(QList<Part> parts) {
     const QString name = QStringLiteral("stream-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     try {
         QSqlDatabase db = openConnection(link_, name);
@@ -153,46 +157,49 @@ void RowStream::work(QString sql, SqlParams params) {
                     sqliteHandle_ = *static_cast<void* const*>(handle.constData());
             }
         }
-        if (!cancelled_) {
+        QList<QVariantList> batch;
+        auto hand = [&] {
+            std::unique_lock lock(mutex_);
+            for (QVariantList& row : batch)
+                rows_.push_back(std::move(row));
+            batch.clear();
+            changed_.notify_all();
+            changed_.wait(lock, [&] { return cancelled_ || int(rows_.size()) < bufferRows_; });
+        };
+        for (const Part& part : parts) {
+            if (cancelled_)
+                break;
             // Nothing else runs on this connection, so the server may hand
             // the rows over one by one as they come instead of all at the end.
             QSqlQuery query(db);
             query.setForwardOnly(true);
-            if (!query.prepare(sql))
-                raiseSqlError(query.lastError(), sql);
-            for (auto it = params.cbegin(); it != params.cend(); ++it)
+            if (!query.prepare(part.sql))
+                raiseSqlError(query.lastError(), part.sql);
+            for (auto it = part.params.cbegin(); it != part.params.cend(); ++it)
                 query.bindValue(u':' + it.key(), it.value());
             if (!query.exec())
-                raiseSqlError(query.lastError(), sql);
+                raiseSqlError(query.lastError(), part.sql);
             const QSqlRecord record = query.record();
             {
                 const std::lock_guard lock(mutex_);
-                fields_ = record;
+                if (fields_.isEmpty())
+                    fields_ = record;
             }
             const int columns = record.count();
-            QList<QVariantList> batch;
-            auto hand = [&] {
-                std::unique_lock lock(mutex_);
-                for (QVariantList& row : batch)
-                    rows_.push_back(std::move(row));
-                batch.clear();
-                changed_.notify_all();
-                changed_.wait(lock, [&] { return cancelled_ || int(rows_.size()) < bufferRows_; });
-            };
             while (!cancelled_ && query.next()) {
                 QVariantList row;
                 row.reserve(columns);
                 for (int c = 0; c < columns; ++c)
                     row << query.value(c);
                 batch << std::move(row);
-                // Small hand-overs at first, so the first screen does not wait for a big one.
+                // Small hand-overs, so the first screen does not wait for a big one.
                 if (batch.size() >= 256)
                     hand();
             }
             if (query.lastError().isValid() && !cancelled_)
-                raiseSqlError(query.lastError(), sql);
-            hand();
+                raiseSqlError(query.lastError(), part.sql);
         }
+        hand();
     } catch (const DbError& e) {
         const std::lock_guard lock(mutex_);
         error_ = std::make_unique<DbError>(e);

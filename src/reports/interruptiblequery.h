@@ -86,6 +86,12 @@ public:
     RowStream& operator=(const RowStream&) = delete;
 
     void start(const QString& sql, const SqlParams& params);
+    // Several statements read one after the other as one stream.
+    struct Part {
+        QString sql;
+        SqlParams params;
+    };
+    void start(const QList<Part>& parts);
     // True when rows wait to be taken or the statement has ended (or
     // failed) within ms.
     bool waitForRows(int ms);
@@ -101,7 +107,7 @@ public:
     void cancel();
 
 private:
-    void work(QString sql, SqlParams params);
+    void work(QList<Part> parts);
 
     DataLink link_;
     QSqlDatabase control_;

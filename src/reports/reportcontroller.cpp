@@ -173,8 +173,11 @@ SqlCondition billTypeCondition(const QStringList& types, const QDate& from, cons
 }
 
 SqlCondition ReportController::condition() const {
-    SqlCondition c = dateChecked_ ? billTypeCondition(chosenBillTypes(), from_, to_)
-                                  : billTypeCondition(chosenBillTypes());
+    return condition(chosenBillTypes());
+}
+
+SqlCondition ReportController::condition(const QStringList& billTypes) const {
+    SqlCondition c = dateChecked_ ? billTypeCondition(billTypes, from_, to_) : billTypeCondition(billTypes);
     for (int i = 0; i < def_.filters.size(); ++i) {
         const CodeState& state = codes_[i];
         if (state.checked && !state.code.trimmed().isEmpty())
@@ -219,8 +222,14 @@ bool ReportController::run() {
     const QString sql = where.sql(def_.select, def_.tail);
     stopFetching();
     appliedWhere_ = where;
-    if (streams())
+    appliedByType_.clear();
+    if (streams()) {
+        QStringList types = chosenBillTypes();
+        std::sort(types.begin(), types.end());
+        for (const QString& type : types)
+            appliedByType_ << condition({type});
         return startStream();
+    }
     try {
         if (isLedgerKind(def_.kind)) {
             LedgerRunInput input{from_, to_, currentDate(), {}};

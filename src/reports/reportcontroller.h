@@ -127,6 +127,8 @@ public:
     // --- running ---
     // The condition of the current filters with its bound values.
     SqlCondition condition() const;
+    // The same for only these bill types.
+    SqlCondition condition(const QStringList& billTypes) const;
     QString statement() const; // select + condition text + tail
     // 查询 / 汇总: the previous result goes first, so a failing statement
     // leaves the grid empty (and throws DbError). False when the run was
@@ -179,6 +181,11 @@ public:
     // The statement a streamed run reads: the run's condition, then the
     // sort's ORDER BY with the definition's order to break ties.
     QString orderedStatement(const SqlCondition& where) const;
+    // What a streamed run reads: the ordered statement, or, where the order
+    // is the bill number's and several types are chosen, one statement per
+    // type in the order of their numbers, so the database reads each in its
+    // key's order instead of sorting every row before the first one comes.
+    QList<RowStream::Part> streamParts() const;
     // One row per distinct line amount (a single row without computed
     // amounts): the sums the totals row needs and the number of rows.
     QString totalsStatement(const SqlCondition& where) const;
@@ -264,6 +271,7 @@ private:
     bool backgroundFetch_ = true;
     RowWaiter waiter_;
     SqlCondition appliedWhere_;
+    QList<SqlCondition> appliedByType_; // the same per bill type, in the order of their numbers
     std::unique_ptr<RowStream> stream_;
     std::unique_ptr<ReportRowComputer> computer_;
     std::unique_ptr<InterruptibleQuery> totalsQuery_;

@@ -88,6 +88,18 @@ QString ReportController::orderedStatement(const SqlCondition& where) const {
     return sql;
 }
 
+QList<RowStream::Part> ReportController::streamParts() const {
+    const QString order = splitTail(def_.tail).second;
+    const bool byBillNo = order.startsWith(QStringLiteral("BillNo"), Qt::CaseInsensitive) &&
+                          (order.size() == 6 || order.at(6) == u',' || order.at(6) == u' ');
+    if (!sortField_.isEmpty() || !byBillNo || appliedByType_.size() < 2)
+        return {{orderedStatement(appliedWhere_), appliedWhere_.params}};
+    QList<RowStream::Part> parts;
+    for (const SqlCondition& where : appliedByType_)
+        parts << RowStream::Part{where.sql(def_.select, def_.tail), where.params};
+    return parts;
+}
+
 QString ReportController::totalsStatement(const SqlCondition& where) const {
     QStringList sums;
     bool lineAmount = false;
@@ -128,7 +140,7 @@ bool ReportController::startStream() {
     try {
         stream_ =
             std::make_unique<RowStream>(*streamLink_, data_.cntRemote(), std::max(kStreamBuffer, batchRows_));
-        stream_->start(orderedStatement(appliedWhere_), appliedWhere_.params);
+        stream_->start(streamParts());
         totalsQuery_ = std::make_unique<InterruptibleQuery>(*streamLink_, data_.cntRemote());
         totalsQuery_->start(totalsStatement(appliedWhere_), appliedWhere_.params);
         bool waited = true;
@@ -234,22 +246,33 @@ void ReportController::finishTotals(bool wait) {
 void ReportController::takeTotals(FetchedRows groups) {
     const int lineAt = groups.fields.indexOf(QStringLiteral("qv_line"));
     const int rowsAt = groups.fields.indexOf(QStringLiteral("qv_rows"));
-    QHash<int, double> sums;
+    // Per column where its sum stands; -1 for the line amount, -2 for none.
+    QList<int> sumAt;
+    for (int col = 0; col < def_.columns.size(); ++col) {
+        const ReportColumn& c = def_.columns[col];
+        if (!isSummed(c.total))
+            sumAt << -2;
+        else if (c.compute == Compute::None)
+            sumAt << groups.fields.indexOf(QStringLiteral("qv_sum%1").arg(col));
+        else
+            sumAt << (c.compute == Compute::LineAmount && lineAt >= 0 ? -1 : -2);
+    }
+    QList<double> sums(def_.columns.size(), 0.0);
     totalRows_ = 0;
     for (const QVariantList& group : groups.rows) {
         const qint64 count = group.value(rowsAt).toLongLong();
         totalRows_ += count;
-        for (int col = 0; col < def_.columns.size(); ++col) {
-            const ReportColumn& c = def_.columns[col];
-            if (!isSummed(c.total))
-                continue;
-            if (c.compute == Compute::None)
-                sums[col] += number(group.value(groups.fields.indexOf(QStringLiteral("qv_sum%1").arg(col))));
-            else if (c.compute == Compute::LineAmount && lineAt >= 0)
+        for (int col = 0; col < sumAt.size(); ++col) {
+            if (sumAt[col] >= 0)
+                sums[col] += number(group.value(sumAt[col]));
+            else if (sumAt[col] == -1)
                 sums[col] += roundMoney(number(group.value(lineAt))) * double(count);
         }
     }
-    fillTotalsFrom(sums);
+    QHash<int, double> byColumn;
+    for (int col = 0; col < sums.size(); ++col)
+        byColumn.insert(col, sums[col]);
+    fillTotalsFrom(byColumn);
 }
 
 void ReportController::stopFetching() {
@@ -287,7 +310,7 @@ bool ReportController::readRows(const QList<TableColumn>& columns,
     for (const TableColumn& c : columns)
         from << result_.columnIndex(c.field);
     RowStream stream(*streamLink_, data_.cntRemote(), std::max(kStreamBuffer, batchRows_));
-    stream.start(orderedStatement(appliedWhere_), appliedWhere_.params);
+    stream.start(streamParts());
     std::unique_ptr<ReportRowComputer> computer;
     QHash<int, double> unused;
     for (;;) {
