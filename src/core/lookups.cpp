@@ -121,6 +121,11 @@ const Lookups::Entry& Lookups::entry(LookupTable table, const QString& code) {
     return *cache.rows.insert(code, fetchOne(table, code));
 }
 
+LookupColumns lookupColumns(LookupTable table) {
+    const Source& s = sourceOf(table);
+    return {QString::fromUtf8(s.table), QString::fromUtf8(s.keyColumn), QString::fromUtf8(s.nameColumn)};
+}
+
 QString Lookups::name(LookupTable table, const QString& code) {
     return entry(table, code).name;
 }

@@ -10,6 +10,15 @@ namespace qv {
 
 enum class LookupTable { Stock, Salesman, Cust, Area, Supplier, Goods, GoodsType, Employee, PayMethod };
 
+// The table a lookup reads with its code and name columns, for a statement
+// that orders rows by a name.
+struct LookupColumns {
+    QString table;
+    QString key;
+    QString name;
+};
+LookupColumns lookupColumns(LookupTable table);
+
 // What a goods-bill line shows of its goods item.
 struct GoodsColumns {
     QString name;

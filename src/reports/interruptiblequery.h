@@ -10,6 +10,8 @@
 #include <QSqlRecord>
 #include <QString>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -66,6 +68,59 @@ private:
     std::atomic<bool> done_{false};
     std::atomic<bool> cancelled_{false};
     FetchedRows rows_;
+    std::unique_ptr<DbError> error_;
+};
+
+// One statement read on a connection of its own in a worker thread and
+// handed over in batches as the rows arrive, so that a window shows the first
+// rows at once and takes the rest while it stays responsive. The worker
+// stops reading while `bufferRows` rows wait to be taken, so a stream nobody
+// drains holds no more than that in memory. Cancelling interrupts the
+// statement as InterruptibleQuery does.
+class RowStream {
+public:
+    RowStream(DataLink link, QSqlDatabase control, int bufferRows = 20000);
+    ~RowStream(); // cancels and waits for the worker
+
+    RowStream(const RowStream&) = delete;
+    RowStream& operator=(const RowStream&) = delete;
+
+    void start(const QString& sql, const SqlParams& params);
+    // Several statements read one after the other as one stream.
+    struct Part {
+        QString sql;
+        SqlParams params;
+    };
+    void start(const QList<Part>& parts);
+    // True when rows wait to be taken or the statement has ended (or
+    // failed) within ms.
+    bool waitForRows(int ms);
+    // The statement's columns; empty until its first row or its end.
+    QSqlRecord fields();
+    // At most `max` of the rows read so far, in order; throws the
+    // statement's DbError once the rows before it are taken.
+    QList<QVariantList> take(int max);
+    // Every row has been read and taken (a failed statement is not at its
+    // end: take throws its error).
+    bool atEnd();
+    bool cancelled() const { return cancelled_; }
+    void cancel();
+
+private:
+    void work(QList<Part> parts);
+
+    DataLink link_;
+    QSqlDatabase control_;
+    const int bufferRows_;
+    std::thread worker_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    void* sqliteHandle_ = nullptr;
+    qint64 serverPid_ = 0;
+    bool done_ = false;
+    std::atomic<bool> cancelled_{false};
+    QSqlRecord fields_;
+    std::deque<QVariantList> rows_;
     std::unique_ptr<DbError> error_;
 };
 

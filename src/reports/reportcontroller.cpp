@@ -6,6 +6,7 @@
 #include "picks/picks.h"
 #include "reports/interruptiblequery.h"
 #include "reports/reportledgers.h"
+#include "reports/reportrows.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -172,8 +173,11 @@ SqlCondition billTypeCondition(const QStringList& types, const QDate& from, cons
 }
 
 SqlCondition ReportController::condition() const {
-    SqlCondition c = dateChecked_ ? billTypeCondition(chosenBillTypes(), from_, to_)
-                                  : billTypeCondition(chosenBillTypes());
+    return condition(chosenBillTypes());
+}
+
+SqlCondition ReportController::condition(const QStringList& billTypes) const {
+    SqlCondition c = dateChecked_ ? billTypeCondition(billTypes, from_, to_) : billTypeCondition(billTypes);
     for (int i = 0; i < def_.filters.size(); ++i) {
         const CodeState& state = codes_[i];
         if (state.checked && !state.code.trimmed().isEmpty())
@@ -192,6 +196,7 @@ QString ReportController::statement() const {
 }
 
 void ReportController::clear() {
+    stopFetching();
     result_.rows.clear();
     exactSums_.clear();
     statementOrder_.clear();
@@ -217,6 +222,16 @@ bool ReportController::run() {
     exactSums_.clear();
     const SqlCondition where = condition();
     const QString sql = where.sql(def_.select, def_.tail);
+    stopFetching();
+    appliedWhere_ = where;
+    appliedByType_.clear();
+    if (streams()) {
+        QStringList types = chosenBillTypes();
+        std::sort(types.begin(), types.end());
+        for (const QString& type : types)
+            appliedByType_ << condition({type});
+        return startStream();
+    }
     try {
         if (isLedgerKind(def_.kind)) {
             LedgerRunInput input{from_, to_, currentDate(), {}};
@@ -250,102 +265,30 @@ bool ReportController::run() {
 }
 
 void ReportController::computeRows(const FetchedRows& fetched) {
-    Lookups& lookups = data_.lookups();
-    const QSqlRecord& fields = fetched.fields;
-    // Where each value comes from, found once per run.
-    QList<int> source;
-    for (const ReportColumn& c : def_.columns)
-        source << fields.indexOf(c.compute == Compute::Name ? c.from : c.column.field);
-    const int goodsAt = fields.indexOf(QStringLiteral("Goods_no"));
-    const int qtyAt = fields.indexOf(QStringLiteral("Qty"));
-    const int priceAt = fields.indexOf(QStringLiteral("Price"));
-    const int discountAt = fields.indexOf(QStringLiteral("ZheKou"));
-    const int amountAt = fields.indexOf(QStringLiteral("Amt"));
-    auto at = [](const QVariantList& row, int i) { return i < 0 ? QVariant() : row.value(i); };
-
+    ReportRowComputer computer(def_, data_.lookups(), fetched.fields);
     result_.rows.reserve(fetched.rows.size());
-    // A long list names the same few goods and partners many times: each
-    // code is looked up once per run.
-    QHash<QString, std::optional<GoodsColumns>> goodsSeen;
-    QList<QHash<QString, QString>> namesSeen(def_.columns.size());
-    for (const QVariantList& row : fetched.rows) {
-        std::optional<GoodsColumns> goods;
-        if (goodsAt >= 0) {
-            const QString code = row.value(goodsAt).toString();
-            auto found = goodsSeen.constFind(code);
-            if (found == goodsSeen.constEnd())
-                found = goodsSeen.insert(code, lookups.goodsColumns(code));
-            goods = *found;
-        }
-        QVariantList cells;
-        cells.reserve(def_.columns.size());
-        for (int col = 0; col < def_.columns.size(); ++col) {
-            const ReportColumn& c = def_.columns[col];
-            QVariant v;
-            switch (c.compute) {
-            case Compute::None:
-                v = at(row, source[col]);
-                if (c.total == Total::MoneyOfExact)
-                    exactSums_[col] += number(v);
-                if (v.isNull())
-                    v = QVariant();
-                else if (c.column.format == CellFormat::Money)
-                    v = roundMoney(v.toDouble());
-                else if (isNumeric(c.column.format))
-                    v = v.toDouble();
-                else if (c.column.format == CellFormat::Date)
-                    v = v.typeId() == QMetaType::QString
-                            ? QVariant(QDate::fromString(v.toString(), Qt::ISODate))
-                            : QVariant(v.toDate());
-                else
-                    v = v.toString();
-                break;
-            case Compute::GoodsName:
-                v = goods ? goods->name : QString();
-                break;
-            case Compute::GoodsUnit:
-                v = goods ? goods->unitName : QString();
-                break;
-            case Compute::GoodsSpec:
-                v = goods ? goods->unitSpec : QString();
-                break;
-            case Compute::Name: {
-                const QString code = at(row, source[col]).toString();
-                QHash<QString, QString>& seen = namesSeen[col];
-                auto found = seen.constFind(code);
-                if (found == seen.constEnd())
-                    found = seen.insert(code,
-                                        code.trimmed().isEmpty() ? QString() : lookups.name(c.lookup, code));
-                v = *found;
-                break;
-            }
-            case Compute::LineAmount:
-                v = tradeLineAmount(number(at(row, qtyAt)), number(at(row, priceAt)),
-                                    number(at(row, discountAt), 1));
-                break;
-            case Compute::AveragePrice: {
-                const double qty = number(at(row, qtyAt));
-                if (qty != 0)
-                    v = roundMoney(roundMoney(number(at(row, amountAt))) / qty);
-                break;
-            }
-            }
-            cells << v;
-        }
-        result_.rows << cells;
-    }
+    computer.compute(fetched.rows, result_.rows, exactSums_);
 }
 
 void ReportController::fillTotals() {
-    result_.totals.clear();
+    QHash<int, double> sums;
     for (int col = 0; col < def_.columns.size(); ++col) {
         const Total total = def_.columns[col].total;
-        double sum = 0;
+        double& sum = sums[col];
         if (total == Total::MoneyOfExact)
             sum = exactSums_.value(col);
         else if (total != Total::None && total != Total::Caption)
             for (const QVariantList& row : result_.rows) // first row to last; the grid's row stays
                 sum += number(row.value(col));
+    }
+    fillTotalsFrom(sums);
+}
+
+void ReportController::fillTotalsFrom(const QHash<int, double>& sums) {
+    result_.totals.clear();
+    for (int col = 0; col < def_.columns.size(); ++col) {
+        const Total total = def_.columns[col].total;
+        const double sum = sums.value(col);
         switch (total) {
         case Total::None:
             result_.totals << QString();
@@ -396,9 +339,15 @@ QString ReportController::openableBillNo(int row) const {
 }
 
 layout::ReportData ReportController::printData(const QDate& printed) const {
+    return printData(printed, gridTable().rows);
+}
+
+layout::ReportData ReportController::printData(const QDate& printed, const QList<QVariantList>& rows) const {
     const QHash<QString, QString> labels = hasRun_ ? appliedLabels_ : filterLabels();
+    const QStringList totals = DataTable{result_.columns, {}, result_.totals}.select(gridColumns()).totals;
     return layout::columnListData(
-        gridTable(), QStringLiteral("打印日期：") + printed.toString(QStringLiteral("yyyy-MM-dd")), labels);
+        {gridColumns(), rows, totals},
+        QStringLiteral("打印日期：") + printed.toString(QStringLiteral("yyyy-MM-dd")), labels);
 }
 
 PrintFit fitPrint(const ReportDef& def, const QList<TableColumn>& columns) {

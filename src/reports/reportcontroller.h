@@ -14,12 +14,15 @@
 #include <QHash>
 #include <QObject>
 #include <QSqlRecord>
+#include <QTimer>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace qv {
 
 class Picks;
+class ReportRowComputer;
 
 // A condition a drill-down carries into a window that has no filter of its
 // own for it (the warehouse of a goods summary into the detail list).
@@ -56,6 +59,7 @@ class ReportController : public QObject {
 public:
     // picks runs the ":::" buttons; may be nullptr where no pick is made.
     ReportController(const ReportDef& def, DmData& data, Dialogs& dialogs, Picks* picks);
+    ~ReportController() override;
 
     const ReportDef& def() const { return def_; }
 
@@ -123,6 +127,8 @@ public:
     // --- running ---
     // The condition of the current filters with its bound values.
     SqlCondition condition() const;
+    // The same for only these bill types.
+    SqlCondition condition(const QStringList& billTypes) const;
     QString statement() const; // select + condition text + tail
     // 查询 / 汇总: the previous result goes first, so a failing statement
     // leaves the grid empty (and throws DbError). False when the run was
@@ -140,16 +146,65 @@ public:
     // The bill number of a result row when "单据" opens its type; else empty.
     QString openableBillNo(int row) const;
 
+    // --- detail lists read in batches ---
+    // With a data link, a list (ReportKind::List) reads its rows on a
+    // connection of its own: a run waits only for the first `batchRows`, the
+    // rest follow in batches (in the background, or as the grid asks); the
+    // totals come from one aggregate query over the same condition; a sort
+    // reads the rows again in that order.
+    void setStreaming(DataLink link, int batchRows);
+    bool streams() const { return streamLink_.has_value() && def_.kind == ReportKind::List; }
+    // Off: the rest come only through fetchMore (a grid scrolled to its end).
+    void setBackgroundFetch(bool on) { backgroundFetch_ = on; }
+    // How a run waits for the first rows; false when the operator cancelled.
+    // Without one the run simply waits.
+    using RowWaiter = std::function<bool(RowStream& stream)>;
+    void setRowWaiter(RowWaiter waiter) { waiter_ = std::move(waiter); }
+    // Rows of the last run are still coming.
+    bool fetching() const { return stream_ != nullptr; }
+    // Appends the rows read meanwhile, at most one batch; the number appended.
+    int fetchMore();
+    // Stops reading: the rows shown stay, the totals too if they came.
+    void stopFetching();
+    bool totalsPending() const { return totalsQuery_ != nullptr; }
+    // The number of rows the last run's condition selects, once its totals
+    // have come; -1 before.
+    qint64 totalRows() const { return totalRows_; }
+    // Reads the rows of the last run again from the database, in the grid's
+    // order and in `columns`, handing them to `sink` a batch at a time (and
+    // an empty batch now and then while waiting). False when the sink said
+    // stop. Without streaming the rows in memory go in one batch.
+    bool readRows(const QList<TableColumn>& columns,
+                  const std::function<bool(const QList<QVariantList>& rows)>& sink) const;
+    // The grid's columns of the result rows first..first+count-1.
+    QList<QVariantList> gridRows(int first, int count) const;
+    // The statement a streamed run reads: the run's condition, then the
+    // sort's ORDER BY with the definition's order to break ties.
+    QString orderedStatement(const SqlCondition& where) const;
+    // What a streamed run reads: the ordered statement, or, where the order
+    // is the bill number's and several types are chosen, one statement per
+    // type in the order of their numbers, so the database reads each in its
+    // key's order instead of sorting every row before the first one comes.
+    QList<RowStream::Part> streamParts() const;
+    // One row per distinct line amount (a single row without computed
+    // amounts): the sums the totals row needs and the number of rows.
+    QString totalsStatement(const SqlCondition& where) const;
+
     // --- the result ---
     const DataTable& result() const { return result_; } // every column of the definition
-    DataTable gridTable() const { return result_.select(def_.tableColumns(layoutFieldList())); }
-    DataTable exportTable() const { return result_.select(def_.tableColumns(def_.exportFields)); }
+    // The columns grid, export and print show: the one place that says which.
+    QList<TableColumn> gridColumns() const { return def_.tableColumns(layoutFieldList()); }
+    QList<TableColumn> exportColumns() const { return def_.tableColumns(def_.exportFields); }
+    DataTable gridTable() const { return result_.select(gridColumns()); }
+    DataTable exportTable() const { return result_.select(exportColumns()); }
     // Clears the result without running, as a cancelled run leaves it.
     void clear();
 
     // --- printing ---
     // The grid's rows and totals, the filters' labels and the print date.
     layout::ReportData printData(const QDate& printed) const;
+    // The same with the rows given (read again from the database), in gridColumns().
+    layout::ReportData printData(const QDate& printed, const QList<QVariantList>& rows) const;
     // What the last run applied beyond the dates and code filters that the
     // print's header lines show: the choice item and the conditions a
     // drill-down carried in ("仓库：一号仓；类别：进货"); empty when none.
@@ -160,6 +215,10 @@ public:
 
 Q_SIGNALS:
     void resultChanged();
+    // A batch of rows was appended at the end of the result.
+    void rowsAppended(int first, int count);
+    // Fetching ended or the totals came.
+    void fetchStateChanged();
 
 private:
     struct CodeState {
@@ -169,7 +228,13 @@ private:
     };
 
     void computeRows(const FetchedRows& fetched);
+    bool startStream();
+    int takeBatch(bool announce);
+    void pump();
+    void takeTotals(FetchedRows groups);
+    void finishTotals(bool wait);
     void fillTotals();
+    void fillTotalsFrom(const QHash<int, double>& sums);
     void sortRows();
     QStringList layoutFieldList() const;
     QString describeOtherConditions() const;
@@ -200,6 +265,18 @@ private:
     DataTable result_;
     QList<QVariantList> statementOrder_; // the rows shared, not copied
     QHash<int, double> exactSums_;       // by column: Total::MoneyOfExact before rounding
+
+    std::optional<DataLink> streamLink_;
+    int batchRows_ = 1000;
+    bool backgroundFetch_ = true;
+    RowWaiter waiter_;
+    SqlCondition appliedWhere_;
+    QList<SqlCondition> appliedByType_; // the same per bill type, in the order of their numbers
+    std::unique_ptr<RowStream> stream_;
+    std::unique_ptr<ReportRowComputer> computer_;
+    std::unique_ptr<InterruptibleQuery> totalsQuery_;
+    qint64 totalRows_ = -1;
+    QTimer pump_;
 };
 
 // The bills of the types as ranges of their numbers, so that the primary key

@@ -47,10 +47,17 @@ void ReportController::setSort(const QString& field, bool descending) {
     sortField_ = field;
     sortDescending_ = descending;
     sortRows();
-    Q_EMIT resultChanged();
+    if (!streams())
+        Q_EMIT resultChanged();
 }
 
 void ReportController::sortRows() {
+    // A list read in batches has only part of its rows: the database sorts.
+    if (streams()) {
+        if (hasRun_)
+            startStream();
+        return;
+    }
     const int at = sortField_.isEmpty() ? -1 : result_.columnIndex(sortField_);
     if (at < 0) {
         if (statementOrder_.size() == result_.rows.size())

@@ -129,11 +129,11 @@ TEST_P(ReportWindowTest, DetailListRunsWithAPickedSalesmanExportsAndPrints) {
     window.action("export")->trigger();
     const QString book = folder.filePath("销售明细.xlsx");
     ASSERT_TRUE(QFile::exists(book));
-    const QString strings = QString::fromUtf8(readZipEntry(book, "xl/sharedStrings.xml"));
+    // A list is written as it is read: its texts stand in the sheet itself.
+    const QString sheet = QString::fromUtf8(readZipEntry(book, "xl/worksheets/sheet1.xml"));
     for (const char* text :
          {"客户名称", "客户编码", "业务员编码", "螺丝刀", "杭州百货", "FH2026120200010001"})
-        EXPECT_TRUE(strings.contains(QString::fromUtf8(text))) << text;
-    const QString sheet = QString::fromUtf8(readZipEntry(book, "xl/worksheets/sheet1.xml"));
+        EXPECT_TRUE(sheet.contains(QString::fromUtf8(text))) << text;
     EXPECT_TRUE(sheet.contains("<v>26.97</v>")) << "amounts stay numbers";
     EXPECT_TRUE(sheet.contains("r=\"N4\"")) << "three rows of fourteen export columns";
     EXPECT_FALSE(sheet.contains("r=\"A5\""));

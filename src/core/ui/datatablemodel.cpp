@@ -8,6 +8,24 @@ void DataTableModel::setTable(DataTable table) {
     endResetModel();
 }
 
+void DataTableModel::appendRows(const QList<QVariantList>& rows) {
+    if (rows.isEmpty())
+        return;
+    const int first = static_cast<int>(table_.rows.size());
+    beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
+    table_.rows.append(rows);
+    endInsertRows();
+}
+
+bool DataTableModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && canFetch_ && canFetch_();
+}
+
+void DataTableModel::fetchMore(const QModelIndex& parent) {
+    if (!parent.isValid() && fetch_)
+        fetch_();
+}
+
 int DataTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(table_.rows.size());
 }

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QGridLayout>
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -33,6 +35,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <climits>
 
 namespace qv {
 
@@ -40,6 +43,8 @@ namespace {
 
 // A run that ends within this time shows no progress.
 constexpr int kQuietMs = 500;
+
+int batchRows = 1000;
 
 } // namespace
 
@@ -59,6 +64,28 @@ ReportWindow::ReportWindow(AppContext& context, const ReportDef& def, QWidget* p
     layout->addLayout(body, 1);
 
     connect(&controller_, &ReportController::resultChanged, this, &ReportWindow::showResult);
+    if (def.kind == ReportKind::List) {
+        // Detail lists may run to hundreds of thousands of rows: the first
+        // screen shows at once, the rest follow while the window stays usable.
+        controller_.setStreaming(context.data.dataLink(), batchRows);
+        controller_.setRowWaiter([this](RowStream& stream) { return waitForFirstRows(stream); });
+        connect(&controller_, &ReportController::rowsAppended, this, [this](int first, int count) {
+            model_->appendRows(controller_.gridRows(first, count));
+            showFetchState();
+        });
+        connect(&controller_, &ReportController::fetchStateChanged, this, [this] {
+            QVariantList row;
+            for (const QString& text :
+                 DataTable{controller_.result().columns, {}, controller_.result().totals}
+                     .select(controller_.gridColumns())
+                     .totals)
+                row << text;
+            if (!row.isEmpty())
+                totalsModel_->setTable({totalsModel_->table().columns, {row}, {}});
+            showFetchState();
+        });
+        model_->setFetcher([this] { return controller_.fetching(); }, [this] { controller_.fetchMore(); });
+    }
     controller_.setStatementRunner(
         [this](const QString& sql, const SqlParams& params) { return readInBackground(sql, params); });
     loadLayout();
@@ -76,7 +103,19 @@ ReportWindow::ReportWindow(AppContext& context, const ReportDef& def, QWidget* p
     resize(std::clamp(width, 760, 1400), 640);
 }
 
-ReportWindow::~ReportWindow() = default;
+ReportWindow::~ReportWindow() {
+    // The controller outlives this part of the window: nothing of it may call back.
+    disconnect(&controller_, nullptr, this, nullptr);
+    controller_.stopFetching();
+}
+
+void ReportWindow::setFetchBatchRows(int rows) {
+    batchRows = std::max(1, rows);
+}
+
+int ReportWindow::fetchBatchRows() {
+    return batchRows;
+}
 
 void ReportWindow::buildToolBar() {
     QToolBar* bar = newToolBar(this);
@@ -302,6 +341,23 @@ QWidget* ReportWindow::buildGrid() {
     });
     column->addWidget(grid_, 1);
     column->addWidget(totals_);
+    auto* status = new QHBoxLayout;
+    status->setContentsMargins(0, 4, 0, 0);
+    fetchStatus_ = new QLabel(host);
+    fetchStatus_->setObjectName("fetchStatus");
+    stopFetch_ = new QPushButton(QStringLiteral("取消"), host);
+    stopFetch_->setObjectName("stopFetch");
+    stopFetch_->setAccessibleName(QStringLiteral("取消读取"));
+    stopFetch_->hide();
+    connect(stopFetch_, &QPushButton::clicked, this, [this] {
+        controller_.stopFetching();
+        fetchStopped_ = true;
+        showFetchState();
+    });
+    status->addWidget(fetchStatus_);
+    status->addWidget(stopFetch_);
+    status->addStretch();
+    column->addLayout(status);
     // The ledgers have no totals row.
     totals_->setVisible(std::any_of(def_.columns.cbegin(), def_.columns.cend(),
                                     [](const ReportColumn& c) { return c.total != Total::None; }));
@@ -324,6 +380,7 @@ void ReportWindow::showResult() {
     showColumns();
     if (model_->rowCount() > 0)
         grid_->setCurrentIndex(model_->index(std::min(current, model_->rowCount() - 1), 0));
+    showFetchState();
     if (QAction* p = actions_.value("print"))
         p->setEnabled(controller_.canPrint());
     if (QAction* b = actions_.value("bill"))
@@ -351,6 +408,74 @@ FetchedRows ReportWindow::readInBackground(const QString& sql, const SqlParams& 
         }
     }
     return query.takeRows();
+}
+
+bool ReportWindow::waitForFirstRows(RowStream& stream) {
+    fetchStopped_ = false;
+    if (stream.waitForRows(kQuietMs))
+        return true;
+    // The first rows take longer than a moment (a sort over every row):
+    // show that it works and let it be stopped.
+    QProgressDialog progress(QStringLiteral("正在%1，请稍候……").arg(def_.runCaption), QStringLiteral("取消"),
+                             0, 0, this);
+    progress.setObjectName("runProgress");
+    progress.setWindowTitle(def_.caption);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.show();
+    while (!stream.waitForRows(20)) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (progress.wasCanceled()) {
+            stream.cancel();
+            return false;
+        }
+    }
+    return true;
+}
+
+void ReportWindow::showFetchState() {
+    if (!fetchStatus_ || !controller_.streams()) {
+        if (fetchStatus_)
+            fetchStatus_->hide();
+        return;
+    }
+    const qsizetype shown = controller_.result().rows.size();
+    const qint64 total = controller_.totalRows();
+    QString text;
+    if (!controller_.hasRun())
+        text.clear();
+    else if (controller_.fetching())
+        text = total >= 0 ? QStringLiteral("已显示 %1 行，共 %2 行，正在读取其余的行……").arg(shown).arg(total)
+                          : QStringLiteral("已显示 %1 行，正在读取其余的行……").arg(shown);
+    else if (fetchStopped_)
+        text = QStringLiteral("已显示 %1 行，已取消读取其余的行").arg(shown);
+    else if (controller_.totalsPending())
+        text = QStringLiteral("共 %1 行，正在计算合计……").arg(shown);
+    else
+        text = QStringLiteral("共 %1 行").arg(shown);
+    fetchStatus_->setText(text);
+    fetchStatus_->setVisible(!text.isEmpty());
+    stopFetch_->setVisible(controller_.fetching());
+}
+
+bool ReportWindow::readWithProgress(const QString& text, const QList<TableColumn>& columns,
+                                    const std::function<void(const QList<QVariantList>&)>& take) {
+    const qint64 total = controller_.totalRows();
+    QProgressDialog progress(text, QStringLiteral("取消"), 0,
+                             total > 0 ? int(std::min<qint64>(total, INT_MAX)) : 0, this);
+    progress.setObjectName("streamProgress");
+    progress.setWindowTitle(def_.caption);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(kQuietMs);
+    qint64 done = 0;
+    return controller_.readRows(columns, [&](const QList<QVariantList>& rows) {
+        take(rows);
+        done += rows.size();
+        if (total > 0)
+            progress.setValue(int(std::min(done, total)));
+        QCoreApplication::processEvents();
+        return !progress.wasCanceled();
+    });
 }
 
 void ReportWindow::pickFilter(int filter) {
@@ -389,7 +514,27 @@ void ReportWindow::runReport() {
 }
 
 void ReportWindow::exportData() {
-    exportWorkbook(this, context_.dialogs, def_.caption, controller_.exportTable(), chooseFile_);
+    if (!controller_.streams() || !controller_.hasRun()) {
+        exportWorkbook(this, context_.dialogs, def_.caption, controller_.exportTable(), chooseFile_);
+        return;
+    }
+    // A long list is read again from the database and written as it comes.
+    const QString path = chooseXlsxFile(this, chooseFile_);
+    if (path.isEmpty())
+        return;
+    const QList<TableColumn> columns = controller_.exportColumns();
+    XlsxStreamWriter writer(path, def_.caption, columns);
+    const bool whole = readWithProgress(QStringLiteral("正在导出数据……"), columns,
+                                        [&](const QList<QVariantList>& rows) { writer.addRows(rows); });
+    if (!whole) {
+        context_.dialogs.ShowInfo(
+            QStringLiteral("导出已取消，没有写入文件 %1").arg(QDir::toNativeSeparators(path)));
+        return; // the writer removes its unfinished file
+    }
+    writer.finish();
+    context_.dialogs.ShowInfo(QStringLiteral("已导出 %1 行数据到 %2")
+                                  .arg(writer.rowsWritten())
+                                  .arg(QDir::toNativeSeparators(path)));
 }
 
 layout::LayoutTemplate ReportWindow::printTemplate() const {
@@ -410,10 +555,25 @@ layout::ReportData ReportWindow::printData() const {
     return controller_.printData(currentDate());
 }
 
+std::optional<layout::ReportData> ReportWindow::readPrintData() {
+    if (!controller_.streams() || !controller_.hasRun())
+        return printData();
+    QList<QVariantList> rows;
+    if (!readWithProgress(QStringLiteral("正在准备打印……"), controller_.gridColumns(),
+                          [&](const QList<QVariantList>& batch) { rows.append(batch); }))
+        return std::nullopt;
+    return controller_.printData(currentDate(), rows);
+}
+
 void ReportWindow::print() {
     if (!controller_.canPrint())
         return;
-    layout::showPrintPreview(this, context_.dialogs, printTemplate(), printData());
+    const std::optional<layout::ReportData> data = readPrintData();
+    if (!data) {
+        context_.dialogs.ShowInfo(QStringLiteral("打印已取消"));
+        return;
+    }
+    layout::showPrintPreview(this, context_.dialogs, printTemplate(), *data);
 }
 
 void ReportWindow::designLayout() {

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -18,6 +19,7 @@ class QLabel;
 class QMenu;
 class QDateEdit;
 class QLineEdit;
+class QPushButton;
 class QRadioButton;
 class QTableView;
 
@@ -35,6 +37,13 @@ public:
     ~ReportWindow() override;
 
     ReportController& controller() { return controller_; }
+    // Rows a detail list takes per batch (the first screen, each later step);
+    // tests make it small.
+    static void setFetchBatchRows(int rows);
+    static int fetchBatchRows();
+    // "已显示 … 行" under the grid, with "取消" while rows are still coming.
+    QLabel* fetchStatus() const { return fetchStatus_; }
+    QPushButton* stopFetchButton() const { return stopFetch_; }
     // Tool bar buttons by object name: close run print design export.
     QAction* action(const QString& name) const { return actions_.value(name); }
     QTableView* grid() const { return grid_; }
@@ -83,6 +92,9 @@ public:
     // the data it prints.
     layout::LayoutTemplate printTemplate() const;
     layout::ReportData printData() const;
+    // The print's data with every row read again from the database, with
+    // progress and "取消"; none when cancelled.
+    std::optional<layout::ReportData> readPrintData();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -100,6 +112,12 @@ private:
     void showResult();
     void pickFilter(int filter);
     FetchedRows readInBackground(const QString& sql, const SqlParams& params);
+    bool waitForFirstRows(RowStream& stream);
+    void showFetchState();
+    // Reads the last run's rows again in `columns` with a progress dialog;
+    // false when the operator cancelled.
+    bool readWithProgress(const QString& text, const QList<TableColumn>& columns,
+                          const std::function<void(const QList<QVariantList>&)>& take);
 
     AppContext& context_;
     const ReportDef& def_;
@@ -122,6 +140,9 @@ private:
     QTableView* totals_ = nullptr;
     DataTableModel* model_ = nullptr;
     DataTableModel* totalsModel_ = nullptr;
+    QLabel* fetchStatus_ = nullptr;
+    QPushButton* stopFetch_ = nullptr;
+    bool fetchStopped_ = false;
     std::function<QString()> chooseFile_;
     std::function<void(const QString&)> openBill_;
     std::function<void(const DrillRequest&)> openDrill_;

@@ -60,6 +60,8 @@ void ReportWindow::keepLayout() {
 }
 
 void ReportWindow::closeEvent(QCloseEvent* event) {
+    // A closed window reads no more rows.
+    controller_.stopFetching();
     keepLayout();
     QWidget::closeEvent(event);
 }
