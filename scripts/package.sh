@@ -3,7 +3,9 @@
 # top folder: a release build installed into a staging folder under /usr,
 # dependencies from dpkg-shlibdeps plus what Qt only loads at run time, then
 # lintian (the script fails on any error it reports).
-# Usage: scripts/package.sh   (QUORVEL_PACKAGE_BUILD_DIR: build folder, default build/package)
+# Usage: scripts/package.sh   (QUORVEL_PACKAGE_BUILD_DIR: build folder, default
+# build/package; CI passes build/test, which the tests have just built, rather
+# than compile everything twice)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,6 +32,8 @@ if [[ ! -f $BUILD/build.ninja ]]; then
     LDFLAGS=$(dpkg-buildflags --get LDFLAGS) \
     cmake -S . -B $BUILD -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEL_BUILD_TESTS=OFF \
       -DCMAKE_INSTALL_PREFIX=/usr "${launcher[@]}" >/dev/null
+else
+  cmake -DCMAKE_INSTALL_PREFIX=/usr $BUILD >/dev/null
 fi
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$PWD")}
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <algorithm>
 
 namespace qv {
 
@@ -57,9 +58,16 @@ QList<Company> CompanyLogin::entries() const {
 }
 
 QStringList CompanyLogin::names() const {
+    // The name alone; the folder only where two companies share a name.
+    const QList<Company> all = entries();
     QStringList names;
-    for (const Company& company : entries())
-        names << QStringLiteral("%1（%2）").arg(company.name, QDir::toNativeSeparators(company.folder));
+    for (const Company& company : all) {
+        const auto same =
+            std::count_if(all.begin(), all.end(), [&](const Company& c) { return c.name == company.name; });
+        names << (same > 1
+                      ? QStringLiteral("%1（%2）").arg(company.name, QDir::toNativeSeparators(company.folder))
+                      : company.name);
+    }
     return names;
 }
 

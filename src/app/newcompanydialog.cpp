@@ -35,6 +35,9 @@ void addRow(QFormLayout* form, const QString& caption, QWidget* field, QLayout* 
         form->addRow(label, field);
 }
 
+// Name, folder, database kind, then the file of a SQLite company.
+constexpr int kFileRow = 3;
+
 QString defaultFolderFor(const QString& name) {
     return userDataFolder() + QStringLiteral("/帐套/") + name.trimmed();
 }
@@ -59,46 +62,41 @@ NewCompanyDialog::NewCompanyDialog(Dialogs& dialogs, QWidget* parent) : QDialog(
     server_->setObjectName("server");
     sqlite_->setChecked(true);
 
-    sqlitePage_ = new QWidget(this);
-    file_ = lineEdit(sqlitePage_, "file");
+    file_ = lineEdit(this, "file");
     file_->setText(QStringLiteral("ZoDAVAvo.MDb"));
     file_->setToolTip(QStringLiteral("相对路径指帐套文件夹中的文件；文件不存在时建立新数据库"));
-    auto* browseFile = new QPushButton(QStringLiteral("浏览…"), sqlitePage_);
+    auto* browseFile = new QPushButton(QStringLiteral("浏览…"), this);
     browseFile->setAutoDefault(false);
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(file_);
     fileRow->addWidget(browseFile);
-    auto* sqliteForm = new QFormLayout(sqlitePage_);
-    sqliteForm->setContentsMargins(0, 0, 0, 0);
-    addRow(sqliteForm, QStringLiteral("数据库文件"), file_, fileRow);
 
-    serverPage_ = new QWidget(this);
-    host_ = lineEdit(serverPage_, "host");
+    host_ = lineEdit(this, "host");
     host_->setText(QStringLiteral("127.0.0.1"));
-    port_ = new QSpinBox(serverPage_);
+    port_ = new QSpinBox(this);
     port_->setObjectName("port");
     port_->setRange(1, 65535);
     port_->setValue(5432);
-    database_ = lineEdit(serverPage_, "database");
-    user_ = lineEdit(serverPage_, "user");
-    password_ = lineEdit(serverPage_, "password");
+    database_ = lineEdit(this, "database");
+    user_ = lineEdit(this, "user");
+    password_ = lineEdit(this, "password");
     password_->setEchoMode(QLineEdit::Password);
-    auto* serverForm = new QFormLayout(serverPage_);
-    serverForm->setContentsMargins(0, 0, 0, 0);
-    addRow(serverForm, QStringLiteral("服务器"), host_);
-    addRow(serverForm, QStringLiteral("端口"), port_);
-    addRow(serverForm, QStringLiteral("数据库名"), database_);
-    addRow(serverForm, QStringLiteral("用户名"), user_);
-    addRow(serverForm, QStringLiteral("密码"), password_);
 
-    auto* form = new QFormLayout;
-    addRow(form, QStringLiteral("帐套名称"), name_);
-    addRow(form, QStringLiteral("帐套文件夹"), folder_, folderRow);
+    // One form, so both kinds of database line up with the name and folder.
+    form_ = new QFormLayout;
+    addRow(form_, QStringLiteral("帐套名称"), name_);
+    addRow(form_, QStringLiteral("帐套文件夹"), folder_, folderRow);
     auto* engines = new QHBoxLayout;
     engines->addWidget(sqlite_);
     engines->addWidget(server_);
     engines->addStretch();
-    form->addRow(QStringLiteral("数据库"), engines);
+    form_->addRow(QStringLiteral("数据库"), engines);
+    addRow(form_, QStringLiteral("数据库文件"), file_, fileRow);
+    addRow(form_, QStringLiteral("服务器"), host_);
+    addRow(form_, QStringLiteral("端口"), port_);
+    addRow(form_, QStringLiteral("数据库名"), database_);
+    addRow(form_, QStringLiteral("用户名"), user_);
+    addRow(form_, QStringLiteral("密码"), password_);
 
     create_ = new QPushButton(QStringLiteral("建立"), this);
     create_->setObjectName("create");
@@ -117,9 +115,7 @@ NewCompanyDialog::NewCompanyDialog(Dialogs& dialogs, QWidget* parent) : QDialog(
     hint->setStyleSheet("color: #666666;");
 
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(sqlitePage_);
-    layout->addWidget(serverPage_);
+    layout->addLayout(form_);
     layout->addWidget(hint);
     layout->addLayout(buttons);
     setMinimumWidth(520);
@@ -150,8 +146,10 @@ NewCompanyDialog::NewCompanyDialog(Dialogs& dialogs, QWidget* parent) : QDialog(
 }
 
 void NewCompanyDialog::showEngine() {
-    sqlitePage_->setVisible(sqlite_->isChecked());
-    serverPage_->setVisible(!sqlite_->isChecked());
+    const bool file = sqlite_->isChecked();
+    form_->setRowVisible(kFileRow, file);
+    for (QWidget* field : std::initializer_list<QWidget*>{host_, port_, database_, user_, password_})
+        form_->setRowVisible(field, !file);
     adjustSize();
 }
 

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+class QFormLayout;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -48,8 +49,7 @@ private:
     QLineEdit* folder_;
     QRadioButton* sqlite_;
     QRadioButton* server_;
-    QWidget* sqlitePage_;
-    QWidget* serverPage_;
+    QFormLayout* form_;
     QLineEdit* file_;
     QLineEdit* host_;
     QSpinBox* port_;

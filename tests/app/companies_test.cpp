@@ -177,8 +177,7 @@ TEST_F(CompaniesTest, TheLoginWindowOffersTheCompaniesAndRefusesAMissingFolder) 
     LoginWindow window(controller, {"系统默认"}, nullptr, &companies);
     ASSERT_NE(window.companyBox(), nullptr);
     EXPECT_EQ(window.companyBox()->count(), 2);
-    EXPECT_TRUE(window.companyBox()->currentText().startsWith("甲公司（"))
-        << window.companyBox()->currentText().toStdString();
+    EXPECT_EQ(window.companyBox()->currentText(), "甲公司");
 
     // A folder that has gone is refused; the window stays on the open company.
     window.show();

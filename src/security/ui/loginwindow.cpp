@@ -144,6 +144,7 @@ void LoginWindow::addCompanyRow(QFormLayout* form) {
     label->setBuddy(company_);
     form->addRow(label, company_);
     auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
     buttons->addWidget(newCompany_);
     buttons->addWidget(openCompany_);
     buttons->addStretch();
