@@ -45,6 +45,8 @@ STAGE=$BUILD/stage
 rm -rf "$STAGE"
 DESTDIR="$PWD/$STAGE" cmake --install $BUILD --strip >/dev/null
 gzip -9n -c $BUILD/packaging/changelog > "$STAGE/usr/share/doc/quorvel/changelog.gz"
+mkdir -p "$STAGE/usr/share/man/man1"
+gzip -9n -c packaging/quorvel.1 > "$STAGE/usr/share/man/man1/quorvel.1.gz"
 # Files 644 and folders 755 whatever the umask of the checkout.
 find "$STAGE" -type d -exec chmod 755 {} +
 find "$STAGE/usr/share" -type f -exec chmod 644 {} +
