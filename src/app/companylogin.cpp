@@ -54,6 +54,12 @@ QList<Company> CompanyLogin::entries() const {
     }
     if (!listed)
         all.prepend(currentCompany());
+    // The first company of this installation stays reachable after others
+    // were made, though nobody put it on the list.
+    const bool defaultListed =
+        std::any_of(all.begin(), all.end(), [&](const Company& c) { return c.folder == defaultFolder_; });
+    if (!defaultListed && companyFolderRefusal(defaultFolder_).isEmpty())
+        all.append({nameOf(defaultFolder_), defaultFolder_});
     return all;
 }
 

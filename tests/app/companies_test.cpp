@@ -207,6 +207,12 @@ TEST_F(CompaniesTest, TheLoginWindowOffersTheCompaniesAndRefusesAMissingFolder) 
     EXPECT_EQ(list.last()->name, "乙公司");
     companies.setCurrentFolder(folder("b"));
     EXPECT_EQ(companies.currentCompany().name, "乙公司");
+
+    // The installation's first company, never put on the list, is still offered.
+    ASSERT_EQ(createCompany(sqliteCompany("x", folder("default"))), "");
+    EXPECT_EQ(companies.names().last(), "默认帐套");
+    EXPECT_TRUE(companies.choose(static_cast<int>(companies.names().size()) - 1, nullptr));
+    EXPECT_EQ(companies.chosen().folder, folder("default"));
 }
 
 } // namespace
