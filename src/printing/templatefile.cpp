@@ -245,8 +245,11 @@ LayoutTemplate loadTemplate(const QString& path) {
 }
 
 void saveTemplate(const LayoutTemplate& layout, const QString& path) {
-    // An installed program's data folder gets Report/ with its first changed layout.
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    // An installed program's data folder gets Report/ with its first changed
+    // layout; any other missing folder stays an error.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (folder == QDir(GetAppPath() + QStringLiteral("Report")).absolutePath())
+        QDir().mkpath(folder);
     // Written aside and renamed, so a failed save never leaves half a layout.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(serializeTemplate(layout)) < 0 || !file.commit())
