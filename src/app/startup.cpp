@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/fileutils.h"
 #include "core/networkstorage.h"
+#include "core/programfolder.h"
 #include "core/ui/quorvel_application.h"
 
 #include <QGuiApplication>
@@ -11,31 +12,69 @@
 
 namespace qv {
 
-int runStartup(QuorvelApplication& app, Dialogs& dialogs, const LoginStep& login,
-               const MainWindowFactory& createMainWindow) {
-    app.setDialogs(&dialogs);
+namespace {
 
-    // Without its database the program can do nothing: say why and stop,
-    // rather than open a login that could only fail.
+// The company's database; nullptr after the error was shown. SQLite's locks
+// do not hold on a network share: the operator is told before anyone works
+// on it, every time, and may still go on.
+std::unique_ptr<DmData> openCompanyData(Dialogs& dialogs) {
     std::unique_ptr<DmData> data;
     try {
         data = std::make_unique<DmData>(loadOrCreateDataLink(GetAppPath()));
     } catch (const std::exception& e) {
         dialogs.ShowError(errorText(e));
-        return 1;
+        return nullptr;
     }
-
-    // SQLite's locks do not hold on a network share: the operator is told
-    // before anyone works on it, every time, and may still go on.
     const QString shared = networkStorageWarning(data->dataLink());
     if (!shared.isEmpty())
         dialogs.ShowWarning(shared);
+    return data;
+}
+
+} // namespace
+
+int runStartup(QuorvelApplication& app, Dialogs& dialogs, const LoginStep& login,
+               const MainWindowFactory& createMainWindow) {
+    const CompanyLoginStep single = [&login](DmData& data, Dialogs& loginDialogs) {
+        return LoginOutcome{login(data, loginDialogs), {}};
+    };
+    return runStartup(app, dialogs, single, createMainWindow);
+}
+
+int runStartup(QuorvelApplication& app, Dialogs& dialogs, const CompanyLoginStep& login,
+               const MainWindowFactory& createMainWindow) {
+    app.setDialogs(&dialogs);
+
+    // Without its database the program can do nothing: say why and stop,
+    // rather than open a login that could only fail.
+    std::unique_ptr<DmData> data = openCompanyData(dialogs);
+    if (!data)
+        return 1;
 
     std::optional<LoginResult> user;
-    try {
-        user = login(*data, dialogs);
-    } catch (const std::exception& e) {
-        dialogs.ShowError(errorText(e));
+    for (;;) {
+        LoginOutcome outcome;
+        try {
+            outcome = login(*data, dialogs);
+        } catch (const std::exception& e) {
+            dialogs.ShowError(errorText(e));
+        }
+        if (outcome.reopenFolder.isEmpty()) {
+            user = outcome.user;
+            break;
+        }
+        // One main connection at a time: the open company closes first and
+        // is opened again when the chosen one cannot be.
+        const QString before = GetAppPath();
+        data.reset();
+        setProgramFolder(outcome.reopenFolder);
+        data = openCompanyData(dialogs);
+        if (!data) {
+            setProgramFolder(before);
+            data = openCompanyData(dialogs);
+            if (!data)
+                return 1;
+        }
     }
     if (!user)
         return 0;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStringConverter>
 #include <QStringList>
 
@@ -135,19 +136,59 @@ DataLink readDataLink(const QString& path) {
     fail(path, QStringLiteral("文件中没有连接串"));
 }
 
-void writeDefaultDataLink(const QString& path) {
+namespace {
+
+void writeLinkLine(const QString& path, const QString& initString) {
     const QString text = QStringLiteral("[oledb]\r\n"
                                         "; Everything after this line is an OLE DB initstring\r\n"
-                                        "Provider=QSQLITE;Data Source=%1\r\n")
-                             .arg(QLatin1String(kDefaultDatabaseFileName));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        fail(path, QStringLiteral("无法写入（%1）").arg(file.errorString()));
+                                        "%1\r\n")
+                             .arg(initString);
+    QSaveFile file(path);
     auto toUtf16 = QStringEncoder(QStringEncoder::Utf16LE);
     QByteArray bytes("\xFF\xFE", 2);
     bytes += toUtf16(text);
-    if (file.write(bytes) != bytes.size())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         fail(path, QStringLiteral("无法写入（%1）").arg(file.errorString()));
+}
+
+} // namespace
+
+void writeDefaultDataLink(const QString& path) {
+    writeLinkLine(
+        path, QStringLiteral("Provider=QSQLITE;Data Source=%1").arg(QLatin1String(kDefaultDatabaseFileName)));
+}
+
+QString dataLinkInitString(const DataLink& link, const QString& linkFilePath) {
+    QString source;
+    if (link.isEmbedded()) {
+        const QDir folder = QFileInfo(linkFilePath).absoluteDir();
+        const QString relative = folder.relativeFilePath(link.databasePath);
+        source = relative.startsWith(QLatin1String("..")) || QFileInfo(relative).isAbsolute()
+                     ? QDir::cleanPath(link.databasePath)
+                     : relative;
+    } else {
+        source = QStringLiteral("%1:%2/%3").arg(link.host).arg(link.port).arg(link.databaseName);
+    }
+    const struct {
+        const QString& value;
+        const char* what;
+    } parts[] = {{source, "数据源"}, {link.userName, "用户名"}, {link.password, "密码"}};
+    for (const auto& part : parts)
+        if (part.value.contains(u';'))
+            fail(linkFilePath,
+                 QStringLiteral("%1中有分号，数据连接文件无法保存分号").arg(QString::fromUtf8(part.what)));
+    if (link.isEmbedded())
+        return QStringLiteral("Provider=QSQLITE;Data Source=%1").arg(source);
+    QString line = QStringLiteral("Provider=QPSQL;Data Source=%1").arg(source);
+    if (!link.userName.isEmpty())
+        line += QStringLiteral(";User ID=") + link.userName;
+    if (!link.password.isEmpty())
+        line += QStringLiteral(";Password=") + link.password;
+    return line;
+}
+
+void writeDataLink(const QString& path, const DataLink& link) {
+    writeLinkLine(path, dataLinkInitString(link, path));
 }
 
 DataLink loadOrCreateDataLink(const QString& programFolder) {

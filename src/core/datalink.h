@@ -43,6 +43,15 @@ DataLink parseDataLink(const QString& initString, const QString& linkFilePath);
 // Writes the embedded default, in the data-link form (UTF-16LE with BOM).
 void writeDefaultDataLink(const QString& path);
 
+// The Key=Value;... line of a link. A SQLite file inside the folder of the
+// link file is written relative to it, so the folder can move as a whole.
+// Throws DataLinkError for a value the form cannot hold (a ';').
+QString dataLinkInitString(const DataLink& link, const QString& linkFilePath);
+
+// Writes a link in the data-link form (UTF-16LE with BOM), replacing the file
+// in one step. Throws DataLinkError.
+void writeDataLink(const QString& path, const DataLink& link);
+
 // The data-link file of the program folder; written with the default first
 // when it is missing.
 DataLink loadOrCreateDataLink(const QString& programFolder);

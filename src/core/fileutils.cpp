@@ -1,5 +1,7 @@
 #include "core/fileutils.h"
 
+#include "core/programfolder.h"
+
 #include "quorvel_version.h"
 
 #include <QCoreApplication>
@@ -13,6 +15,8 @@ constexpr QChar kSeparator = u'/';
 } // namespace
 
 QString GetAppPath() {
+    if (!programFolderOverride().isEmpty())
+        return IncludeBackslash(programFolderOverride());
     const QString home = qEnvironmentVariable("QUORVEL_HOME");
     if (!home.isEmpty())
         return IncludeBackslash(QDir(home).absolutePath());

@@ -4,9 +4,10 @@
 
 namespace qv {
 
-// The program folder, with a trailing separator: the folder named by the
-// environment variable QUORVEL_HOME when it is set (tests, portable installs),
-// otherwise the folder of the running executable.
+// The program folder, with a trailing separator: the company folder the
+// program opened (setProgramFolder), else the folder named by the environment
+// variable QUORVEL_HOME when it is set (tests, portable installs), otherwise
+// the folder of the running executable.
 QString GetAppPath();
 
 // The path unchanged when it ends in this platform's separator, else the path

@@ -1,6 +1,7 @@
 #include "help/helpbook.h"
 
 #include "core/fileutils.h"
+#include "core/programfolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -67,7 +68,7 @@ QString helpFolder() {
     const QString inProgramFolder = GetAppPath() + QStringLiteral("help");
     if (QFileInfo::exists(inProgramFolder + u'/' + QLatin1String(kContentsPage)))
         return inProgramFolder;
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/help");
+    return installedFilesFolder() + QStringLiteral("/help");
 }
 
 void setHelpFolder(const QString& folder) {

@@ -398,4 +398,8 @@ QString databaseFileInUse(const QString& path, const QString& ownConnectionName,
     return {};
 }
 
+bool databaseOpenElsewhere(const QString& path) {
+    return otherProcessHolds(path);
+}
+
 } // namespace qv

@@ -86,4 +86,8 @@ void takeOverFileMode(const QString& path, const QString& model);
 // counts: only a connection of someone else can have left it.
 QString databaseFileInUse(const QString& path, const QString& ownConnectionName, bool mainClosed);
 
+// Another process (another copy of the program, a workstation) has the
+// SQLite database open; this process's own connections do not count.
+bool databaseOpenElsewhere(const QString& path);
+
 } // namespace qv

@@ -2,9 +2,11 @@
 
 #include "core/errors.h"
 #include "core/fileutils.h"
+#include "core/programfolder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -243,6 +245,11 @@ LayoutTemplate loadTemplate(const QString& path) {
 }
 
 void saveTemplate(const LayoutTemplate& layout, const QString& path) {
+    // An installed program's data folder gets Report/ with its first changed
+    // layout; any other missing folder stays an error.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (folder == QDir(GetAppPath() + QStringLiteral("Report")).absolutePath())
+        QDir().mkpath(folder);
     // Written aside and renamed, so a failed save never leaves half a layout.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(serializeTemplate(layout)) < 0 || !file.commit())
@@ -252,6 +259,15 @@ void saveTemplate(const LayoutTemplate& layout, const QString& path) {
 
 QString templatePath(const QString& templateName) {
     return GetAppPath() + QStringLiteral("Report/") + templateName + QStringLiteral(".rtm");
+}
+
+QString templateReadPath(const QString& templateName) {
+    const QString own = templatePath(templateName);
+    if (QFileInfo::exists(own))
+        return own;
+    const QString delivered =
+        installedFilesFolder() + QStringLiteral("/Report/") + templateName + QStringLiteral(".rtm");
+    return QFileInfo::exists(delivered) ? delivered : own;
 }
 
 } // namespace qv::layout

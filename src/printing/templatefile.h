@@ -24,6 +24,11 @@ LayoutTemplate parseTemplate(const QByteArray& json, const QString& origin);
 QByteArray serializeTemplate(const LayoutTemplate& layout);
 
 // Path of a window's template in the program folder: Report/<name>.rtm.
+// The layout designer saves there.
 QString templatePath(const QString& templateName);
+
+// The template to print with: the program folder's own copy once an operator
+// changed it, else the one the installation delivered.
+QString templateReadPath(const QString& templateName);
 
 } // namespace qv::layout

@@ -262,7 +262,7 @@ void MasterWindow::exportData() {
 void MasterWindow::print() {
     if (!def_.print)
         return;
-    const QString path = layout::templatePath(def_.print->templateName);
+    const QString path = layout::templateReadPath(def_.print->templateName);
     const layout::LayoutTemplate layout =
         QFile::exists(path) ? layout::loadTemplate(path) : defaultListTemplate(def_);
     layout::showPrintPreview(this, context_.dialogs, layout, listPrintData(controller_, currentDate()));

@@ -24,7 +24,7 @@ ReportData printData(AppContext& context, const QSqlDatabase& db, const QString&
 void printBill(QWidget* parent, AppContext& context, const QSqlDatabase& db, const QString& billNo,
                int linesPerPage) {
     const ReportData data = printData(context, db, billNo, linesPerPage);
-    const LayoutTemplate layout = loadTemplate(templatePath(billTemplateName(billNo.left(2))));
+    const LayoutTemplate layout = loadTemplate(templateReadPath(billTemplateName(billNo.left(2))));
     RenderOptions options;
     if (!isMoneyBill(billNo))
         options.maxDetailRowsPerPage = std::max(1, linesPerPage);
@@ -34,8 +34,9 @@ void printBill(QWidget* parent, AppContext& context, const QSqlDatabase& db, con
 void designBillLayout(QWidget* parent, AppContext& context, const QSqlDatabase& db, const QString& billNo,
                       int linesPerPage) {
     ReportData data = printData(context, db, billNo, linesPerPage);
-    const QString path = templatePath(billTemplateName(billNo.left(2)));
-    LayoutDesigner designer(loadTemplate(path), path, std::move(data), context.dialogs, parent);
+    const QString name = billTemplateName(billNo.left(2));
+    LayoutDesigner designer(loadTemplate(templateReadPath(name)), templatePath(name), std::move(data),
+                            context.dialogs, parent);
     designer.exec();
 }
 

@@ -540,7 +540,7 @@ void ReportWindow::exportData() {
 layout::LayoutTemplate ReportWindow::printTemplate() const {
     // A layout drawn in 打印格式 prints as drawn; the shipped one is the
     // built-in list, which follows the operator's columns and fits the paper.
-    const QString path = layout::templatePath(def_.templateName);
+    const QString path = layout::templateReadPath(def_.templateName);
     if (QFile::exists(path)) {
         layout::LayoutTemplate file = layout::loadTemplate(path);
         if (layout::serializeTemplate(file) != layout::serializeTemplate(defaultReportTemplate(def_)))

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace qv {
@@ -47,8 +48,9 @@ protected:
 
 } // namespace
 
-LoginWindow::LoginWindow(LoginController& controller, const QStringList& inputMethods, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), controller_(controller) {
+LoginWindow::LoginWindow(LoginController& controller, const QStringList& inputMethods, QWidget* parent,
+                         CompanyChoice* companies)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), controller_(controller), companies_(companies) {
     setWindowTitle(QStringLiteral("登录窗口(系统初始操作员是0001,密码是空)"));
     setObjectName("LoginWindow");
 
@@ -70,6 +72,8 @@ LoginWindow::LoginWindow(LoginController& controller, const QStringList& inputMe
         label->setBuddy(field);
         form->addRow(label, field);
     };
+    if (companies_)
+        addCompanyRow(form);
     addRow(QStringLiteral("用    户"), user_);
     addRow(QStringLiteral("密    码"), password_);
     addRow(QStringLiteral("输 入 法"), inputMethod_);
@@ -106,6 +110,11 @@ LoginWindow::LoginWindow(LoginController& controller, const QStringList& inputMe
     layout->addLayout(body);
     setFixedWidth(440);
 
+    if (company_) {
+        setTabOrder(company_, newCompany_);
+        setTabOrder(newCompany_, openCompany_);
+        setTabOrder(openCompany_, user_);
+    }
     setTabOrder(user_, password_);
     setTabOrder(password_, inputMethod_);
     setTabOrder(inputMethod_, confirm_);
@@ -117,6 +126,50 @@ LoginWindow::LoginWindow(LoginController& controller, const QStringList& inputMe
 
     user_->setText(controller_.lastUserId());
     controller_.start();
+}
+
+void LoginWindow::addCompanyRow(QFormLayout* form) {
+    company_ = new QComboBox(this);
+    company_->setObjectName("company");
+    company_->addItems(companies_->names());
+    company_->setCurrentIndex(companies_->current());
+    newCompany_ = new QPushButton(QStringLiteral("新建帐套…"), this);
+    newCompany_->setObjectName("newCompany");
+    openCompany_ = new QPushButton(QStringLiteral("打开帐套…"), this);
+    openCompany_->setObjectName("openCompany");
+    for (QPushButton* b : {newCompany_, openCompany_})
+        b->setAutoDefault(false);
+
+    auto* label = new QLabel(QStringLiteral("帐    套"));
+    label->setBuddy(company_);
+    form->addRow(label, company_);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    buttons->addWidget(newCompany_);
+    buttons->addWidget(openCompany_);
+    buttons->addStretch();
+    form->addRow(QString(), buttons);
+
+    connect(company_, &QComboBox::activated, this, [this](int index) { companyChosen(index); });
+    connect(newCompany_, &QPushButton::clicked, this, [this] {
+        if (companies_->createNew(this))
+            done(kCompanyChosen);
+    });
+    connect(openCompany_, &QPushButton::clicked, this, [this] {
+        if (companies_->openFolder(this))
+            done(kCompanyChosen);
+    });
+}
+
+void LoginWindow::companyChosen(int index) {
+    if (index == companies_->current())
+        return;
+    if (companies_->choose(index, this)) {
+        done(kCompanyChosen);
+        return;
+    }
+    const QSignalBlocker quiet(company_);
+    company_->setCurrentIndex(companies_->current());
 }
 
 void LoginWindow::showEvent(QShowEvent* event) {
