@@ -10,6 +10,8 @@
 
 namespace qv::schema {
 
+const UpgradeProgress& currentUpgradeProgress(); // schema_sums.cpp
+
 namespace {
 
 // Engine differences live here and nowhere else.
@@ -177,6 +179,24 @@ const QList<Migration>& migrations() {
             for (const Table& t : tables())
                 if (t.name == QStringLiteral("ReportLayouts"))
                     execDirect(db, createTable(t, engineOf(db)));
+        },
+        // 6: the stored month sums, filled from the ledger rows. A large
+        // company takes a while: the start-up shows each table as it goes.
+        [](const QSqlDatabase& db) {
+            const SqlEngine engine = engineOf(db);
+            for (const Table& t : monthSumTables())
+                execDirect(db, createTable(t, engine).replace(QStringLiteral("CREATE TABLE"),
+                                                              QStringLiteral("CREATE TABLE IF NOT EXISTS")));
+            for (const Index& ix : monthSumIndexes())
+                execDirect(db, createIndex(ix, engine)
+                                   .replace(QStringLiteral("CREATE INDEX"),
+                                            QStringLiteral("CREATE INDEX IF NOT EXISTS")));
+            const UpgradeProgress& progress = currentUpgradeProgress();
+            refillMonthSums(db, [&](int done, int total, const QString& table) {
+                if (progress)
+                    progress(done, total,
+                             table.isEmpty() ? QString() : QStringLiteral("正在从明细帐汇总%1").arg(table));
+            });
         },
     };
     return steps;

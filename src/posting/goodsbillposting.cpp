@@ -5,6 +5,7 @@
 #include "core/money.h"
 #include "core/numberinput.h"
 #include "posting/goodsbillrules.h"
+#include "posting/monthsums.h"
 #include "posting/partnerledger.h"
 #include "posting/postingerror.h"
 #include "posting/preparedstatements.h"
@@ -342,6 +343,10 @@ double receivableRaise(const GoodsBillPosting& rule, double amount) {
 
 void markBillHeader(PreparedStatements& sql, const QString& table, const QString& billNo, bool posted,
                     const QString& operatorName, const QDate& today) {
+    // The sales sums read posted deliveries and returns through the mark.
+    const bool sales = table == QLatin1String("CRBillM") && monthsums::isSalesSumsBill(billNo);
+    if (sales && !posted)
+        monthsums::addSalesBill(sql, billNo, -1);
     sql.runWrite("UPDATE " + table +
                      " SET PostFlag = :postFlag, PostDate = :postDate, PostMan = :postMan"
                      " WHERE BillNo = :billNo",
@@ -349,6 +354,8 @@ void markBillHeader(PreparedStatements& sql, const QString& table, const QString
                   {"postDate", today},
                   {"postMan", operatorName},
                   {"billNo", billNo}});
+    if (sales && posted)
+        monthsums::addSalesBill(sql, billNo, 1);
 }
 
 void postGoodsBillWith(PreparedStatements& sql, const QString& billNo, const QString& operatorName,

@@ -2,6 +2,7 @@
 
 #include "core/money.h"
 #include "core/numberinput.h"
+#include "posting/monthsums.h"
 #include "posting/postingerror.h"
 #include "posting/preparedstatements.h"
 
@@ -12,6 +13,11 @@ namespace {
 QString table(PartnerLedger ledger) {
     return ledger == PartnerLedger::Receivable ? QStringLiteral("YingShouZKMXZ")
                                                : QStringLiteral("YingFuZKMXZ");
+}
+
+QString sumsTable(PartnerLedger ledger) {
+    return ledger == PartnerLedger::Receivable ? QStringLiteral("YingShouMonthSum")
+                                               : QStringLiteral("YingFuMonthSum");
 }
 
 struct PartnerBalance {
@@ -58,6 +64,7 @@ void insertMovement(PreparedStatements& sql, PartnerLedger ledger, const QString
                   {"debit", debit},
                   {"credit", credit},
                   {"after", after}});
+    monthsums::addRows(sql, sumsTable(ledger), {{partnerNo, monthsums::monthOf(billNo), debit, credit}});
 }
 
 QString dayText(const QDate& day) {
@@ -110,6 +117,8 @@ void unpostDebit(PreparedStatements& sql, PartnerLedger ledger, const QString& p
         {{"amount", a}, {"amount2", a}, {"partnerNo", partnerNo}});
     // The bill's rows are found through the bill-number index: "Cust_No ||
     // ''" keeps both engines from walking the partner's whole history.
+    monthsums::subtractRows(sql, sumsTable(ledger), QStringLiteral(" AND BillNo = ? AND Cust_No || '' = ?"),
+                            {billNo, partnerNo});
     sql.runWrite("DELETE FROM " + table(ledger) + " WHERE BillNo = :billNo AND Cust_No || '' = :partnerNo",
                  {{"billNo", billNo}, {"partnerNo", partnerNo}});
 }

@@ -43,6 +43,8 @@ DataCheckWindow::DataCheckWindow(AppContext& context, QWidget* parent)
            [this] { showFindings(controller_.checkBillLines()); });
     button(QStringLiteral("单据的完整性与正确性校验02"), 0, 1,
            [this] { showFindings(controller_.checkLedgers()); });
+    button(QStringLiteral("单据的完整性与正确性校验03"), 0, 2,
+           [this] { showFindings(controller_.checkMonthSums()); });
     button(QStringLiteral("数据库的数据修复"), 1, 0, [this] { controller_.repairGarbageNumbers(); });
     button(QStringLiteral("总库存与分仓库库存校验"), 1, 1,
            [this] { showFindings(controller_.checkTotalStock()); });
