@@ -6,7 +6,10 @@
 #include "core/networkstorage.h"
 #include "core/ui/quorvel_application.h"
 
+#include "core/schema.h"
+
 #include <QGuiApplication>
+#include <QProgressDialog>
 #include <QScreen>
 
 namespace qv {
@@ -18,11 +21,30 @@ int runStartup(QuorvelApplication& app, Dialogs& dialogs, const LoginStep& login
     // Without its database the program can do nothing: say why and stop,
     // rather than open a login that could only fail.
     std::unique_ptr<DmData> data;
-    try {
-        data = std::make_unique<DmData>(loadOrCreateDataLink(GetAppPath()));
-    } catch (const std::exception& e) {
-        dialogs.ShowError(errorText(e));
-        return 1;
+    {
+        // An upgrade that fills tables from a large company's ledgers takes a
+        // while: show each step rather than a program that seems to hang.
+        std::unique_ptr<QProgressDialog> progress;
+        schema::setUpgradeProgress([&progress](int done, int total, const QString& what) {
+            if (!progress) {
+                progress = std::make_unique<QProgressDialog>();
+                progress->setWindowTitle(QStringLiteral("【Quorvel进销存】"));
+                progress->setCancelButton(nullptr);
+                progress->setMinimumDuration(0);
+            }
+            progress->setLabelText(QStringLiteral("正在升级数据库，请稍候……\n") + what);
+            progress->setMaximum(total);
+            progress->setValue(done);
+            QCoreApplication::processEvents();
+        });
+        try {
+            data = std::make_unique<DmData>(loadOrCreateDataLink(GetAppPath()));
+        } catch (const std::exception& e) {
+            schema::setUpgradeProgress({});
+            dialogs.ShowError(errorText(e));
+            return 1;
+        }
+        schema::setUpgradeProgress({});
     }
 
     // SQLite's locks do not hold on a network share: the operator is told

@@ -192,10 +192,10 @@ const QList<Migration>& migrations() {
                                    .replace(QStringLiteral("CREATE INDEX"),
                                             QStringLiteral("CREATE INDEX IF NOT EXISTS")));
             const UpgradeProgress& progress = currentUpgradeProgress();
-            refillMonthSums(db, [&](int done, int total, const QString& table) {
+            refillMonthSums(db, [&](int done, int total, const QString& caption) {
                 if (progress)
                     progress(done, total,
-                             table.isEmpty() ? QString() : QStringLiteral("正在从明细帐汇总%1").arg(table));
+                             caption.isEmpty() ? QString() : QStringLiteral("正在建立%1").arg(caption));
             });
         },
     };

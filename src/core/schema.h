@@ -83,6 +83,7 @@ struct SumSource {
     QStringList values;  // the summed columns
     QStringList sources; // per key and value: its expression over the ledger's rows
     QString where;       // the ledger rows summed (no balance rows)
+    QString caption;     // for the operator: "库存月汇总"
 };
 const QList<SumSource>& sumSources();
 QList<Table> monthSumTables();
@@ -97,9 +98,10 @@ QString addSumRowSql(const SumSource& source, int rows = 1);
 // The sums as the ledger rows give them, in key order (for the check).
 QString ledgerSumsSelect(const SumSource& source);
 // Empties the stored sums and fills them from the ledgers: one statement per
-// table. progress (may be empty) hears of each table before it is filled.
+// table. progress (may be empty) hears of each table (its caption) before it
+// is filled.
 void refillMonthSums(const QSqlDatabase& db,
-                     const std::function<void(int done, int total, const QString& table)>& progress = {});
+                     const std::function<void(int done, int total, const QString& caption)>& progress = {});
 
 // Told about the steps of a long schema upgrade (at start-up, a progress
 // dialog); empty: nobody listens.

@@ -13,16 +13,18 @@ SumSource stockSums() {
             {"RuKuQty", "ChuKuQty", "RuKuAmt", "ChuKuAmt"},
             {"coalesce(Goods_no,'')", "coalesce(Stock_no,'')", "substr(BillNo,3,6)", "RuKuQty", "ChuKuQty",
              "money_round(RuKuQty * Price)", "money_round(ChuKuQty * Price)"},
-            kBalanceRow};
+            kBalanceRow,
+            "库存月汇总"};
 }
 
-SumSource partnerSums(const QString& table, const QString& ledger) {
+SumSource partnerSums(const QString& table, const QString& ledger, const QString& caption) {
     return {table,
             ledger,
             {"Cust_No", "YM"},
             {"借方发生", "贷方发生"},
             {"coalesce(Cust_No,'')", "substr(BillNo,3,6)", "借方发生", "贷方发生"},
-            kBalanceRow};
+            kBalanceRow,
+            caption};
 }
 
 // The view holds posted deliveries and returns only, returns' amounts
@@ -34,7 +36,8 @@ SumSource salesSums() {
             {"Qty", "Amt", "毛利润"},
             {"YYYYMMDD", "substr(BillNo,1,2)", "coalesce(Goods_no,'')", "coalesce(Stock_no,'')",
              "coalesce(Cust_No,'')", "coalesce(YYYYMMXX,'')", "Qty", "Amt", "毛利润"},
-            "1 = 1"};
+            "1 = 1",
+            "销售日汇总"};
 }
 
 Column keyText(const QString& name, int width) {
@@ -62,8 +65,9 @@ UpgradeProgress& upgradeProgress() {
 } // namespace
 
 const QList<SumSource>& sumSources() {
-    static const QList<SumSource> all = {stockSums(), partnerSums("YingShouMonthSum", "YingShouZKMXZ"),
-                                         partnerSums("YingFuMonthSum", "YingFuZKMXZ"), salesSums()};
+    static const QList<SumSource> all = {
+        stockSums(), partnerSums("YingShouMonthSum", "YingShouZKMXZ", "应收帐款月汇总"),
+        partnerSums("YingFuMonthSum", "YingFuZKMXZ", "应付帐款月汇总"), salesSums()};
     return all;
 }
 
@@ -141,11 +145,11 @@ QString ledgerSumsSelect(const SumSource& source) {
 }
 
 void refillMonthSums(const QSqlDatabase& db,
-                     const std::function<void(int done, int total, const QString& table)>& progress) {
+                     const std::function<void(int done, int total, const QString& caption)>& progress) {
     const QList<SumSource>& all = sumSources();
     for (qsizetype i = 0; i < all.size(); ++i) {
         if (progress)
-            progress(static_cast<int>(i), static_cast<int>(all.size()), all.at(i).table);
+            progress(static_cast<int>(i), static_cast<int>(all.size()), all.at(i).caption);
         execDirect(db, "DELETE FROM " + all.at(i).table);
         execDirect(db, "INSERT INTO " + all.at(i).table + " (" + columnList(all.at(i)) + ") " +
                            ledgerSumsSelect(all.at(i)));

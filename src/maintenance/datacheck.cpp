@@ -95,16 +95,6 @@ void checkPostingMarks(const QSqlDatabase& db, CheckTable& found) {
         addFinding(found, QStringLiteral("未记帐单据已有库存明细帐"), unposted.value(0), {}, {}, {}, {});
 }
 
-QString sumsCaption(const QString& table) {
-    if (table == u"StockMonthSum")
-        return QStringLiteral("库存月汇总");
-    if (table == u"YingShouMonthSum")
-        return QStringLiteral("应收帐款月汇总");
-    if (table == u"YingFuMonthSum")
-        return QStringLiteral("应付帐款月汇总");
-    return QStringLiteral("销售日汇总");
-}
-
 // Money columns are kept to the cent, the others are quantities.
 bool isMoneySum(const QString& column) {
     return column.endsWith(u"Amt") || column == u"借方发生" || column == u"贷方发生" || column == u"毛利润";
@@ -144,7 +134,7 @@ void compareSums(const QSqlDatabase& db, const schema::SumSource& s, CheckTable&
             const double b = should.value(i).toDouble();
             const double tolerance = isMoneySum(s.values.at(i)) ? kMoneyTolerance : kQuantityTolerance;
             if (std::abs(a - b) > tolerance)
-                found.rows << QVariantList{sumsCaption(s.table), key, s.values.at(i),
+                found.rows << QVariantList{s.caption, key, s.values.at(i),
                                            have.isEmpty() ? QVariant() : QVariant(a), b};
         }
     }

@@ -20,12 +20,7 @@ QString sumsTable(PartnerLedger ledger) {
                                                : QStringLiteral("YingFuMonthSum");
 }
 
-struct PartnerBalance {
-    bool exists = false;
-    qint64 id = 0;
-    double opening = 0; // 期初余额
-    double closing = 0; // 期末余额
-};
+using PartnerBalance = partnerbook::BalanceRow;
 
 PartnerBalance readBalance(PreparedStatements& sql, PartnerLedger ledger, const QString& partnerNo) {
     QSqlQuery& q = sql.run("SELECT 自动编号, 期初余额, 期末余额 FROM " + table(ledger) +
@@ -75,17 +70,21 @@ QString dayText(const QDate& day) {
 
 namespace partnerbook {
 
+BalanceRow lockBalance(PreparedStatements& sql, PartnerLedger ledger, const QString& partnerNo) {
+    return readBalance(sql, ledger, partnerNo);
+}
+
 double balance(PreparedStatements& sql, PartnerLedger ledger, const QString& partnerNo) {
     return readBalance(sql, ledger, partnerNo).closing;
 }
 
 void post(PreparedStatements& sql, PartnerLedger ledger, const QString& partnerNo, const QString& billNo,
-          double amount, bool debit, const QDate& today) {
+          double amount, bool debit, const QDate& today, const BalanceRow* locked) {
     const double a = roundMoney(amount);
     const double delta = debit ? a : 0.0 - a;
     const double debitAmount = debit ? a : 0.0;
     const double creditAmount = debit ? 0.0 : a;
-    const PartnerBalance b = readBalance(sql, ledger, partnerNo);
+    const PartnerBalance b = locked ? *locked : readBalance(sql, ledger, partnerNo);
     if (!b.exists) {
         const QString day = dayText(today);
         const double balance = roundMoney(delta);

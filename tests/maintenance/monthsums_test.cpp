@@ -241,7 +241,7 @@ TEST_P(MonthSumsTest, TheUpgradeFillsTheSumsOfACompanyMadeWithoutThem) {
     schema::setUpgradeProgress({});
     EXPECT_EQ(storedSums(db()), expected);
     EXPECT_EQ(told.size(), 5);
-    EXPECT_EQ(told.value(0), "0/4 正在从明细帐汇总StockMonthSum");
+    EXPECT_EQ(told.value(0), "0/4 正在建立库存月汇总");
     EXPECT_EQ(told.value(4), "4/4 ");
 
     // Postings go on keeping them.
