@@ -188,40 +188,40 @@ QList<Index> buildIndexes() {
     // Date ranges filter on the date inside the bill number, so every table
     // that reports filter by date has an index led by exactly that expression.
     const char* billDate = "substr(BillNo,3,8)";
-    return QList<Index>{
-               index("ux_unit_no", "unit", {"Unit_no"}, true),
-               index("ix_goods_type", "goods", {"GoodsType_no"}),
-               index("ix_goodstypetree_indirect", "GoodsTypeTree", {"Indirect_no", "Self_no"}),
-               index("ix_goodstypetree_self", "GoodsTypeTree", {"Self_no"}),
-               index("ix_areatree_indirect", "AreaTree", {"Indirect_no", "Self_no"}),
-               index("ix_areatree_self", "AreaTree", {"Self_no"}),
-               index("ix_cust_area", "Cust", {"Area_no"}),
-               index("ix_gongying_area", "GongYing", {"Area_no"}),
-               index("ix_area_prevno", "Area", {"Prevno"}),
-               index("ix_goodstype_prevno", "GoodsType", {"Prevno"}),
-               index("ix_crbillm_date", "CRBillM", {billDate}),
-               index("ix_crbillm_cust", "CRBillM", {"Cust_No"}),
-               index("ix_crbillm_stock", "CRBillM", {"Stock_no"}),
-               index("ix_crbilld_bill", "CRBillD", {"BillNo", "Goods_no"}),
-               index("ix_crbilld_goods", "CRBillD", {"Goods_no"}),
-               index("ix_shoufukbill_date", "ShouFuKBill", {billDate}),
-               index("ix_shoufukbill_cust", "ShouFuKBill", {"Cust_No"}),
-               index("ix_ckmxz_key", "CKMXZ", {"Goods_no", "Stock_no"}),
-               index("ix_ckmxz_bill", "CKMXZ", {"BillNo"}),
-               index("ix_ckmxz_date", "CKMXZ", {billDate}),
-               // One balance row per key: two first postings of one pair cannot both
-               // create one.
-               index("ux_ckmxz_balance", "CKMXZ", {"Goods_no", "Stock_no"}, true, "BillNo = '当前余额'"),
-               index("ix_yingshou_cust", "YingShouZKMXZ", {"Cust_No"}),
-               index("ix_yingshou_bill", "YingShouZKMXZ", {"BillNo"}),
-               index("ix_yingshou_date", "YingShouZKMXZ", {billDate}),
-               index("ux_yingshou_balance", "YingShouZKMXZ", {"Cust_No"}, true, "BillNo = '当前余额'"),
-               index("ix_yingfu_cust", "YingFuZKMXZ", {"Cust_No"}),
-               index("ix_yingfu_bill", "YingFuZKMXZ", {"BillNo"}),
-               index("ix_yingfu_date", "YingFuZKMXZ", {billDate}),
-               index("ux_yingfu_balance", "YingFuZKMXZ", {"Cust_No"}, true, "BillNo = '当前余额'"),
-           } +
-           monthSumIndexes();
+    QList<Index> all = {
+        index("ux_unit_no", "unit", {"Unit_no"}, true),
+        index("ix_goods_type", "goods", {"GoodsType_no"}),
+        index("ix_goodstypetree_indirect", "GoodsTypeTree", {"Indirect_no", "Self_no"}),
+        index("ix_goodstypetree_self", "GoodsTypeTree", {"Self_no"}),
+        index("ix_areatree_indirect", "AreaTree", {"Indirect_no", "Self_no"}),
+        index("ix_areatree_self", "AreaTree", {"Self_no"}),
+        index("ix_cust_area", "Cust", {"Area_no"}),
+        index("ix_gongying_area", "GongYing", {"Area_no"}),
+        index("ix_area_prevno", "Area", {"Prevno"}),
+        index("ix_goodstype_prevno", "GoodsType", {"Prevno"}),
+        index("ix_crbillm_date", "CRBillM", {billDate}),
+        index("ix_crbillm_cust", "CRBillM", {"Cust_No"}),
+        index("ix_crbillm_stock", "CRBillM", {"Stock_no"}),
+        index("ix_crbilld_bill", "CRBillD", {"BillNo", "Goods_no"}),
+        index("ix_crbilld_goods", "CRBillD", {"Goods_no"}),
+        index("ix_shoufukbill_date", "ShouFuKBill", {billDate}),
+        index("ix_shoufukbill_cust", "ShouFuKBill", {"Cust_No"}),
+        index("ix_ckmxz_key", "CKMXZ", {"Goods_no", "Stock_no"}),
+        index("ix_ckmxz_bill", "CKMXZ", {"BillNo"}),
+        index("ix_ckmxz_date", "CKMXZ", {billDate}),
+        // One balance row per key: two first postings of one pair cannot both
+        // create one.
+        index("ux_ckmxz_balance", "CKMXZ", {"Goods_no", "Stock_no"}, true, "BillNo = '当前余额'"),
+        index("ix_yingshou_cust", "YingShouZKMXZ", {"Cust_No"}),
+        index("ix_yingshou_bill", "YingShouZKMXZ", {"BillNo"}),
+        index("ix_yingshou_date", "YingShouZKMXZ", {billDate}),
+        index("ux_yingshou_balance", "YingShouZKMXZ", {"Cust_No"}, true, "BillNo = '当前余额'"),
+        index("ix_yingfu_cust", "YingFuZKMXZ", {"Cust_No"}),
+        index("ix_yingfu_bill", "YingFuZKMXZ", {"BillNo"}),
+        index("ix_yingfu_date", "YingFuZKMXZ", {billDate}),
+        index("ux_yingfu_balance", "YingFuZKMXZ", {"Cust_No"}, true, "BillNo = '当前余额'"),
+    };
+    return all << monthSumIndexes();
 }
 
 } // namespace

@@ -74,9 +74,8 @@ QString moneyRoundSql(SqlEngine engine, const QString& value) {
     // ties to even. From 2^52 on every double is whole already. One y per
     // branch keeps nested roundings (the gross profit) cheap: no engine
     // shares a repeated subexpression. Then / 100, as roundMoney does.
-    const QString big = engine == SqlEngine::Postgres
-                            ? QStringLiteral("CAST(4503599627370496 AS DOUBLE PRECISION)")
-                            : QStringLiteral("4503599627370496.0");
+    const QString big = engine == SqlEngine::Postgres ? QStringLiteral("CAST(4503599627370496 AS DOUBLE PRECISION)")
+                                                      : QStringLiteral("4503599627370496.0");
     const QString y = "((" + value + ") * 100.0)";
     return "(CASE WHEN abs(" + y + ") >= " + big + " THEN " + y + " WHEN " + y + " >= 0 THEN (" + y + " + " +
            big + ") - " + big + " ELSE (" + y + " - " + big + ") + " + big + " END / 100.0)";
