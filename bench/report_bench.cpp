@@ -103,8 +103,24 @@ int run(const QString& home, int repeat) {
         const bool plainSql = def.kind == ReportKind::List || def.kind == ReportKind::Summary;
         for (const Period& period : periods) {
             ReportController report(def, data, dialogs, nullptr);
-            report.setDateChecked(period.dated || def.alwaysDated);
+            report.setDateChecked((period.dated && def.dateFilter) || def.alwaysDated);
             report.setDateRange(period.from, period.to);
+            if (def.kind == ReportKind::RunningBalance) {
+                // A ledger shows one key: the first one that has a balance.
+                QStringList columns;
+                for (const CodeFilter& f : def.filters)
+                    columns << (def.ledger.keys.contains(f.column, Qt::CaseInsensitive)
+                                    ? f.column
+                                    : QStringLiteral("''"));
+                QSqlQuery key = runSql(db, "SELECT " + columns.join(u',') + " FROM " + def.ledger.table +
+                                               " WHERE BillNo = '当前余额' ORDER BY 1 LIMIT 1");
+                if (key.next())
+                    for (int i = 0; i < columns.size(); ++i)
+                        if (columns.at(i) != u"''") {
+                            report.setFilterChecked(i, true);
+                            report.setFilterCode(i, key.value(i).toString());
+                        }
+            }
             report.run(); // names read once, as a window open for a while has them
             const SqlCondition where = report.condition();
             const QString sql = where.sql(def.select, def.tail);
