@@ -1,19 +1,25 @@
-// Report benchmark: every list and summary on a generated company, a month and
-// all dates, through the report controller and as the bare statement that
-// gives the same rows, read whole.
+// Report benchmark: every report window on a generated company, for the last
+// month, a month in the middle of the history, the last year and all dates,
+// through the report controller and, for lists and summaries, as the bare
+// statement that gives the same rows, read whole; for lists also the time to
+// the statement's first 50 rows (the first screen).
 //
 //   quorvel_generate --home DIR --bills 100000 ...      (once, the data)
 //   quorvel_report_bench --home DIR [--repeat N]
 //
 // Prints one line per report and period, the home page's figures for the
-// last bill's day and, last, "ratio <worst>": the largest report time over
-// its statement time.
+// last bill's day, the slowest month, year, all dates (summaries, overviews,
+// analyses) and first screen, and last "ratio <worst>": the largest report
+// time over its statement time.
 #include "core/datalink.h"
 #include "core/dmdata.h"
 #include "core/errors.h"
 #include "core/sql.h"
+#include "reports/analysisdefs.h"
+#include "reports/documentsearch.h"
 #include "reports/homefigures.h"
 #include "reports/interruptiblequery.h"
+#include "reports/ledgerdefs.h"
 #include "reports/reportcontroller.h"
 
 #include <QCommandLineParser>
@@ -67,44 +73,116 @@ int run(const QString& home, int repeat) {
             .arg(monthStart.toString(Qt::ISODate), monthEnd.toString(Qt::ISODate))
             .arg(repeat));
 
-    double worstRatio = 0, worstMonth = 0, worstAll = 0;
-    for (const ReportDef& def : reportDefs()) {
-        for (const bool month : {true, false}) {
+    // Every report window: lists, summaries, ledgers, overviews, ageing,
+    // analyses, searches.
+    QList<ReportDef> defs = reportDefs();
+    defs << stockAndLedgerDefs();
+    for (const AnalysisDef& analysis : analysisDefs())
+        defs << analysisReportDef(analysis);
+    defs << documentSearchDef(false) << documentSearchDef(true);
+
+    const QString first = sqlScalar(db, "SELECT min(substr(BillNo,3,8)) FROM CRBillM").toString();
+    const QDate firstDay = QDate::fromString(first, "yyyyMMdd");
+    const QDate middle = firstDay.addDays(firstDay.daysTo(lastDay) / 2);
+    const QDate middleStart(middle.year(), middle.month(), 1);
+    struct Period {
+        QString name;
+        QDate from, to;
+        bool dated;
+    };
+    const QList<Period> periods = {
+        {"month", monthStart, monthEnd, true},
+        {"middle", middleStart, middleStart.addMonths(1).addDays(-1), true},
+        {"year", monthEnd.addDays(1).addYears(-1), monthEnd, true},
+        {"all", firstDay, lastDay, false},
+    };
+
+    double worstRatio = 0, worstMonth = 0, worstYear = 0, worstAll = 0, worstFirst = 0;
+    for (const ReportDef& def : defs) {
+        const bool list = def.kind == ReportKind::List;
+        const bool plainSql = def.kind == ReportKind::List || def.kind == ReportKind::Summary;
+        for (const Period& period : periods) {
             ReportController report(def, data, dialogs, nullptr);
-            if (month) {
-                report.setDateChecked(true);
-                report.setDateRange(monthStart, monthEnd);
+            report.setDateChecked((period.dated && def.dateFilter) || def.alwaysDated);
+            report.setDateRange(period.from, period.to);
+            if (def.kind == ReportKind::RunningBalance) {
+                // A ledger shows one key: the first one that has a balance.
+                QStringList columns;
+                for (const CodeFilter& f : def.filters)
+                    columns << (def.ledger.keys.contains(f.column, Qt::CaseInsensitive)
+                                    ? f.column
+                                    : QStringLiteral("''"));
+                QSqlQuery key = runSql(db, "SELECT " + columns.join(u',') + " FROM " + def.ledger.table +
+                                               " WHERE BillNo = '当前余额' ORDER BY 1 LIMIT 1");
+                if (key.next())
+                    for (int i = 0; i < columns.size(); ++i)
+                        if (columns.at(i) != u"''") {
+                            report.setFilterChecked(i, true);
+                            report.setFilterCode(i, key.value(i).toString());
+                        }
             }
             report.run(); // names read once, as a window open for a while has them
             const SqlCondition where = report.condition();
             const QString sql = where.sql(def.select, def.tail);
             qsizetype rows = 0;
             // The two alternate, so that both meet the same load of the machine.
-            double sqlMs = 1e18, reportMs = 1e18;
+            double sqlMs = 1e18, reportMs = 1e18, firstMs = 1e18;
             for (int i = 0; i < repeat; ++i) {
-                sqlMs = std::min(sqlMs, bestOf(1, [&] {
-                                     QSqlQuery query = runSql(db, sql, where.params);
-                                     rows = fetchAll(query).rows.size();
+                if (plainSql) {
+                    sqlMs = std::min(sqlMs, bestOf(1, [&] {
+                                         QSqlQuery query = runSql(db, sql, where.params);
+                                         rows = fetchAll(query).rows.size();
+                                     }));
+                }
+                if (list) {
+                    // The first screen: the statement's first 50 rows.
+                    firstMs =
+                        std::min(firstMs, bestOf(1, [&] {
+                                     QSqlQuery query(db);
+                                     query.setForwardOnly(true);
+                                     query.prepare(sql);
+                                     for (auto it = where.params.cbegin(); it != where.params.cend(); ++it)
+                                         query.bindValue(u':' + it.key(), it.value());
+                                     query.exec();
+                                     for (int n = 0; n < 50 && query.next(); ++n) {
+                                     }
                                  }));
+                }
                 reportMs = std::min(reportMs, bestOf(1, [&] { report.run(); }));
             }
-            const double ratio = reportMs / std::max(sqlMs, 0.001);
+            if (!plainSql)
+                rows = report.result().rows.size();
+            const double ratio = plainSql ? reportMs / std::max(sqlMs, 0.001) : 0;
             worstRatio = std::max(worstRatio, ratio);
-            (month ? worstMonth : worstAll) = std::max(month ? worstMonth : worstAll, reportMs);
-            say(QStringLiteral("%1 %2 rows %3  report %4 ms  sql %5 ms  ratio %6")
-                    .arg(def.key, -16)
-                    .arg(month ? "month" : "all  ")
-                    .arg(rows, 7)
-                    .arg(reportMs, 8, 'f', 1)
-                    .arg(sqlMs, 8, 'f', 1)
-                    .arg(ratio, 0, 'f', 2));
+            if (period.name == u"month" || period.name == u"middle")
+                worstMonth = std::max(worstMonth, reportMs);
+            else if (period.name == u"year")
+                worstYear = std::max(worstYear, reportMs);
+            else if (!list)
+                worstAll = std::max(worstAll, reportMs);
+            if (list)
+                worstFirst = std::max(worstFirst, firstMs);
+            QString line = QStringLiteral("%1 %2 rows %3  report %4 ms")
+                               .arg(def.key, -20)
+                               .arg(period.name, -6)
+                               .arg(rows, 7)
+                               .arg(reportMs, 8, 'f', 1);
+            if (plainSql)
+                line += QStringLiteral("  sql %1 ms  ratio %2").arg(sqlMs, 8, 'f', 1).arg(ratio, 0, 'f', 2);
+            if (list)
+                line += QStringLiteral("  first screen %1 ms").arg(firstMs, 0, 'f', 1);
+            say(line);
         }
     }
     const double homeMs = bestOf(repeat, [&] { readHomeFigures(db, lastDay); });
     say(QStringLiteral("home page figures %1 ms").arg(homeMs, 0, 'f', 1));
-    say(QStringLiteral("slowest month %1 ms, slowest all dates %2 ms")
+    worstMonth = std::max(worstMonth, homeMs);
+    say(QStringLiteral(
+            "slowest month %1 ms, slowest year %2 ms, slowest all dates %3 ms, slowest first screen %4 ms")
             .arg(worstMonth, 0, 'f', 1)
-            .arg(worstAll, 0, 'f', 1));
+            .arg(worstYear, 0, 'f', 1)
+            .arg(worstAll, 0, 'f', 1)
+            .arg(worstFirst, 0, 'f', 1));
     say(QStringLiteral("ratio %1").arg(worstRatio, 0, 'f', 2));
     return 0;
 }

@@ -7,7 +7,10 @@
 #include "core/programfolder.h"
 #include "core/ui/quorvel_application.h"
 
+#include "core/schema.h"
+
 #include <QGuiApplication>
+#include <QProgressDialog>
 #include <QScreen>
 
 namespace qv {
@@ -19,11 +22,30 @@ namespace {
 // on it, every time, and may still go on.
 std::unique_ptr<DmData> openCompanyData(Dialogs& dialogs) {
     std::unique_ptr<DmData> data;
-    try {
-        data = std::make_unique<DmData>(loadOrCreateDataLink(GetAppPath()));
-    } catch (const std::exception& e) {
-        dialogs.ShowError(errorText(e));
-        return nullptr;
+    {
+        // An upgrade that fills tables from a large company's ledgers takes a
+        // while: show each step rather than a program that seems to hang.
+        std::unique_ptr<QProgressDialog> progress;
+        schema::setUpgradeProgress([&progress](int done, int total, const QString& what) {
+            if (!progress) {
+                progress = std::make_unique<QProgressDialog>();
+                progress->setWindowTitle(QStringLiteral("【Quorvel进销存】"));
+                progress->setCancelButton(nullptr);
+                progress->setMinimumDuration(0);
+            }
+            progress->setLabelText(QStringLiteral("正在升级数据库，请稍候……\n") + what);
+            progress->setMaximum(total);
+            progress->setValue(done);
+            QCoreApplication::processEvents();
+        });
+        try {
+            data = std::make_unique<DmData>(loadOrCreateDataLink(GetAppPath()));
+        } catch (const std::exception& e) {
+            schema::setUpgradeProgress({});
+            dialogs.ShowError(errorText(e));
+            return nullptr;
+        }
+        schema::setUpgradeProgress({});
     }
     const QString shared = networkStorageWarning(data->dataLink());
     if (!shared.isEmpty())

@@ -10,6 +10,8 @@
 
 namespace qv::schema {
 
+const UpgradeProgress& currentUpgradeProgress(); // schema_sums.cpp
+
 namespace {
 
 // Engine differences live here and nowhere else.
@@ -224,6 +226,25 @@ const QList<Migration>& migrations() {
                 execDirect(db,
                            QStringLiteral("UPDATE Users SET %1 = %2").arg(c.name, QString::fromLatin1(like)));
             }
+            }
+        },
+        // 8: the stored month sums, filled from the ledger rows. A large
+        // company takes a while: the start-up shows each table as it goes.
+        [](const QSqlDatabase& db) {
+            const SqlEngine engine = engineOf(db);
+            for (const Table& t : monthSumTables())
+                execDirect(db, createTable(t, engine).replace(QStringLiteral("CREATE TABLE"),
+                                                              QStringLiteral("CREATE TABLE IF NOT EXISTS")));
+            for (const Index& ix : monthSumIndexes())
+                execDirect(db, createIndex(ix, engine)
+                                   .replace(QStringLiteral("CREATE INDEX"),
+                                            QStringLiteral("CREATE INDEX IF NOT EXISTS")));
+            const UpgradeProgress& progress = currentUpgradeProgress();
+            refillMonthSums(db, [&](int done, int total, const QString& caption) {
+                if (progress)
+                    progress(done, total,
+                             caption.isEmpty() ? QString() : QStringLiteral("正在建立%1").arg(caption));
+            });
         },
     };
     return steps;

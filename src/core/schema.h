@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace qv::schema {
 
@@ -68,6 +69,44 @@ QStringList createStatements(SqlEngine engine);
 
 // Number of the newest schema; stored in SchemaVersion.Version.
 int latestVersion();
+
+// The stored sums of the ledgers, kept by posting in the posting's
+// transaction so that reports over whole months need not read every movement:
+// per goods, warehouse and month the stock ledger's receipts and issues, per
+// partner and month each partner ledger's debits and credits, per day the
+// posted sales the analyses read. The month is that of the date inside the
+// bill number, as the reports filter by it.
+struct SumSource {
+    QString table;       // "StockMonthSum"
+    QString ledger;      // what the rows sum: "CKMXZ", "View销售统计"
+    QStringList keys;    // the primary key
+    QStringList values;  // the summed columns
+    QStringList sources; // per key and value: its expression over the ledger's rows
+    QString where;       // the ledger rows summed (no balance rows)
+    QString caption;     // for the operator: "库存月汇总"
+};
+const QList<SumSource>& sumSources();
+QList<Table> monthSumTables();
+QList<Index> monthSumIndexes();
+// The source's rows summed from the ledger, restricted by condition (" AND
+// …"), each value times sign: INSERT … SELECT … GROUP BY that adds to the
+// stored rows.
+QString addLedgerSumsSql(const SumSource& source, const QString& condition, int sign);
+// INSERT of rows of keys and values (positional placeholders) that adds to
+// the stored rows; the keys of the rows must differ.
+QString addSumRowSql(const SumSource& source, int rows = 1);
+// The sums as the ledger rows give them, in key order (for the check).
+QString ledgerSumsSelect(const SumSource& source);
+// Empties the stored sums and fills them from the ledgers: one statement per
+// table. progress (may be empty) hears of each table (its caption) before it
+// is filled.
+void refillMonthSums(const QSqlDatabase& db,
+                     const std::function<void(int done, int total, const QString& caption)>& progress = {});
+
+// Told about the steps of a long schema upgrade (at start-up, a progress
+// dialog); empty: nobody listens.
+using UpgradeProgress = std::function<void(int done, int total, const QString& what)>;
+void setUpgradeProgress(UpgradeProgress progress);
 
 // Brings the database to the newest schema. An empty database gets the whole
 // schema and the delivered rows; an older one runs the numbered migrations;

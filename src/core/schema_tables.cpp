@@ -181,6 +181,7 @@ QList<Table> buildTables() {
                 memo("FilePath"), memo("Failure"), text("RemovedAt", 19, "''")},
                key({"Id"})};
     t << Table{"AutoBackupStation", {text("Id", 64), text("SeenAt", 19)}, key({"Id"})};
+    t << monthSumTables();
     return t;
 }
 
@@ -193,7 +194,7 @@ QList<Index> buildIndexes() {
     // Date ranges filter on the date inside the bill number, so every table
     // that reports filter by date has an index led by exactly that expression.
     const char* billDate = "substr(BillNo,3,8)";
-    return {
+    QList<Index> all = {
         index("ux_unit_no", "unit", {"Unit_no"}, true),
         index("ix_goods_type", "goods", {"GoodsType_no"}),
         index("ix_goodstypetree_indirect", "GoodsTypeTree", {"Indirect_no", "Self_no"}),
@@ -227,6 +228,7 @@ QList<Index> buildIndexes() {
         index("ix_yingfu_date", "YingFuZKMXZ", {billDate}),
         index("ux_yingfu_balance", "YingFuZKMXZ", {"Cust_No"}, true, "BillNo = '当前余额'"),
     };
+    return all << monthSumIndexes();
 }
 
 } // namespace

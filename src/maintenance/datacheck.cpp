@@ -1,12 +1,15 @@
 #include "maintenance/datacheck.h"
 
 #include "core/errors.h"
+#include "core/schema.h"
 #include "core/sql.h"
 #include "maintenance/servertools.h"
 #include "maintenance/stepresult.h"
 
 #include <QSqlRecord>
 
+#include <QHash>
+#include <algorithm>
 #include <cmath>
 
 namespace qv {
@@ -93,6 +96,60 @@ void checkPostingMarks(const QSqlDatabase& db, CheckTable& found) {
         addFinding(found, QStringLiteral("未记帐单据已有库存明细帐"), unposted.value(0), {}, {}, {}, {});
 }
 
+// Money columns are kept to the cent, the others are quantities.
+bool isMoneySum(const QString& column) {
+    return column.endsWith(u"Amt") || column == u"借方发生" || column == u"贷方发生" || column == u"毛利润";
+}
+
+QHash<QString, QVariantList> readSums(const QSqlDatabase& db, const QString& select, qsizetype keys) {
+    QHash<QString, QVariantList> rows;
+    QSqlQuery q = runSql(db, select);
+    const int columns = q.record().count();
+    while (q.next()) {
+        QStringList key;
+        QVariantList values;
+        for (int i = 0; i < columns; ++i) {
+            if (i < keys)
+                key << q.value(i).toString();
+            else
+                values << q.value(i);
+        }
+        rows.insert(key.join(QStringLiteral(" / ")), values);
+    }
+    return rows;
+}
+
+void compareSums(const QSqlDatabase& db, const schema::SumSource& s, CheckTable& found) {
+    const QString keys = s.keys.join(u',');
+    const QHash<QString, QVariantList> stored =
+        readSums(db, "SELECT " + keys + u',' + s.values.join(u',') + " FROM " + s.table, s.keys.size());
+    const QHash<QString, QVariantList> ledger = readSums(db, schema::ledgerSumsSelect(s), s.keys.size());
+    QStringList all = stored.keys() + ledger.keys();
+    std::sort(all.begin(), all.end());
+    all.erase(std::unique(all.begin(), all.end()), all.end());
+    for (const QString& key : std::as_const(all)) {
+        const QVariantList have = stored.value(key);
+        const QVariantList should = ledger.value(key);
+        for (qsizetype i = 0; i < s.values.size(); ++i) {
+            const double a = have.value(i).toDouble();
+            const double b = should.value(i).toDouble();
+            const double tolerance = isMoneySum(s.values.at(i)) ? kMoneyTolerance : kQuantityTolerance;
+            if (std::abs(a - b) > tolerance)
+                found.rows << QVariantList{s.caption, key, s.values.at(i),
+                                           have.isEmpty() ? QVariant() : QVariant(a), b};
+        }
+    }
+}
+
+CheckTable findSumDifferences(const QSqlDatabase& db) {
+    CheckTable found;
+    found.columns = {QStringLiteral("汇总表"), QStringLiteral("编码与月份"), QStringLiteral("栏目"),
+                     QStringLiteral("记载值"), QStringLiteral("应为")};
+    for (const schema::SumSource& s : schema::sumSources())
+        compareSums(db, s, found);
+    return found;
+}
+
 void checkFile(const QSqlDatabase& db, CheckTable& found) {
     if (engineOf(db) != SqlEngine::Sqlite)
         return;
@@ -132,6 +189,46 @@ CheckTable DataCheckController::checkLedgers() {
     }
     checkFile(db_, found);
     dialogs_.ShowInfo(kChecked);
+    return found;
+}
+
+CheckTable DataCheckController::checkMonthSums() {
+    const QString action = QStringLiteral("重新计算月汇总数据");
+    CheckTable found;
+    {
+        Transaction tx(db_); // the sums and the ledgers as of one moment
+        found = findSumDifferences(db_);
+        tx.commit();
+    }
+    if (found.rows.isEmpty()) {
+        dialogs_.ShowInfo(QStringLiteral("数据检验完毕，月汇总数据与明细帐一致"));
+        return found;
+    }
+    if (!dialogs_.AskYesNo(QStringLiteral("月汇总数据与明细帐有%1处不符，按明细帐重新计算月汇总数据吗？")
+                               .arg(found.rows.size())))
+        return found;
+    CheckTable after;
+    try {
+        Transaction tx(db_);
+        if (engineOf(db_) == SqlEngine::Postgres) {
+            // Postings of other workstations wait until the sums are whole again.
+            QStringList tables{QStringLiteral("CKMXZ"), QStringLiteral("YingShouZKMXZ"),
+                               QStringLiteral("YingFuZKMXZ"), QStringLiteral("CRBillM")};
+            for (const schema::SumSource& s : schema::sumSources())
+                tables << s.table;
+            execDirect(db_, QStringLiteral("SET LOCAL lock_timeout = '30s'"));
+            execDirect(db_, "LOCK TABLE " + tables.join(QStringLiteral(", ")) + " IN EXCLUSIVE MODE");
+        }
+        schema::refillMonthSums(db_);
+        after = findSumDifferences(db_);
+        if (!after.rows.isEmpty())
+            throw Error(QStringLiteral("重新计算后仍有%1处不符").arg(after.rows.size()));
+        tx.commit();
+    } catch (const Error& e) {
+        dialogs_.ShowWarning(stepMessage(action, StepResult::failed(e.message())));
+        return found;
+    }
+    dialogs_.ShowInfo(QStringLiteral("月汇总数据已按明细帐重新计算，复查与明细帐一致"));
     return found;
 }
 

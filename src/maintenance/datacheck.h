@@ -28,6 +28,10 @@ public:
     CheckTable checkBillLines();
     // Check 02: the ledgers against their own rows; changes nothing.
     CheckTable checkLedgers();
+    // Check 03: the stored month sums against the ledger rows. Differences
+    // are listed, and with the operator's consent the sums are computed again
+    // from the ledger rows in one transaction and checked once more.
+    CheckTable checkMonthSums();
     // Garbage averages and ledger quantities set to 0.
     void repairGarbageNumbers();
     // Goods whose total stock differs from the sum of their balances, as they

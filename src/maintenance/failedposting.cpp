@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/sql.h"
+#include "posting/monthsums.h"
 #include "posting/partnerledger.h"
 #include "posting/postingerror.h"
 #include "posting/stockledger.h"
@@ -155,6 +156,10 @@ bool FailedPostingTool::removeLedgerEntries(const QString& typedBillNo) {
         runInTransaction(db_, [&] {
             refuseClosedPeriod(readBusinessControls(db_), billNo);
             reverse(db_, *type, billNo);
+            if (monthsums::isSalesSumsBill(billNo)) {
+                PreparedStatements sql(db_);
+                monthsums::addSalesBill(sql, billNo, -1); // a posted bill's lines leave the sales sums
+            }
             runSql(db_,
                    "UPDATE CRBillM SET PostDate = :postDate, PostFlag = '未记帐', PostMan = :postMan"
                    " WHERE BillNo = :billNo",

@@ -6,6 +6,7 @@
 #include "core/money.h"
 #include "core/numberinput.h"
 #include "posting/goodsbillrules.h"
+#include "posting/monthsums.h"
 #include "posting/orderexecution.h"
 #include "posting/partnerledger.h"
 #include "posting/postingerror.h"
@@ -313,10 +314,12 @@ void checkShortages(PreparedStatements& sql, const StockBook& book, const QList<
 // past its limit (0: none), whatever the bill type and the sign of its
 // quantities; one that lowers it is never stopped. The balance row is locked
 // here, as the ledger posting that follows would lock it.
-void checkCreditLimit(PreparedStatements& sql, const QString& custNo, double raise, ControlLevel level,
-                      const PostingConsent& consent, Direction direction) {
+// Returns the balance row when it read it, for the posting that follows.
+std::optional<partnerbook::BalanceRow> checkCreditLimit(PreparedStatements& sql, const QString& custNo,
+                                                        double raise, ControlLevel level,
+                                                        const PostingConsent& consent, Direction direction) {
     if (level == ControlLevel::Allow || raise <= 0)
-        return;
+        return std::nullopt;
     QSqlQuery& q =
         sql.run("SELECT Cust_Name, CreditLimit FROM Cust WHERE Cust_No = :custNo", {{"custNo", custNo}});
     const bool found = q.next();
@@ -324,10 +327,11 @@ void checkCreditLimit(PreparedStatements& sql, const QString& custNo, double rai
     const double limit = found ? roundMoney(q.value(1).toDouble()) : 0.0;
     q.finish();
     if (limit <= 0)
-        return;
-    const double balance = partnerbook::balance(sql, PartnerLedger::Receivable, custNo);
+        return std::nullopt;
+    const partnerbook::BalanceRow row = partnerbook::lockBalance(sql, PartnerLedger::Receivable, custNo);
+    const double balance = row.closing;
     if (roundMoney(balance + raise) <= limit)
-        return;
+        return row;
     const QString finding =
         direction == Direction::Post
             ? QStringLiteral("客户“%1 %2”的应收款余额 %3 加本单金额 %4 将超过信用额度 %5！")
@@ -336,6 +340,7 @@ void checkCreditLimit(PreparedStatements& sql, const QString& custNo, double rai
     applyControl(level,
                  finding.arg(custNo, name, formatMoney(balance), formatMoney(raise), formatMoney(limit)),
                  consent, direction);
+    return row;
 }
 
 // How much the bill's partner operation raises the customer's receivable
@@ -355,6 +360,10 @@ double receivableRaise(const GoodsBillPosting& rule, double amount) {
 
 void markBillHeader(PreparedStatements& sql, const QString& table, const QString& billNo, bool posted,
                     const QString& operatorName, const QDate& today) {
+    // The sales sums read posted deliveries and returns through the mark.
+    const bool sales = table == QLatin1String("CRBillM") && monthsums::isSalesSumsBill(billNo);
+    if (sales && !posted)
+        monthsums::addSalesBill(sql, billNo, -1);
     sql.runWrite("UPDATE " + table +
                      " SET PostFlag = :postFlag, PostDate = :postDate, PostMan = :postMan"
                      " WHERE BillNo = :billNo",
@@ -362,6 +371,8 @@ void markBillHeader(PreparedStatements& sql, const QString& table, const QString
                   {"postDate", today},
                   {"postMan", operatorName},
                   {"billNo", billNo}});
+    if (sales && posted)
+        monthsums::addSalesBill(sql, billNo, 1);
 }
 
 void postGoodsBillWith(PreparedStatements& sql, const QString& billNo, const QString& operatorName,
@@ -395,16 +406,17 @@ void postGoodsBillWith(PreparedStatements& sql, const QString& billNo, const QSt
     }
     checkShortages(sql, book, lines, controls.negativeStock, consent, Direction::Post);
     const double amount = billAmount(lines);
+    std::optional<partnerbook::BalanceRow> partnerRow;
     if (touchesPartner(*rule, header))
-        checkCreditLimit(sql, header.custNo, receivableRaise(*rule, amount), controls.credit, consent,
-                         Direction::Post);
+        partnerRow = checkCreditLimit(sql, header.custNo, receivableRaise(*rule, amount), controls.credit,
+                                      consent, Direction::Post);
     book.flush();
     if (!orderType.isEmpty())
         orderexecution::apply(sql, billNo, true);
 
     if (touchesPartner(*rule, header))
         partnerbook::post(sql, ledgerOf(rule->partner), header.custNo, billNo, amount, isDebit(rule->partner),
-                          today);
+                          today, partnerRow ? &*partnerRow : nullptr);
     markBillHeader(sql, QStringLiteral("CRBillM"), billNo, true, operatorName, today);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/money.h"
 #include "core/numberinput.h"
+#include "posting/monthsums.h"
 #include "posting/postingerror.h"
 #include "posting/preparedstatements.h"
 
@@ -14,12 +15,12 @@ QString table(PartnerLedger ledger) {
                                                : QStringLiteral("YingFuZKMXZ");
 }
 
-struct PartnerBalance {
-    bool exists = false;
-    qint64 id = 0;
-    double opening = 0; // 期初余额
-    double closing = 0; // 期末余额
-};
+QString sumsTable(PartnerLedger ledger) {
+    return ledger == PartnerLedger::Receivable ? QStringLiteral("YingShouMonthSum")
+                                               : QStringLiteral("YingFuMonthSum");
+}
+
+using PartnerBalance = partnerbook::BalanceRow;
 
 PartnerBalance readBalance(PreparedStatements& sql, PartnerLedger ledger, const QString& partnerNo) {
     QSqlQuery& q = sql.run("SELECT 自动编号, 期初余额, 期末余额 FROM " + table(ledger) +
@@ -58,6 +59,7 @@ void insertMovement(PreparedStatements& sql, PartnerLedger ledger, const QString
                   {"debit", debit},
                   {"credit", credit},
                   {"after", after}});
+    monthsums::addRows(sql, sumsTable(ledger), {{partnerNo, monthsums::monthOf(billNo), debit, credit}});
 }
 
 QString dayText(const QDate& day) {
@@ -68,17 +70,21 @@ QString dayText(const QDate& day) {
 
 namespace partnerbook {
 
+BalanceRow lockBalance(PreparedStatements& sql, PartnerLedger ledger, const QString& partnerNo) {
+    return readBalance(sql, ledger, partnerNo);
+}
+
 double balance(PreparedStatements& sql, PartnerLedger ledger, const QString& partnerNo) {
     return readBalance(sql, ledger, partnerNo).closing;
 }
 
 void post(PreparedStatements& sql, PartnerLedger ledger, const QString& partnerNo, const QString& billNo,
-          double amount, bool debit, const QDate& today) {
+          double amount, bool debit, const QDate& today, const BalanceRow* locked) {
     const double a = roundMoney(amount);
     const double delta = debit ? a : 0.0 - a;
     const double debitAmount = debit ? a : 0.0;
     const double creditAmount = debit ? 0.0 : a;
-    const PartnerBalance b = readBalance(sql, ledger, partnerNo);
+    const PartnerBalance b = locked ? *locked : readBalance(sql, ledger, partnerNo);
     if (!b.exists) {
         const QString day = dayText(today);
         const double balance = roundMoney(delta);
@@ -110,6 +116,8 @@ void unpostDebit(PreparedStatements& sql, PartnerLedger ledger, const QString& p
         {{"amount", a}, {"amount2", a}, {"partnerNo", partnerNo}});
     // The bill's rows are found through the bill-number index: "Cust_No ||
     // ''" keeps both engines from walking the partner's whole history.
+    monthsums::subtractRows(sql, sumsTable(ledger), QStringLiteral(" AND BillNo = ? AND Cust_No || '' = ?"),
+                            {billNo, partnerNo});
     sql.runWrite("DELETE FROM " + table(ledger) + " WHERE BillNo = :billNo AND Cust_No || '' = :partnerNo",
                  {{"billNo", billNo}, {"partnerNo", partnerNo}});
 }

@@ -73,10 +73,21 @@ inline bool InitPayableBalance(const QSqlDatabase& db, const QString& supplierNo
 // The same operations on statements the caller keeps prepared (the posting
 // service).
 namespace partnerbook {
+// A partner's balance row as read and locked.
+struct BalanceRow {
+    bool exists = false;
+    qint64 id = 0;
+    double opening = 0; // 期初余额
+    double closing = 0; // 期末余额
+};
+// The partner's balance row, locked; not existing without one.
+BalanceRow lockBalance(PreparedStatements& sql, PartnerLedger ledger, const QString& partnerNo);
 // The partner's balance (期末余额), its balance row locked; 0 without one.
 double balance(PreparedStatements& sql, PartnerLedger ledger, const QString& partnerNo);
+// locked: the balance row the caller read in this transaction (a control
+// checked it), so that it is not read twice.
 void post(PreparedStatements& sql, PartnerLedger ledger, const QString& partnerNo, const QString& billNo,
-          double amount, bool debit, const QDate& today);
+          double amount, bool debit, const QDate& today, const BalanceRow* locked = nullptr);
 void unpostDebit(PreparedStatements& sql, PartnerLedger ledger, const QString& partnerNo,
                  const QString& billNo, double amount);
 bool initBalance(PreparedStatements& sql, PartnerLedger ledger, const QString& partnerNo,

@@ -1,6 +1,7 @@
 #include "posting/stockbook.h"
 
 #include "core/money.h"
+#include "posting/monthsums.h"
 #include "posting/postingerror.h"
 
 namespace qv {
@@ -250,8 +251,10 @@ const QString kMovementInsert = QStringLiteral(
 const QString kMovementInsertRow = QStringLiteral("(?, ?, ?, ?, ?, ?, ?)");
 // The bill's rows of one pair, found through the bill-number index whatever
 // the pair's history ("|| ''" keeps the engines off the pair index).
-const QString kDeleteOne =
-    QStringLiteral("DELETE FROM CKMXZ WHERE BillNo = ? AND Goods_no || '' = ? AND Stock_no || '' = ?");
+const QString kDeleteOneCondition =
+    QStringLiteral(" AND BillNo = ? AND Goods_no || '' = ? AND Stock_no || '' = ?");
+const QString kDeleteOne = "DELETE FROM CKMXZ WHERE 1 = 1" + kDeleteOneCondition;
+const QString kStockSums = QStringLiteral("StockMonthSum");
 const QString kDatedBalanceOne =
     QStringLiteral("UPDATE CKMXZ SET PostDate = ?, QiChuQty = ?, QiMoQty = ?, Price = ? WHERE 自动编号 = ?");
 const QString kDatedBalanceMany = QStringLiteral("UPDATE CKMXZ SET PostDate = ?, QiChuQty = v.column1, "
@@ -310,11 +313,36 @@ void StockBook::deleteBillRows(const QString& billNo, const QList<PairKey>& pair
         elsewhere = !pairs.contains(PairKey{q.value(0).toString(), q.value(1).toString()});
     q.finish();
     if (!elsewhere) {
+        monthsums::subtractRows(sql_, kStockSums, QStringLiteral(" AND BillNo = ?"), {billNo});
         sql_.runWrite("DELETE FROM CKMXZ WHERE BillNo = :billNo", {{"billNo", billNo}});
         return;
     }
-    for (const PairKey& pair : pairs)
-        sql_.runWrite(kDeleteOne, QVariantList{billNo, pair.first, pair.second});
+    for (const PairKey& pair : pairs) {
+        const QVariantList values{billNo, pair.first, pair.second};
+        monthsums::subtractRows(sql_, kStockSums, kDeleteOneCondition, values);
+        sql_.runWrite(kDeleteOne, values);
+    }
+}
+
+// The movement rows just written, summed per pair and month first.
+void StockBook::addMovementSums() {
+    struct Sum {
+        double inQty = 0, outQty = 0, inAmt = 0, outAmt = 0;
+    };
+    std::map<std::pair<PairKey, QString>, Sum> sums;
+    for (const Movement& m : std::as_const(movements_)) {
+        Sum& sum = sums[{m.pair, monthsums::monthOf(m.billNo)}];
+        sum.inQty += m.inQty;
+        sum.outQty += m.outQty;
+        sum.inAmt += roundMoney(m.inQty * m.price);
+        sum.outAmt += roundMoney(m.outQty * m.price);
+    }
+    QList<QVariantList> rows;
+    rows.reserve(static_cast<qsizetype>(sums.size()));
+    for (const auto& [key, sum] : sums)
+        rows << QVariantList{key.first.first, key.first.second, key.second, sum.inQty,
+                             sum.outQty,      sum.inAmt,        sum.outAmt};
+    monthsums::addRows(sql_, kStockSums, rows);
 }
 
 void StockBook::flush() {
@@ -333,6 +361,7 @@ void StockBook::flush() {
                   values << postDate_ << m.billNo << m.pair.first << m.pair.second << m.inQty << m.outQty
                          << m.price;
               });
+    addMovementSums();
 
     // Changed balance rows: those a posting touched take the posting day.
     QList<const BalanceRow*> dated, undated;

@@ -105,6 +105,7 @@ private:
                 double price, UnpostKind kind);
     bool pairHoldsRows(const PairKey& pair, const QString& billNo, bool others);
     void deleteBillRows(const QString& billNo, const QList<PairKey>& pairs);
+    void addMovementSums();
 
     PreparedStatements& sql_;
     QDate postDate_;

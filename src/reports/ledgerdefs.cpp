@@ -15,7 +15,8 @@ CodeFilter stockPick(const QString& caption) {
 }
 
 const LedgerSource kStockLedger{
-    "CKMXZ", {"Stock_no", "Goods_no"}, "RuKuQty", "ChuKuQty", "QiMoQty", "QiChuQty", "QiMoQty", false};
+    "CKMXZ", {"Stock_no", "Goods_no"}, "RuKuQty", "ChuKuQty", "QiMoQty", "QiChuQty", "QiMoQty",
+    false,   "StockMonthSum"};
 
 LedgerSource partnerLedger(bool receivable) {
     return {receivable ? "YingShouZKMXZ" : "YingFuZKMXZ",
@@ -25,7 +26,8 @@ LedgerSource partnerLedger(bool receivable) {
             "期末余额",
             "期初余额",
             "期末余额",
-            true};
+            true,
+            receivable ? "YingShouMonthSum" : "YingFuMonthSum"};
 }
 
 // The stock ledger's columns; the in/out overview shows the same fields.

@@ -46,6 +46,7 @@ struct LedgerSource {
     QString opening;    // result columns: "QiChuQty", "期初余额"
     QString closing;    // "QiMoQty", "期末余额"
     bool money = false; // balances are amounts, kept at 2 decimals
+    QString sums;       // its stored month sums ("StockMonthSum"), same key and in/out columns
 };
 
 // An item of the choice group and the bill types it selects.

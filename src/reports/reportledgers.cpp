@@ -65,6 +65,106 @@ QString keyOf(const QVariantList& row, int keys) {
     return parts.join(QChar(0x1f));
 }
 
+// --- period figures per key ---
+
+struct Sums {
+    double in = 0;
+    double out = 0;
+};
+
+// The keys as expressions no index serves: grouping by the bare key columns
+// lets the planner walk the key index over the whole ledger instead of the
+// date index over the period.
+QString groupKeys(const QStringList& keys) {
+    QStringList out;
+    for (const QString& k : keys)
+        out << k + QStringLiteral(" || ''");
+    return out.join(QStringLiteral(", "));
+}
+
+// Days as the bill numbers hold them; empty: no bound.
+struct DayRange {
+    QString from;
+    QString to;
+};
+
+QHash<QString, Sums> movementSums(const ReportDef& def, const DayRange& range, const SqlCondition& filter,
+                                  const StatementReader& read, QHash<QString, Sums> sums = {}) {
+    const LedgerSource& l = def.ledger;
+    const QString keys = groupKeys(l.keys);
+    SqlCondition c;
+    c.text = QStringLiteral(" WHERE BillNo <> ") + kBalanceRow;
+    if (!range.from.isEmpty())
+        c.append(QStringLiteral(" AND ") + kBillDate + QStringLiteral(" >= %1"), {range.from});
+    if (!range.to.isEmpty())
+        c.append(QStringLiteral(" AND ") + kBillDate + QStringLiteral(" <= %1"), {range.to});
+    c.append(filter);
+    const FetchedRows rows =
+        read(QStringLiteral("SELECT ") + keys + QStringLiteral(", sum(") + l.in + QStringLiteral("), sum(") +
+                 l.out + QStringLiteral(") FROM ") + l.table + c.text + QStringLiteral(" GROUP BY ") + keys,
+             c.params);
+    const int n = l.keys.size();
+    for (const QVariantList& row : rows.rows) {
+        Sums& s = sums[keyOf(row, n)];
+        s.in += number(row.value(n));
+        s.out += number(row.value(n + 1));
+    }
+    return sums;
+}
+
+QHash<QString, Sums> storedSums(const ReportDef& def, const QString& fromMonth, const QString& toMonth,
+                                const SqlCondition& filter, const StatementReader& read,
+                                QHash<QString, Sums> sums) {
+    const LedgerSource& l = def.ledger;
+    const QString keys = groupKeys(l.keys);
+    SqlCondition c;
+    c.text = QStringLiteral(" WHERE 1 = 1");
+    if (!fromMonth.isEmpty())
+        c.append(QStringLiteral(" AND YM >= %1"), {fromMonth});
+    if (!toMonth.isEmpty())
+        c.append(QStringLiteral(" AND YM <= %1"), {toMonth});
+    c.append(filter);
+    const FetchedRows rows =
+        read(QStringLiteral("SELECT ") + keys + QStringLiteral(", sum(") + l.in + QStringLiteral("), sum(") +
+                 l.out + QStringLiteral(") FROM ") + l.sums + c.text + QStringLiteral(" GROUP BY ") + keys,
+             c.params);
+    const int n = l.keys.size();
+    for (const QVariantList& row : rows.rows) {
+        Sums& s = sums[keyOf(row, n)];
+        s.in += number(row.value(n));
+        s.out += number(row.value(n + 1));
+    }
+    return sums;
+}
+
+// The in and out sums per key of the days in range: the stored month sums
+// for the whole months in it, the movements of the partial months at its ends.
+QHash<QString, Sums> sumsByKey(const ReportDef& def, const DayRange& range, const SqlCondition& filter,
+                               const StatementReader& read) {
+    if (def.ledger.sums.isEmpty())
+        return movementSums(def, range, filter, read);
+    const auto day = [](const QString& text) { return QDate::fromString(text, QStringLiteral("yyyyMMdd")); };
+    const QDate from = day(range.from);
+    const QDate to = day(range.to);
+    if ((!range.from.isEmpty() && !from.isValid()) || (!range.to.isEmpty() && !to.isValid()))
+        return movementSums(def, range, filter, read);
+    // The first and last whole months, and the partial days before and after.
+    const QDate wholeFrom =
+        !from.isValid() || from.day() == 1 ? from : QDate(from.year(), from.month(), 1).addMonths(1);
+    const QDate wholeTo =
+        !to.isValid() || to.day() == to.daysInMonth() ? to : QDate(to.year(), to.month(), 1).addDays(-1);
+    if (wholeFrom.isValid() && wholeTo.isValid() && wholeFrom > wholeTo)
+        return movementSums(def, range, filter, read);
+    QHash<QString, Sums> sums;
+    if (from.isValid() && from != wholeFrom)
+        sums = movementSums(def, {range.from, yyyymmdd(wholeFrom.addDays(-1))}, filter, read);
+    if (to.isValid() && to != wholeTo)
+        sums = movementSums(def, {yyyymmdd(wholeTo.addDays(1)), range.to}, filter, read, std::move(sums));
+    const QString month = QStringLiteral("yyyyMM");
+    return storedSums(def, wholeFrom.isValid() ? wholeFrom.toString(month) : QString(),
+                      wholeTo.isValid() ? wholeTo.toString(month) : QString(), filter, read, std::move(sums));
+}
+
 // --- running balance ---
 
 FetchedRows runningBalance(const ReportDef& def, const LedgerRunInput& input, const StatementReader& read) {
@@ -88,14 +188,13 @@ FetchedRows runningBalance(const ReportDef& def, const LedgerRunInput& input, co
                                    period.params);
 
     // The balance at the end of the period: today's, less what moved after it.
-    SqlCondition later = key;
-    later.append(QStringLiteral(" AND ") + kBillDate + QStringLiteral(" > %1 AND BillNo <> ") + kBalanceRow,
-                 {yyyymmdd(input.to)});
-    const FetchedRows after = read(QStringLiteral("SELECT sum(") + l.in + QStringLiteral("), sum(") + l.out +
-                                       QStringLiteral(") FROM ") + l.table + later.text,
-                                   later.params);
-    const QVariantList laterSums = after.rows.value(0);
-    const double closing = balance.step(today, number(laterSums.value(1)), number(laterSums.value(0)));
+    Sums later;
+    for (const Sums& s :
+         sumsByKey(def, {yyyymmdd(input.to.addDays(1)), {}}, filterCondition(def, input), read)) {
+        later.in += s.in;
+        later.out += s.out;
+    }
+    const double closing = balance.step(today, later.out, later.in);
 
     // The opening figure: that balance less what the period moved.
     const int inAt = 2 + l.keys.size();
@@ -116,41 +215,6 @@ FetchedRows runningBalance(const ReportDef& def, const LedgerRunInput& input, co
         before = after;
     }
     return out;
-}
-
-// --- period figures per key ---
-
-struct Sums {
-    double in = 0;
-    double out = 0;
-};
-
-// The keys as expressions no index serves: grouping by the bare key columns
-// lets the planner walk the key index over the whole ledger instead of the
-// date index over the period.
-QString groupKeys(const QStringList& keys) {
-    QStringList out;
-    for (const QString& k : keys)
-        out << k + QStringLiteral(" || ''");
-    return out.join(QStringLiteral(", "));
-}
-
-QHash<QString, Sums> sumsByKey(const ReportDef& def, const SqlCondition& where, const SqlCondition& filter,
-                               const StatementReader& read) {
-    const LedgerSource& l = def.ledger;
-    const QString keys = groupKeys(l.keys);
-    SqlCondition c = where;
-    c.append(QStringLiteral(" AND BillNo <> ") + kBalanceRow);
-    c.append(filter);
-    const FetchedRows rows =
-        read(QStringLiteral("SELECT ") + keys + QStringLiteral(", sum(") + l.in + QStringLiteral("), sum(") +
-                 l.out + QStringLiteral(") FROM ") + l.table + c.text + QStringLiteral(" GROUP BY ") + keys,
-             c.params);
-    QHash<QString, Sums> sums;
-    const int n = l.keys.size();
-    for (const QVariantList& row : rows.rows)
-        sums.insert(keyOf(row, n), {number(row.value(n)), number(row.value(n + 1))});
-    return sums;
 }
 
 struct KeyFigures {
@@ -192,20 +256,13 @@ QList<KeyFigures> periodFigures(const ReportDef& def, const LedgerRunInput& inpu
                  filter.text + QStringLiteral(" ORDER BY ") + keys,
              filter.params);
 
-    SqlCondition period;
-    period.append(QStringLiteral(" WHERE ") + kBillDate + QStringLiteral(" >= %1 AND ") + kBillDate +
-                      QStringLiteral(" <= %2"),
-                  {yyyymmdd(input.from), yyyymmdd(input.to)});
-    const QHash<QString, Sums> inPeriod = sumsByKey(def, period, filter, read);
+    const QHash<QString, Sums> inPeriod =
+        sumsByKey(def, {yyyymmdd(input.from), yyyymmdd(input.to)}, filter, read);
 
     if (side == OverviewSide::Nearest)
         side = nearestSide(def, input, read);
-    SqlCondition beside;
-    if (side == OverviewSide::Later)
-        beside.append(QStringLiteral(" WHERE ") + kBillDate + QStringLiteral(" > %1"), {yyyymmdd(input.to)});
-    else
-        beside.append(QStringLiteral(" WHERE ") + kBillDate + QStringLiteral(" < %1"),
-                      {yyyymmdd(input.from)});
+    const DayRange beside = side == OverviewSide::Later ? DayRange{yyyymmdd(input.to.addDays(1)), {}}
+                                                        : DayRange{{}, yyyymmdd(input.from.addDays(-1))};
     const QHash<QString, Sums> outside = sumsByKey(def, beside, filter, read);
 
     QList<KeyFigures> figures;

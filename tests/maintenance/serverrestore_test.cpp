@@ -22,7 +22,10 @@ const QString kNotABackup = "不是有效的备份数据文件，不能恢复，
 // Takes a fresh company back to schema version `version`, as its migrations
 // would undo it, newest step first.
 void downgrade(const QSqlDatabase& db, int version) {
-    ASSERT_EQ(schema::latestVersion(), 7) << "a new migration needs its undo step here";
+    ASSERT_EQ(schema::latestVersion(), 8) << "a new migration needs its undo step here";
+    if (version < 8)
+        for (const schema::SumSource& s : schema::sumSources())
+            execDirect(db, "DROP TABLE " + s.table);
     if (version < 7) {
         execDirect(db, "DROP INDEX ix_crbilld_orderline");
         for (const char* column : {"DueDate", "ExecQty", "OrderLine_ID"})

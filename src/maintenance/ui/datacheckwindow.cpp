@@ -44,6 +44,8 @@ DataCheckWindow::DataCheckWindow(AppContext& context, QWidget* parent)
            [this] { showFindings(controller_.checkBillLines()); });
     button(QStringLiteral("单据的完整性与正确性校验02"), 0, 1,
            [this] { showFindings(controller_.checkLedgers()); });
+    button(QStringLiteral("单据的完整性与正确性校验03"), 0, 2,
+           [this] { showFindings(controller_.checkMonthSums()); });
     button(QStringLiteral("单据的完整性与正确性校验04"), 2, 0, [this, &context] {
         showFindings(ordercheck::checkAndOfferRepair(context.data.cntRemote(), context.dialogs));
     });

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/schema.h"
+#include "posting/preparedstatements.h"
+
+#include <QString>
+#include <QVariantList>
+
+namespace qv::monthsums {
+
+// The stored sums (see schema::SumSource) move with the ledger rows, in the
+// transaction that writes them: the rows a statement is about to delete are
+// first taken out of the sums, and the rows a posting inserts are added,
+// summed per key beforehand.
+
+const schema::SumSource& source(const QString& table);
+
+// Takes the ledger rows that condition (" AND …", positional values)
+// selects out of the table's sums; run it before deleting those rows.
+void subtractRows(PreparedStatements& sql, const QString& sumsTable, const QString& condition,
+                  const QVariantList& values);
+// Whether the bill's lines count in the sales sums once it is posted.
+inline bool isSalesSumsBill(const QString& billNo) {
+    return billNo.startsWith(QLatin1String("FH")) || billNo.startsWith(QLatin1String("XT"));
+}
+// Adds (sign 1) or takes out (-1) a posted sales bill's lines.
+void addSalesBill(PreparedStatements& sql, const QString& billNo, int sign);
+// Rows of keys and values added, several per statement where that saves
+// round trips to a server.
+void addRows(PreparedStatements& sql, const QString& sumsTable, const QList<QVariantList>& rows);
+
+// The month of a ledger row, as the reports read it from the bill number.
+inline QString monthOf(const QString& billNo) {
+    return billNo.mid(2, 6);
+}
+
+} // namespace qv::monthsums

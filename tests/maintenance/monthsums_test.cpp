@@ -1,0 +1,257 @@
+#include "core/schema.h"
+#include "core/sql.h"
+#include "maintenance/datacheck.h"
+#include "maintenance/failedposting.h"
+#include "maintenance/rebuild.h"
+#include "posting/postingservice.h"
+#include "posting_fixture.h"
+#include "support/recording_dialogs.h"
+
+#include <functional>
+
+namespace qv::test {
+namespace {
+
+// The stored sums against sums written out here over the ledger rows: each
+// table as text, one line per key that holds anything, figures at their
+// precision. A key whose sums went back to zero may stay stored.
+QString storedSums(const QSqlDatabase& db) {
+    const QList<std::pair<QString, int>> tables = {
+        {"SELECT Goods_no, Stock_no, YM, RuKuQty, ChuKuQty, RuKuAmt, ChuKuAmt FROM StockMonthSum", 3},
+        {"SELECT Cust_No, YM, 借方发生, 贷方发生 FROM YingShouMonthSum", 2},
+        {"SELECT Cust_No, YM, 借方发生, 贷方发生 FROM YingFuMonthSum", 2},
+        {"SELECT Day, BillType, Goods_no, Stock_no, Cust_No, Qty, Amt, 毛利润 FROM SalesDaySum", 5},
+    };
+    QStringList out;
+    for (const auto& [select, keys] : tables) {
+        QStringList lines;
+        QSqlQuery q = runSql(db, select + " ORDER BY 1, 2, 3");
+        while (q.next()) {
+            QStringList line;
+            bool any = false;
+            for (int i = 0; i < q.record().count(); ++i) {
+                if (i < keys) {
+                    line << q.value(i).toString();
+                    continue;
+                }
+                const double v = q.value(i).toDouble();
+                any = any || std::abs(v) > 1e-9;
+                line << QString::number(v + 0.0, 'f', 4);
+            }
+            if (any)
+                lines << line.join(' ');
+        }
+        out << lines.join('\n') << "--";
+    }
+    return out.join('\n');
+}
+
+QString ledgerSums(const QSqlDatabase& db) {
+    const QString notBalance = " WHERE BillNo <> '当前余额'";
+    const QString partner = "SELECT Cust_No, substr(BillNo,3,6), sum(借方发生), sum(贷方发生) FROM %1" +
+                            notBalance + " GROUP BY Cust_No, substr(BillNo,3,6)";
+    const QList<std::pair<QString, int>> tables = {
+        {"SELECT Goods_no, Stock_no, substr(BillNo,3,6), sum(RuKuQty), sum(ChuKuQty),"
+         " sum(money_round(RuKuQty * Price)), sum(money_round(ChuKuQty * Price)) FROM CKMXZ" +
+             notBalance + " GROUP BY Goods_no, Stock_no, substr(BillNo,3,6)",
+         3},
+        {partner.arg("YingShouZKMXZ"), 2},
+        {partner.arg("YingFuZKMXZ"), 2},
+        {"SELECT substr(m.BillNo,3,8), substr(m.BillNo,1,2), d.Goods_no, m.Stock_no, m.Cust_No, sum(d.Qty),"
+         " sum(money_round(d.Qty * d.Price * d.ZheKou) * CASE WHEN m.BillNo LIKE 'XT%' THEN -1 ELSE 1 END),"
+         " sum(money_round(money_round(d.Qty * d.Price * d.ZheKou) - d.Qty * d.AvgPrice)"
+         " * CASE WHEN m.BillNo LIKE 'XT%' THEN -1 ELSE 1 END)"
+         " FROM CRBillM m JOIN CRBillD d ON d.BillNo = m.BillNo WHERE m.PostFlag = '已记帐'"
+         " AND substr(m.BillNo,1,2) IN ('FH','XT')"
+         " GROUP BY substr(m.BillNo,3,8), substr(m.BillNo,1,2), d.Goods_no, m.Stock_no, m.Cust_No",
+         5},
+    };
+    QStringList out;
+    for (const auto& [select, keys] : tables) {
+        QStringList lines;
+        QSqlQuery q = runSql(db, select + " ORDER BY 1, 2, 3");
+        while (q.next()) {
+            QStringList line;
+            bool any = false;
+            for (int i = 0; i < q.record().count(); ++i) {
+                if (i < keys) {
+                    line << q.value(i).toString();
+                    continue;
+                }
+                const double v = q.value(i).toDouble();
+                any = any || std::abs(v) > 1e-9;
+                line << QString::number(v + 0.0, 'f', 4);
+            }
+            if (any)
+                lines << line.join(' ');
+        }
+        out << lines.join('\n') << "--";
+    }
+    return out.join('\n');
+}
+
+class MonthSumsTest : public PostingTest {
+protected:
+    void SetUp() override {
+        PostingTest::SetUp();
+        if (IsSkipped())
+            return;
+        addStock("01");
+        addStock("02");
+        addSupplier("S1");
+        addCustomer("C1", 120);
+        addCustomer("C2");
+        for (const char* g : {"G1", "G2", "G3"})
+            addGoods(g);
+    }
+    void post(const QString& billNo) { PostingService(db()).postGoodsBill(billNo, "张三"); }
+    void unpost(const QString& billNo) { PostingService(db()).unpostGoodsBill(billNo, "张三"); }
+    void expectSumsMatchLedgers() {
+        const QString ledger = ledgerSums(db());
+        EXPECT_EQ(storedSums(db()), ledger);
+        EXPECT_GT(ledger.size(), 12) << "the case left the ledgers empty";
+    }
+    // Purchases and sales over two months.
+    void postBasics() {
+        for (const char* billNo :
+             {"CG2026020300010001", "FH2026021000010001", "CG2026030200010001", "FH2026030500010001"})
+            post(billNo);
+    }
+    RecordingDialogs dialogs;
+};
+
+TEST_P(MonthSumsTest, StoredSumsFollowEveryWriterOfTheLedgers) {
+    addGoodsBill("CG2026020300010001", "01", "S1", {{"G1", 10, 2.5}, {"G2", 4, 1.25}, {"G1", 2, 2.0}});
+    addGoodsBill("FH2026021000010001", "01", "C1", {{"G1", 3, 4.0, 0, 0.9}, {"G2", 1, 3.333}});
+    addGoodsBill("CG2026030200010001", "02", "S1", {{"G3", 7, 1.1}});
+    addGoodsBill("FH2026030500010001", "02", "C2", {{"G3", 2, 2.2}});
+    addGoodsBill("XT2026030600010001", "01", "C1", {{"G1", 1, 4.0}});
+    addGoodsBill("DB2026030700010001", "01", "02", {{"G2", 2, 0, 1.25}});
+    addGoodsBill("PD2026030800010001", "01", "", {{"G1", 0, 0, 2.4, 1, 8.5, 9}});
+    addGoodsBill("TJ2026030900010001", "", "", {{"G3", 1.5}});
+    addGoodsBill("CG2026011500010001", "01", "S1", {{"G2", 6, 1.0}}); // back-dated
+    addGoodsBill("FH2026031100010001", "01", "C1", {{"G1", 1, 5.0}, {"G2", 1, 2.0}});
+    addMoneyBill("SK2026031200010001", "C1", 20.5);
+    addMoneyBill("FK2026031200010001", "S1", 15.25);
+
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+    };
+    const QList<Case> cases = {
+        {"postings over two months", [&] { postBasics(); }},
+        {"a return, a transfer",
+         [&] {
+             post("XT2026030600010001");
+             post("DB2026030700010001");
+         }},
+        {"a stock-taking and a price adjustment",
+         [&] {
+             post("PD2026030800010001");
+             post("TJ2026030900010001");
+         }},
+        {"a back-dated purchase", [&] { post("CG2026011500010001"); }},
+        {"money bills and opening balances",
+         [&] {
+             PostingService(db()).postMoneyBill("SK2026031200010001", "张三");
+             PostingService(db()).postMoneyBill("FK2026031200010001", "张三");
+             PostingService(db()).bookOpeningBalances(PartnerLedger::Receivable, kToday);
+         }},
+        {"unpostings",
+         [&] {
+             unpost("FH2026021000010001");
+             unpost("CG2026030200010001");
+             unpost("DB2026030700010001");
+         }},
+        {"posting again after unposting",
+         [&] {
+             post("FH2026021000010001");
+             post("DB2026030700010001");
+         }},
+        {"the failed-posting tool on a sale",
+         [&] {
+             post("FH2026031100010001");
+             dialogs.answer(true);
+             ASSERT_TRUE(FailedPostingTool(db(), dialogs, "李四").removeLedgerEntries("FH2026031100010001"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.run();
+        expectSumsMatchLedgers();
+    }
+    // What the check compares, too.
+    dialogs.clear();
+    EXPECT_TRUE(DataCheckController(db(), dialogs).checkMonthSums().rows.isEmpty());
+    EXPECT_EQ(dialogs.texts(), QStringList{"数据检验完毕，月汇总数据与明细帐一致"});
+
+    dialogs.answer(true);
+    ASSERT_TRUE(rebuildSystemData(data(), dialogs, RebuildChoices{}));
+    for (const schema::SumSource& s : schema::sumSources())
+        EXPECT_EQ(sqlScalar(db(), "SELECT count(*) FROM " + s.table).toInt(), 0) << s.table.toStdString();
+}
+
+TEST_P(MonthSumsTest, CheckThreeFindsASumChangedByHandAndRepairsIt) {
+    addGoodsBill("CG2026020300010001", "01", "S1", {{"G1", 10, 2.5}});
+    addGoodsBill("FH2026021000010001", "01", "C1", {{"G1", 3, 4.0}});
+    addGoodsBill("CG2026030200010001", "02", "S1", {{"G3", 7, 1.1}});
+    addGoodsBill("FH2026030500010001", "02", "C2", {{"G3", 2, 2.2}});
+    postBasics();
+    runSql(db(), "UPDATE StockMonthSum SET RuKuQty = RuKuQty + 5 WHERE Goods_no = 'G1' AND YM = '202602'");
+    runSql(db(), "DELETE FROM YingShouMonthSum WHERE Cust_No = 'C2'");
+
+    dialogs.answer(false); // look only
+    CheckTable found = DataCheckController(db(), dialogs).checkMonthSums();
+    QStringList problems;
+    for (const QVariantList& row : found.rows)
+        problems << QStringList{row[0].toString(), row[1].toString(), row[2].toString(), row[3].toString(),
+                                row[4].toString()}
+                        .join('|');
+    EXPECT_EQ(problems, (QStringList{"库存月汇总|G1 / 01 / 202602|RuKuQty|15|10",
+                                     "应收帐款月汇总|C2 / 202603|借方发生||4.4"}));
+    EXPECT_EQ(dialogs.texts(), QStringList{"月汇总数据与明细帐有2处不符，按明细帐重新计算月汇总数据吗？"});
+    EXPECT_NE(storedSums(db()), ledgerSums(db())) << "declining changed nothing";
+
+    dialogs.clear();
+    dialogs.answer(true);
+    found = DataCheckController(db(), dialogs).checkMonthSums();
+    EXPECT_EQ(found.rows.size(), 2);
+    EXPECT_EQ(dialogs.texts().value(1), "月汇总数据已按明细帐重新计算，复查与明细帐一致");
+    expectSumsMatchLedgers();
+}
+
+// A company from before the stored sums: the upgrade makes the tables and
+// fills them from the ledger rows, telling the start-up as it goes.
+TEST_P(MonthSumsTest, TheUpgradeFillsTheSumsOfACompanyMadeWithoutThem) {
+    addGoodsBill("CG2026020300010001", "01", "S1", {{"G1", 10, 2.5}, {"G2", 3, 1.5}});
+    addGoodsBill("FH2026021000010001", "01", "C1", {{"G1", 3, 4.0}});
+    addGoodsBill("CG2026030200010001", "02", "S1", {{"G3", 7, 1.1}});
+    addGoodsBill("FH2026030500010001", "02", "C2", {{"G3", 2, 2.2}});
+    postBasics();
+    const QString expected = ledgerSums(db());
+    for (const schema::SumSource& s : schema::sumSources())
+        execDirect(db(), "DROP TABLE " + s.table);
+    runSql(db(), "UPDATE SchemaVersion SET Version = 5"); // the version before the sums
+
+    QStringList told;
+    schema::setUpgradeProgress([&](int done, int total, const QString& what) {
+        told << QStringLiteral("%1/%2 %3").arg(done).arg(total).arg(what);
+    });
+    schema::ensureSchema(db());
+    schema::setUpgradeProgress({});
+    EXPECT_EQ(storedSums(db()), expected);
+    EXPECT_EQ(told.size(), 5);
+    EXPECT_EQ(told.value(0), "0/4 正在建立库存月汇总");
+    EXPECT_EQ(told.value(4), "4/4 ");
+
+    // Postings go on keeping them.
+    addGoodsBill("FH2026031100010001", "01", "C1", {{"G2", 1, 5.0}});
+    post("FH2026031100010001");
+    expectSumsMatchLedgers();
+}
+
+} // namespace
+
+QV_INSTANTIATE_FOR_ENGINES(MonthSumsTest);
+
+} // namespace qv::test
