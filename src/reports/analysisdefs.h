@@ -23,6 +23,7 @@ struct AnalysisDef {
     int chars = 10;
     QString stockCaption; // "仓    库："
     QString custCaption;  // "客  户："
+    ColumnMeaning meaning = ColumnMeaning::Plain; // of the value
 };
 
 inline const QString kAnalysisKeyField = QStringLiteral("日期");

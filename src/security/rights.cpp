@@ -69,6 +69,22 @@ QList<RightDef> buildRights() {
         {"N62", {"销售发货和退货单查询"}, kQueries, {"销售发货和退货单查询"}},
         {"N63", {"仓库出库和入库单查询"}, kQueries, {}},
         {"N7", {}, QString(), {"操作员及权限"}},
+        // The figures that columnrights.h hides; these windows are nothing
+        // but such figures: a bill at cost or at purchase price shows it in
+        // every line, its total, its words and its print.
+        {"ViewCost",
+         {"查看成本和毛利"},
+         kReports,
+         {},
+         {"领  料  单", "退  料  单", "产品进仓单", "仓库调拨单", "仓库盘点单", "货品调价单", "毛利润分析",
+          "货品成本价与仓库余额"}},
+        // A supplier's payables are its purchase bills' amounts, bill by bill.
+        {"ViewPurchasePrice",
+         {"查看进价"},
+         kReports,
+         {},
+         {"采购进货单", "采购退货单", "采购进货和退货单查询", "应付帐款汇总统计", "应付帐款帐龄分析",
+          "应付帐款明细帐"}},
     };
 }
 
@@ -102,7 +118,7 @@ QStringList OperatorRights::disabledMenuEntries() const {
     QStringList entries;
     for (const RightDef& right : rightsTable())
         if (!has(right.column))
-            entries << right.menuEntries;
+            entries << right.menuEntries << right.alsoDisables;
     return entries;
 }
 

@@ -86,6 +86,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The definition the window runs, as the operator may see it.
+    ReportDef& shownDef() { return shown_; }
 
 private:
     void buildToolBar();
@@ -102,6 +104,8 @@ private:
     FetchedRows readInBackground(const QString& sql, const SqlParams& params);
 
     AppContext& context_;
+    const ReportDef& fullDef_;
+    ReportDef shown_; // without the columns the operator may not see
     const ReportDef& def_;
     WidgetPickUi pickUi_;
     Picks picks_;
