@@ -61,7 +61,7 @@ protected:
         runSql(d, "INSERT INTO goods (Goods_no, Goods_name, UnitSpec, Unit_name, Price, AvgPrice, StockSum) "
                   "VALUES ('G01', '锤子', '500g', '把', 10, 0, 0)");
         seedGoodsBill(d, {"CG2026030200010001", "01", "S01", {}, false, {}, {{"G01", 100, 6.37, 0}}});
-        seedGoodsBill(d, {"FH2026030500010001", "01", "K01", {}, false, {}, {{"G01", 3, 9.99, 0}}});
+        seedGoodsBill(d, {"FH2026030500010001", "01", "K01", {}, false, {}, {{"G01", 3, 9.99, 6.37}}});
         seedGoodsBill(d, {"LL2026030600010001", "01", "E01", {}, false, {}, {{"G01", 2, 0, 6.37}}});
         seedMoneyBill(d, {"SK2026030700010001", "K01", 20});
         postSeededBills(d, {"CG2026030200010001", "FH2026030500010001", "LL2026030600010001", "SK2026030700010001"},
