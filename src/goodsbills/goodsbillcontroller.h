@@ -140,8 +140,9 @@ public:
     // has in the bill's warehouse, as a note for the operator; empty otherwise.
     QString stockNote() const;
     // The price last charged to (paid to) the bill's partner for the goods
-    // of the line just entered, with its date and bill; empty for other lines
-    // and for the types without partner prices.
+    // of the line entered last, with its date and bill, while the current
+    // line holds those goods; empty otherwise and for the types without
+    // partner prices.
     QString pastPriceNote() const;
     bool hasPastPrice() const { return !pastPrices_.isEmpty(); }
     // Up to five prices of the current line's goods on the partner's posted
@@ -239,7 +240,6 @@ private:
     bool lineAppended_ = false;
     QString filledFor_; // the goods code whose figures the edited line holds
     QList<PastPrice> pastPrices_; // of the line entered last
-    int pastPriceLine_ = -1;
     QString pastPriceKey_; // partner and goods they were looked up for
 
     std::unique_ptr<HeaderTarget> headerTarget_;

@@ -155,7 +155,7 @@ bool GoodsBillController::fillLine(int row) {
 
 void GoodsBillController::applyPartnerPrices(int row) {
     pastPrices_.clear();
-    pastPriceLine_ = -1;
+    pastPriceKey_.clear();
     if (type_.filler != LineFiller::GoodsPrices || !type_.hasPartner() || row < 0 || row >= lineCount())
         return;
     const QString goodsNo = lines_.at(row).value(kGoodsNo).toString();
@@ -166,14 +166,13 @@ void GoodsBillController::applyPartnerPrices(int row) {
         if (const std::optional<StartingPrice> start = startingSalePrice(mainDb(), partnerNo, goodsNo))
             writeLineValue(row, QStringLiteral("Price"), start->price);
     pastPrices_ = pastPrices(mainDb(), type_.prefix, partnerNo, goodsNo, 1);
-    pastPriceLine_ = row;
     pastPriceKey_ = partnerNo + u'\n' + goodsNo;
 }
 
 QString GoodsBillController::pastPriceNote() const {
-    // Only while the line still holds the goods and the bill the partner
-    // they were looked up for.
-    if (pastPriceLine_ < 0 || pastPriceLine_ != currentLine_ || currentLine_ >= lineCount() ||
+    // Only on a line of the goods, and while the bill names the partner,
+    // they were looked up for (a finished line may move in the grid).
+    if (pastPriceKey_.isEmpty() || currentLine_ < 0 || currentLine_ >= lineCount() ||
         pastPriceKey_ != header_.value("Cust_No").toString() + u'\n' +
                              lines_.at(currentLine_).value(kGoodsNo).toString())
         return {};
