@@ -112,7 +112,8 @@ QList<Table> buildTables() {
     t << Table{"Cust", partnerColumns(false) << real("CreditLimit", "0") << text("PriceLevel", 10, "''"),
                key({"Cust_No"})};
     // A customer's own prices, before any level.
-    t << Table{"CustPrice", {text("Cust_No"), text("Goods_no"), money("Price")}, key({"Cust_No", "Goods_no"})};
+    t << Table{
+        "CustPrice", {text("Cust_No"), text("Goods_no"), money("Price")}, key({"Cust_No", "Goods_no"})};
     t << Table{"GongYing", partnerColumns(true), key({"Cust_No"})};
     t << Table{
         "YeWuYuan", {text("YeWuYuan_No"), text("YeWuYuan_Name"), text("Remark")}, key({"YeWuYuan_No"})};
@@ -233,14 +234,19 @@ QList<Index> buildIndexes() {
 } // namespace
 
 const QStringList& rightsColumns() {
-    static const QStringList columns = {
-        "N20",  "N27",  "N67", "N21", "N28", "N50", "N501", "TLBill", "N500", "N29", "N53",      "JIzhang",
-        "N81",  "N3",   "N4",  "N71", "N72", "N33", "N5",   "N39",    "N42",  "N73", "XSFHMX",   "CGJHMX",
-        "SKMX", "FKMX", "N13", "N14", "N9",  "N45", "N46",  "N65",    "N10",  "N54", "YuanGong", "N66",
-        "N37",  "N78",  "N55", "N19", "N82", "N12", "N51",  "N69",    "N61",  "N62", "N7",       "N63",
-        "N16",  "N23",  "N36", "N58", "N59", "N70", "N76",  "N79",    "N83",
+    static const QStringList columns = [] {
+        QStringList rights = {"N20", "N27", "N67",     "N21", "N28",    "N50",    "N501", "TLBill",   "N500",
+                              "N29", "N53", "JIzhang", "N81", "N3",     "N4",     "N71",  "N72",      "N33",
+                              "N5",  "N39", "N42",     "N73", "XSFHMX", "CGJHMX", "SKMX", "FKMX",     "N13",
+                              "N14", "N9",  "N45",     "N46", "N65",    "N10",    "N54",  "YuanGong", "N66",
+                              "N37", "N78", "N55",     "N19", "N82",    "N12",    "N51",  "N69",      "N61",
+                              "N62", "N7",  "N63",     "N16", "N23",    "N36",    "N58",  "N59",      "N70",
+                              "N76", "N79", "N83"};
         // Seeing costs and profit, seeing purchase prices.
-        "ViewCost", "ViewPurchasePrice"};
+        rights << "ViewCost"
+               << "ViewPurchasePrice";
+        return rights;
+    }();
     return columns;
 }
 

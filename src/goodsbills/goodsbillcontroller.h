@@ -238,9 +238,9 @@ private:
     std::optional<int> editLine_;
     QSqlRecord lineSnapshot_;
     bool lineAppended_ = false;
-    QString filledFor_; // the goods code whose figures the edited line holds
+    QString filledFor_;           // the goods code whose figures the edited line holds
     QList<PastPrice> pastPrices_; // of the line entered last
-    QString pastPriceKey_; // partner and goods they were looked up for
+    QString pastPriceKey_;        // partner and goods they were looked up for
 
     std::unique_ptr<HeaderTarget> headerTarget_;
     std::unique_ptr<LineTarget> lineTarget_;

@@ -173,12 +173,13 @@ QString GoodsBillController::pastPriceNote() const {
     // Only on a line of the goods, and while the bill names the partner,
     // they were looked up for (a finished line may move in the grid).
     if (pastPriceKey_.isEmpty() || currentLine_ < 0 || currentLine_ >= lineCount() ||
-        pastPriceKey_ != header_.value("Cust_No").toString() + u'\n' +
-                             lines_.at(currentLine_).value(kGoodsNo).toString())
+        pastPriceKey_ !=
+            header_.value("Cust_No").toString() + u'\n' + lines_.at(currentLine_).value(kGoodsNo).toString())
         return {};
     if (pastPrices_.isEmpty())
         return QStringLiteral("上次价格：该%1没有此货品的已记帐单据")
-            .arg(type_.partner() == PartnerKind::Customer ? QStringLiteral("客户") : QStringLiteral("供应商"));
+            .arg(type_.partner() == PartnerKind::Customer ? QStringLiteral("客户")
+                                                          : QStringLiteral("供应商"));
     return pastPriceText(pastPrices_.first());
 }
 

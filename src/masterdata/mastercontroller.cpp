@@ -345,8 +345,8 @@ bool MasterDataController::checkFields(SqlParams& values) {
             bound = v.isNull() ? nullText() : QVariant(v.toString());
             const QString typed = v.toString().trimmed();
             if (field && !field->choices.isEmpty() && !typed.isEmpty() && !field->choices.contains(typed)) {
-                dialogs_.ShowWarning(
-                    QStringLiteral("%1只能是%2，或者不填!").arg(label, field->choices.join(QStringLiteral("、"))));
+                dialogs_.ShowWarning(QStringLiteral("%1只能是%2，或者不填!")
+                                         .arg(label, field->choices.join(QStringLiteral("、"))));
                 return false;
             }
             if (field && !field->choices.isEmpty())

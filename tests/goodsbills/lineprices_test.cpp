@@ -19,7 +19,9 @@ protected:
         const QSqlDatabase d = db();
         runSql(d, "INSERT INTO Cust (Cust_No, Cust_Name, PriceLevel) VALUES ('K02', '百货公司', '批发价'), "
                   "('K03', '会员店', '会员价'), ('K04', '老客户', '批发价'), ('K05', '旧资料', '出厂价')");
-        runSql(d, "UPDATE goods SET WholesalePrice = 8, MemberPrice = 0, RetailPrice = 11 WHERE Goods_no = 'G01'");
+        runSql(
+            d,
+            "UPDATE goods SET WholesalePrice = 8, MemberPrice = 0, RetailPrice = 11 WHERE Goods_no = 'G01'");
         runSql(d, "UPDATE goods SET MemberPrice = 0.1 WHERE Goods_no = 'G02'");
         runSql(d, "INSERT INTO CustPrice (Cust_No, Goods_no, Price) VALUES ('K04', 'G01', 7.5)");
     }
@@ -32,7 +34,12 @@ protected:
         seedGoodsBill(d, {"CG2026020500010001", "01", "S01", {}, false, {}, {{"G01", 10, 6.4, 0}}});
         seedGoodsBill(d, {"FH2026030100010001", "01", "K02", {}, false, {}, {{"G01", 1, 9, 0, 0.9}}});
         // Two lines of the goods on one bill: the later line is the last price.
-        seedGoodsBill(d, {"FH2026031000010001", "01", "K02", {}, false, {},
+        seedGoodsBill(d, {"FH2026031000010001",
+                          "01",
+                          "K02",
+                          {},
+                          false,
+                          {},
                           {{"G02", 5, 0.2, 0}, {"G01", 1, 9.4, 0}, {"G01", 2, 9.5, 0}}});
         seedGoodsBill(d, {"FH2026031200010001", "01", "K01", {}, false, {}, {{"G01", 1, 12, 0}}});
         postSeededBills(d,
@@ -55,15 +62,15 @@ TEST_P(LinePricesTest, StartingPriceIsOwnElseLevelElseSalePrice) {
         PriceSource source;
     };
     const Case cases[] = {
-        {"K01", "G01", 10, PriceSource::SalePrice},   // no level
-        {"K02", "G01", 8, PriceSource::LevelPrice},   // 批发价
+        {"K01", "G01", 10, PriceSource::SalePrice},    // no level
+        {"K02", "G01", 8, PriceSource::LevelPrice},    // 批发价
         {"K02", "G02", 0.125, PriceSource::SalePrice}, // no 批发价 for G02
-        {"K03", "G01", 10, PriceSource::SalePrice},   // 会员价 0: none
+        {"K03", "G01", 10, PriceSource::SalePrice},    // 会员价 0: none
         {"K03", "G02", 0.1, PriceSource::LevelPrice},
-        {"K04", "G01", 7.5, PriceSource::OwnPrice},   // before its level
+        {"K04", "G01", 7.5, PriceSource::OwnPrice}, // before its level
         {"K04", "G03", 2.5, PriceSource::SalePrice},
-        {"K05", "G01", 10, PriceSource::SalePrice},   // a level no longer known
-        {"K99", "G01", 10, PriceSource::SalePrice},   // no such customer
+        {"K05", "G01", 10, PriceSource::SalePrice}, // a level no longer known
+        {"K99", "G01", 10, PriceSource::SalePrice}, // no such customer
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.cust) + " " + c.goods);

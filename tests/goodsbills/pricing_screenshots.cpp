@@ -39,7 +39,8 @@ QSqlRecord codeRow(const QString& column, const QString& value) {
 void seed(const QSqlDatabase& db) {
     using qv::runSql;
     runSql(db, "INSERT INTO stockCode (Stock_no, Stock_name) VALUES ('01', '总仓')");
-    runSql(db, "INSERT INTO Cust (Cust_No, Cust_Name, PriceLevel) VALUES ('K001', '华联商场有限公司', '批发价')");
+    runSql(db,
+           "INSERT INTO Cust (Cust_No, Cust_Name, PriceLevel) VALUES ('K001', '华联商场有限公司', '批发价')");
     runSql(db, "INSERT INTO GongYing (Cust_No, Cust_Name) VALUES ('S001', '宏达五金厂')");
     const char* goods[][7] = {
         {"A1001", "不锈钢羊角锤", "500g", "把", "28.5", "24", "19.2"},
@@ -47,15 +48,26 @@ void seed(const QSqlDatabase& db) {
         {"C3001", "电工绝缘胶带", "18mm×10m", "卷", "3.5", "0", "1.8"},
     };
     for (const auto& g : goods)
-        runSql(db,
-               "INSERT INTO goods (Goods_no, Goods_name, UnitSpec, Unit_name, Price, WholesalePrice, AvgPrice, "
-               "StockSum) VALUES (:no, :name, :spec, :unit, :price, :level, 0, 0)",
-               {{"no", g[0]}, {"name", g[1]}, {"spec", g[2]}, {"unit", g[3]}, {"price", g[4]}, {"level", g[5]}});
+        runSql(
+            db,
+            "INSERT INTO goods (Goods_no, Goods_name, UnitSpec, Unit_name, Price, WholesalePrice, AvgPrice, "
+            "StockSum) VALUES (:no, :name, :spec, :unit, :price, :level, 0, 0)",
+            {{"no", g[0]}, {"name", g[1]}, {"spec", g[2]}, {"unit", g[3]}, {"price", g[4]}, {"level", g[5]}});
     using qv::test::seedGoodsBill;
-    seedGoodsBill(db, {"CG2026020300010001", "01", "S001", {}, false, {},
+    seedGoodsBill(db, {"CG2026020300010001",
+                       "01",
+                       "S001",
+                       {},
+                       false,
+                       {},
                        {{"A1001", 200, 19.2, 0}, {"B2001", 500, 7.35, 0}, {"C3001", 800, 1.8, 0}}});
     seedGoodsBill(db, {"FH2026021800010001", "01", "K001", {}, false, {}, {{"A1001", 10, 25, 0}}});
-    seedGoodsBill(db, {"FH2026030200010001", "01", "K001", {}, false, {},
+    seedGoodsBill(db, {"FH2026030200010001",
+                       "01",
+                       "K001",
+                       {},
+                       false,
+                       {},
                        {{"A1001", 6, 26, 0, 0.95}, {"B2001", 100, 10.5, 0}}});
     seedGoodsBill(db, {"FH2026030900010001", "01", "K001", {}, false, {}, {{"A1001", 12, 25.5, 0}}});
     qv::test::postSeededBills(
@@ -83,8 +95,8 @@ int main(int argc, char** argv) {
         qv::LoginContext login;
         login.SetLoginContext("0001", "张三", "系统默认", "测试贸易公司", "北京路1号", "", "");
         qv::AppContext context{*data, login, dialogs};
-        qv::GoodsBillWindow window(context, values, *qv::billTypeByPrefix("FH"), qv::GoodsBillWindow::Mode::Editor,
-                                   nullptr, &picks);
+        qv::GoodsBillWindow window(context, values, *qv::billTypeByPrefix("FH"),
+                                   qv::GoodsBillWindow::Mode::Editor, nullptr, &picks);
         window.resize(1100, 640);
         qv::GoodsBillController& bill = window.controller();
         bill.addBill();

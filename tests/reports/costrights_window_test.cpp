@@ -64,8 +64,9 @@ protected:
         seedGoodsBill(d, {"FH2026030500010001", "01", "K01", {}, false, {}, {{"G01", 3, 9.99, 6.37}}});
         seedGoodsBill(d, {"LL2026030600010001", "01", "E01", {}, false, {}, {{"G01", 2, 0, 6.37}}});
         seedMoneyBill(d, {"SK2026030700010001", "K01", 20});
-        postSeededBills(d, {"CG2026030200010001", "FH2026030500010001", "LL2026030600010001", "SK2026030700010001"},
-                        QDate(2026, 3, 7));
+        postSeededBills(
+            d, {"CG2026030200010001", "FH2026030500010001", "LL2026030600010001", "SK2026030700010001"},
+            QDate(2026, 3, 7));
     }
     void TearDown() override {
         setFixedDateTimeForTests({});
@@ -112,7 +113,8 @@ protected:
             for (int c = 0; c < m->columnCount(); ++c) {
                 texts << m->headerData(c, Qt::Horizontal).toString();
                 for (int r = 0; r < m->rowCount(); ++r)
-                    texts << m->index(r, c).data().toString() << m->index(r, c).data(Qt::ToolTipRole).toString();
+                    texts << m->index(r, c).data().toString()
+                          << m->index(r, c).data(Qt::ToolTipRole).toString();
             }
         }
         for (QLabel* label : window.findChildren<QLabel*>())
@@ -232,8 +234,7 @@ TEST_P(CostRightsTest, BillWindowsOpenOnlyWhereTheyShowNothingHidden) {
     if (QStandardPaths::findExecutable("pdftotext").isEmpty())
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     AppContext& clerk = loginAs("0304", {kViewCostRight, kViewPurchasePriceRight});
-    const QStringList disabled =
-        OperatorRights::load(db(), "0304").disabledMenuEntries();
+    const QStringList disabled = OperatorRights::load(db(), "0304").disabledMenuEntries();
     QStringList closed;
     QStringList open;
     for (const BillType& type : billTypes()) {

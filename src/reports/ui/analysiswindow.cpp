@@ -34,12 +34,11 @@ AnalysisWindow::AnalysisWindow(AppContext& context, const AnalysisDef& analysis,
     QButtonGroup* periods =
         addChoiceGroup(this, QStringLiteral("period"),
                        {QStringLiteral("日"), QStringLiteral("旬"), QStringLiteral("月")}, true);
-    connect(periods, &QButtonGroup::idClicked, this,
-            [this](int id) {
-                setAnalysisPeriod(*ownDef_, static_cast<AnalysisPeriod>(id));
-                shownDef().select = ownDef_->select;
-                shownDef().tail = ownDef_->tail;
-            });
+    connect(periods, &QButtonGroup::idClicked, this, [this](int id) {
+        setAnalysisPeriod(*ownDef_, static_cast<AnalysisPeriod>(id));
+        shownDef().select = ownDef_->select;
+        shownDef().tail = ownDef_->tail;
+    });
 
     QAction* image =
         insertToolButton(this, QStringLiteral("导出图片"), QStringLiteral("exportImage"), nullptr);

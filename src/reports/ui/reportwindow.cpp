@@ -53,9 +53,9 @@ bool printsHiddenColumn(const layout::LayoutTemplate& file, const ReportDef& ful
 } // namespace
 
 ReportWindow::ReportWindow(AppContext& context, const ReportDef& def, QWidget* parent)
-    : QWidget(parent), context_(context), fullDef_(def), shown_(visibleReportDef(def, ColumnRights::ofOperator(context))),
-      def_(shown_), pickUi_(context.data), picks_(context.data, pickUi_),
-      controller_(def_, context.data, context.dialogs, &picks_) {
+    : QWidget(parent), context_(context), fullDef_(def),
+      shown_(visibleReportDef(def, ColumnRights::ofOperator(context))), def_(shown_), pickUi_(context.data),
+      picks_(context.data, pickUi_), controller_(def_, context.data, context.dialogs, &picks_) {
     pickUi_.setColumnRights(ColumnRights::ofOperator(context));
     prepareFrameWindow(this, def.caption, def.key);
     auto* layout = new QVBoxLayout(this);
