@@ -36,8 +36,7 @@ AnalysisWindow::AnalysisWindow(AppContext& context, const AnalysisDef& analysis,
                        {QStringLiteral("日"), QStringLiteral("旬"), QStringLiteral("月")}, true);
     connect(periods, &QButtonGroup::idClicked, this, [this](int id) {
         setAnalysisPeriod(*ownDef_, static_cast<AnalysisPeriod>(id));
-        shownDef().select = ownDef_->select;
-        shownDef().tail = ownDef_->tail;
+        redefine(*ownDef_);
     });
 
     QAction* image =

@@ -89,6 +89,10 @@ ReportWindow::ReportWindow(AppContext& context, const ReportDef& def, QWidget* p
 
 ReportWindow::~ReportWindow() = default;
 
+void ReportWindow::redefine(const ReportDef& def) {
+    shown_ = visibleReportDef(def, ColumnRights::ofOperator(context_));
+}
+
 void ReportWindow::buildToolBar() {
     QToolBar* bar = newToolBar(this);
     layout()->addWidget(bar);

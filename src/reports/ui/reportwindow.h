@@ -86,8 +86,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    // The definition the window runs, as the operator may see it.
-    ReportDef& shownDef() { return shown_; }
+    // The window's own definition changed (a regrouping, another choice):
+    // the window runs it from now on, as the operator may see it.
+    void redefine(const ReportDef& def);
 
 private:
     void buildToolBar();
