@@ -17,14 +17,24 @@ enum class CellFormat {
     Money,    // 2 decimals with thousands separators: 12,345.60
 };
 
+// What a column's figures tell about the business, where that is not for
+// every operator: security/columnrights.h decides who may see which.
+enum class ColumnMeaning {
+    Plain,
+    Cost,          // average cost, an amount at cost
+    Profit,        // gross profit, profit rate
+    PurchasePrice, // price or amount of a purchase
+};
+
 // A column of a list: the field it shows, its caption, a width in characters
-// of the digit '0' (a view widens a column whose caption needs more) and its
-// format.
+// of the digit '0' (a view widens a column whose caption needs more), its
+// format and its meaning.
 struct TableColumn {
     QString field;
     QString caption;
     int chars = 10;
     CellFormat format = CellFormat::Text;
+    ColumnMeaning meaning = ColumnMeaning::Plain;
 };
 
 // The one shape in which every list leaves its window: a grid model shows it,

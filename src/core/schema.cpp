@@ -246,6 +246,39 @@ const QList<Migration>& migrations() {
                              caption.isEmpty() ? QString() : QStringLiteral("正在建立%1").arg(caption));
             });
         },
+        // 9: price levels (per goods item, the customer's level, a customer's
+        // own prices), the index of a partner's bills for the last price, and
+        // the rights to see costs and purchase prices, which every existing
+        // operator keeps. Spelt out, and tolerant of what exists already.
+        [](const QSqlDatabase& db) {
+            const SqlEngine engine = engineOf(db);
+            using T = ColumnType;
+            const QList<std::pair<QString, Column>> added = {
+                {"goods", {"RetailPrice", T::Money, 0, {}}},
+                {"goods", {"WholesalePrice", T::Money, 0, {}}},
+                {"goods", {"MemberPrice", T::Money, 0, {}}},
+                {"Cust", {"PriceLevel", T::Text, 10, "''"}},
+                {"Users", {"ViewCost", T::Bool, 0, "0"}},
+                {"Users", {"ViewPurchasePrice", T::Bool, 0, "0"}},
+            };
+            QStringList grantedRights;
+            for (const auto& [table, c] : added) {
+                QSqlQuery probe = runSql(db, "SELECT * FROM " + table + " WHERE 1 = 0");
+                if (probe.record().contains(c.name))
+                    continue;
+                QString sql = "ALTER TABLE " + table + " ADD COLUMN " + c.name + u' ' + columnType(c, engine);
+                if (!c.defaultValue.isEmpty())
+                    sql += " DEFAULT " + defaultLiteral(c, engine);
+                execDirect(db, sql);
+                if (table == u"Users")
+                    grantedRights << c.name;
+            }
+            for (const QString& right : grantedRights)
+                runSql(db, "UPDATE Users SET " + right + " = :on", {{"on", true}});
+            execDirect(db, "CREATE TABLE IF NOT EXISTS CustPrice (Cust_No VARCHAR(20) NOT NULL, Goods_no "
+                           "VARCHAR(20) NOT NULL, Price NUMERIC(19,4), PRIMARY KEY (Cust_No,Goods_no))");
+            execDirect(db, "CREATE INDEX IF NOT EXISTS ix_crbillm_cust_bill ON CRBillM (Cust_No,BillNo)");
+        },
     };
     return steps;
 }

@@ -91,7 +91,9 @@ QList<Table> buildTables() {
     t << Table{"goods",
                {text("Goods_no"), text("Goods_name", 100), text("UnitSpec"), text("Unit_name"),
                 text("GoodsType_no"), money("Price", "0"), real("StockMax", "0"), real("StockMin", "0"),
-                real("StockSum", "0"), real("AvgPrice", "0"), text("Remark", 50)},
+                real("StockSum", "0"), real("AvgPrice", "0"), text("Remark", 50),
+                // The prices of the customers' levels; null: the sale price.
+                money("RetailPrice"), money("WholesalePrice"), money("MemberPrice")},
                key({"Goods_no"})};
     t << Table{"GoodsType",
                {text("GoodsType_no", 8), text("GoodsType_name", 30), text("Remark", 50), text("Prevno")},
@@ -105,8 +107,13 @@ QList<Table> buildTables() {
     t << Table{
         "Area", {text("Area_no"), text("Area_Name"), text("Remark"), text("Prevno")}, key({"Area_no"})};
     t << Table{"AreaTree", treeColumns(), {}};
-    // A customer's credit limit: 0 sets none.
-    t << Table{"Cust", partnerColumns(false) << real("CreditLimit", "0"), key({"Cust_No"})};
+    // A customer's credit limit: 0 sets none. PriceLevel names the goods'
+    // price a delivery starts from (empty: the sale price).
+    t << Table{"Cust", partnerColumns(false) << real("CreditLimit", "0") << text("PriceLevel", 10, "''"),
+               key({"Cust_No"})};
+    // A customer's own prices, before any level.
+    t << Table{
+        "CustPrice", {text("Cust_No"), text("Goods_no"), money("Price")}, key({"Cust_No", "Goods_no"})};
     t << Table{"GongYing", partnerColumns(true), key({"Cust_No"})};
     t << Table{
         "YeWuYuan", {text("YeWuYuan_No"), text("YeWuYuan_Name"), text("Remark")}, key({"YeWuYuan_No"})};
@@ -207,6 +214,8 @@ QList<Index> buildIndexes() {
         index("ix_goodstype_prevno", "GoodsType", {"Prevno"}),
         index("ix_crbillm_date", "CRBillM", {billDate}),
         index("ix_crbillm_cust", "CRBillM", {"Cust_No"}),
+        // A partner's bills newest first: the last price of a goods item.
+        index("ix_crbillm_cust_bill", "CRBillM", {"Cust_No", "BillNo"}),
         index("ix_crbillm_stock", "CRBillM", {"Stock_no"}),
         index("ix_crbilld_bill", "CRBillD", {"BillNo", "Goods_no"}),
         index("ix_crbilld_goods", "CRBillD", {"Goods_no"}),
@@ -240,9 +249,10 @@ const QStringList& rightsColumns() {
         "SKMX", "FKMX", "N13", "N14", "N9",  "N45", "N46",  "N65",    "N10",  "N54", "YuanGong", "N66",
         "N37",  "N78",  "N55", "N19", "N82", "N12", "N51",  "N69",    "N61",  "N62", "N7",       "N63",
         "N16",  "N23",  "N36", "N58", "N59", "N70", "N76",  "N79",    "N83"};
-    // Partner statements; orders.
+    // Partner statements; orders; seeing costs and profit, seeing purchase prices.
     static const QStringList added = columns + QStringList{"KHDZD", "GYSDZD"} +
-                                     QStringList{"CGDD", "XSDD", "DDZX", "BHJY"};
+                                     QStringList{"CGDD", "XSDD", "DDZX", "BHJY"} +
+                                     QStringList{"ViewCost", "ViewPurchasePrice"};
     return added;
 }
 

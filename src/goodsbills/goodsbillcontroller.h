@@ -5,6 +5,7 @@
 #include "core/lookups.h"
 #include "core/money.h"
 #include "goodsbills/billtype.h"
+#include "goodsbills/lineprices.h"
 #include "goodsbills/orders.h"
 #include "picks/pickdefs.h"
 #include "picks/picktarget.h"
@@ -141,6 +142,18 @@ public:
     // For a bill that takes stock out: the quantity the current line's goods
     // has in the bill's warehouse, as a note for the operator; empty otherwise.
     QString stockNote() const;
+    // The price last charged to (paid to) the bill's partner for the goods
+    // of the line entered last, with its date and bill, while the current
+    // line holds those goods; empty otherwise and for the types without
+    // partner prices.
+    QString pastPriceNote() const;
+    bool hasPastPrice() const { return !pastPrices_.isEmpty(); }
+    // Up to five prices of the current line's goods on the partner's posted
+    // bills, newest first.
+    QList<PastPrice> priceHistory();
+    // The current line takes a past price (and its discount where the grid
+    // has one); false when no line is being edited.
+    bool takePastPrice(const PastPrice& past);
     QString qtyTotalText() const;
     QString amountTotalText() const;
     QString amountInWordsText() const;
@@ -199,6 +212,9 @@ private:
     void beginLineEdit(int row);
     void writeLineValue(int row, const QString& column, const QVariant& value);
     bool fillLine(int row);
+    // After the goods figures: a sales line's starting price for the
+    // customer, and the partner's last price, looked up once per entry.
+    void applyPartnerPrices(int row);
     void clearLineEdit();
     QDate defaultDueDate() const;
 
@@ -240,7 +256,9 @@ private:
     std::optional<int> editLine_;
     QSqlRecord lineSnapshot_;
     bool lineAppended_ = false;
-    QString filledFor_; // the goods code whose figures the edited line holds
+    QString filledFor_;           // the goods code whose figures the edited line holds
+    QList<PastPrice> pastPrices_; // of the line entered last
+    QString pastPriceKey_;        // partner and goods they were looked up for
 
     std::unique_ptr<HeaderTarget> headerTarget_;
     std::unique_ptr<LineTarget> lineTarget_;

@@ -178,6 +178,56 @@ bool GoodsBillController::fillLine(int row) {
         }
     }
     filledFor_ = code;
+    applyPartnerPrices(row);
+    return true;
+}
+
+void GoodsBillController::applyPartnerPrices(int row) {
+    pastPrices_.clear();
+    pastPriceKey_.clear();
+    if (type_.filler != LineFiller::GoodsPrices || !type_.hasPartner() || row < 0 || row >= lineCount())
+        return;
+    const QString goodsNo = lines_.at(row).value(kGoodsNo).toString();
+    const QString partnerNo = header_.value("Cust_No").toString();
+    if (partnerNo.isEmpty() || goodsNo.isEmpty())
+        return;
+    if (type_.partner() == PartnerKind::Customer)
+        if (const std::optional<StartingPrice> start = startingSalePrice(mainDb(), partnerNo, goodsNo))
+            writeLineValue(row, QStringLiteral("Price"), start->price);
+    pastPrices_ = pastPrices(mainDb(), type_.prefix, partnerNo, goodsNo, 1);
+    pastPriceKey_ = partnerNo + u'\n' + goodsNo;
+}
+
+QString GoodsBillController::pastPriceNote() const {
+    // Only on a line of the goods, and while the bill names the partner,
+    // they were looked up for (a finished line may move in the grid).
+    if (pastPriceKey_.isEmpty() || currentLine_ < 0 || currentLine_ >= lineCount() ||
+        pastPriceKey_ !=
+            header_.value("Cust_No").toString() + u'\n' + lines_.at(currentLine_).value(kGoodsNo).toString())
+        return {};
+    if (pastPrices_.isEmpty())
+        return QStringLiteral("上次价格：该%1没有此货品的已记帐单据")
+            .arg(type_.partner() == PartnerKind::Customer ? QStringLiteral("客户")
+                                                          : QStringLiteral("供应商"));
+    return pastPriceText(pastPrices_.first());
+}
+
+QList<PastPrice> GoodsBillController::priceHistory() {
+    if (currentLine_ < 0 || currentLine_ >= lineCount())
+        return {};
+    return pastPrices(mainDb(), type_.prefix, header_.value("Cust_No").toString(),
+                      lines_.at(currentLine_).value(kGoodsNo).toString(), 5);
+}
+
+bool GoodsBillController::takePastPrice(const PastPrice& past) {
+    if (!editing_ || currentLine_ < 0 || currentLine_ >= lineCount())
+        return false;
+    beginLineEdit(currentLine_);
+    if (!editLine_ || *editLine_ != currentLine_)
+        return false;
+    writeLineValue(currentLine_, QStringLiteral("Price"), past.price);
+    if (type_.columnOf(QStringLiteral("ZheKou")) >= 0)
+        writeLineValue(currentLine_, QStringLiteral("ZheKou"), past.discount);
     return true;
 }
 
@@ -196,9 +246,10 @@ void GoodsBillController::doubleClickLine(int row, bool onGoodsColumn) {
     const bool picked = picks_->PickGoodsWithPrice(*lineTarget_, kGoodsNo, QStringLiteral("Price"),
                                                    QStringLiteral("AvgPrice"));
     if (picked && editLine_ && *editLine_ == currentLine_) {
-        if (type_.filler == LineFiller::GoodsPrices)
+        if (type_.filler == LineFiller::GoodsPrices) {
             filledFor_ = lines_.at(currentLine_).value(kGoodsNo).toString();
-        else
+            applyPartnerPrices(currentLine_);
+        } else
             fillLine(currentLine_);
     }
     Q_EMIT linesReset();

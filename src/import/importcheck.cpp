@@ -268,6 +268,8 @@ private:
         case FieldType::Text:
             if (v.size() > f.width)
                 problem(r, i, QStringLiteral("超过%1个字符").arg(f.width));
+            else if (!f.choices.isEmpty() && !v.isEmpty() && !f.choices.contains(v))
+                problem(r, i, QStringLiteral("只能是%1，或者留空").arg(f.choices.join(QStringLiteral("、"))));
             r.out[i] = (v.isEmpty() && !adding) ? QVariant() : QVariant(v);
             break;
         case FieldType::Number:

@@ -1,5 +1,7 @@
 #include "import/importkinds.h"
 
+#include "goodsbills/lineprices.h"
+
 #include <stdexcept>
 
 namespace qv::import {
@@ -37,6 +39,12 @@ ImportKindDef goods() {
                "五金/手动工具", false, {"类别编码", "货品类别编码"}),
          field("销售价", "Price", FieldType::Money, 0, "数字，不能为负，保留两位小数", "25.5", false,
                {"单价"}),
+         field("零售价", "RetailPrice", FieldType::Money, 0,
+               "零售价等级客户的价格，数字，不能为负；0为按销售价", "28"),
+         field("批发价", "WholesalePrice", FieldType::Money, 0,
+               "批发价等级客户的价格，数字，不能为负；0为按销售价", "22"),
+         field("会员价", "MemberPrice", FieldType::Money, 0,
+               "会员价等级客户的价格，数字，不能为负；0为按销售价", "24"),
          field("最高库存", "StockMax", FieldType::Number, 0, "数字，不能为负", "100"),
          field("最低库存", "StockMin", FieldType::Number, 0, "数字，不能为负，不能大于最高库存", "10"),
          field("备注", "Remark", FieldType::Text, 50, "", "")},
@@ -92,6 +100,17 @@ ImportKindDef partners(bool supplier) {
             6};
 }
 
+// Customers besides: the price level their deliveries start from.
+ImportKindDef customers() {
+    ImportKindDef d = partners(false);
+    ImportField level =
+        field("价格等级", "PriceLevel", FieldType::Text, 10, "零售价、批发价或会员价，可以留空", "批发价");
+    for (const PriceLevel& priceLevel : priceLevels())
+        level.choices << priceLevel.name;
+    d.fields << level;
+    return d;
+}
+
 ImportKindDef openingStock() {
     return {ImportKind::OpeningStock,
             QStringLiteral("期初库存"),
@@ -129,7 +148,7 @@ int ImportKindDef::fieldOfColumn(const QString& column) const {
 }
 
 const QList<ImportKindDef>& importKinds() {
-    static const QList<ImportKindDef> kinds = {goods(), goodsTypes(), partners(false), partners(true),
+    static const QList<ImportKindDef> kinds = {goods(), goodsTypes(), customers(), partners(true),
                                                openingStock()};
     return kinds;
 }

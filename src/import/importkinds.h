@@ -33,6 +33,7 @@ struct ImportField {
     bool required = false; // the file must have the column
     QString note;          // for the template's "说明" sheet
     QString example;
+    QStringList choices = {}; // Text: the values it may hold besides none
 };
 
 struct ImportKindDef {

@@ -343,6 +343,14 @@ bool MasterDataController::checkFields(SqlParams& values) {
                 return false;
             }
             bound = v.isNull() ? nullText() : QVariant(v.toString());
+            const QString typed = v.toString().trimmed();
+            if (field && !field->choices.isEmpty() && !typed.isEmpty() && !field->choices.contains(typed)) {
+                dialogs_.ShowWarning(QStringLiteral("%1只能是%2，或者不填!")
+                                         .arg(label, field->choices.join(QStringLiteral("、"))));
+                return false;
+            }
+            if (field && !field->choices.isEmpty())
+                bound = typed;
         }
         values.insert(QStringLiteral("v%1").arg(i), bound);
     }

@@ -1,5 +1,7 @@
 #include "masterdata/masterdef.h"
 
+#include "goodsbills/lineprices.h"
+
 #include "security/rights.h"
 
 #include <QRegularExpression>
@@ -66,18 +68,19 @@ MasterDef goods() {
     d.parentColumn = "GoodsType_no";
     MasterField unit = pick("Unit_name", "单    位：", PickKind::Unit, "");
     unit.typed = true;
-    d.fields = {text("Goods_no", "货品编码:"),
-                text("Goods_name", "货品名称:"),
-                text("UnitSpec", "规    格:"),
-                unit,
-                pick("GoodsType_no", "货品类别：", PickKind::GoodsType, "GoodsType_Name"),
+    d.fields = {text("Goods_no", "货品编码:"), text("Goods_name", "货品名称:"), text("UnitSpec", "规    格:"),
+                unit, pick("GoodsType_no", "货品类别：", PickKind::GoodsType, "GoodsType_Name"),
                 number("Price", "销售价：", FieldKind::Money),
-                number("StockMax", "最高库存"),
-                number("StockMin", "最低库存"),
-                text("Remark", "备    注：")};
-    d.columns = {{"Goods_no", "货品编码", 10}, {"Goods_name", "货品名称", 30}, {"UnitSpec", "规格", 12},
-                 {"Unit_name", "单位", 6},     {"StockMax", "最高库存", 10},   {"StockMin", "最低库存", 10},
-                 {"Price", "销售价", 10}};
+                // The customers' levels; 0 leaves the level at the sale price.
+                number("RetailPrice", "零售价：", FieldKind::Money),
+                number("WholesalePrice", "批发价：", FieldKind::Money),
+                number("MemberPrice", "会员价：", FieldKind::Money), number("StockMax", "最高库存"),
+                number("StockMin", "最低库存"), text("Remark", "备    注：")};
+    d.columns = {{"Goods_no", "货品编码", 10},     {"Goods_name", "货品名称", 30},
+                 {"UnitSpec", "规格", 12},         {"Unit_name", "单位", 6},
+                 {"StockMax", "最高库存", 10},     {"StockMin", "最低库存", 10},
+                 {"Price", "销售价", 10},          {"RetailPrice", "零售价", 10},
+                 {"WholesalePrice", "批发价", 10}, {"MemberPrice", "会员价", 10}};
     d.names = {{"GoodsType_Name", LookupTable::GoodsType, "GoodsType_no"}};
     d.duplicateTests = {test("GoodsTypeGoodsView", "GoodsType_no", "此货品编码已经存在!")};
     d.usageTests = {test("CKMXZ", "Goods_no", "此产品编码已经使用不能删除!")};
@@ -155,6 +158,11 @@ MasterDef partners(bool supplier) {
         MasterField limit = number("CreditLimit", "信用额度：", FieldKind::Money);
         limit.page = 1;
         d.fields << limit;
+        // Which of the goods' level prices a delivery starts from.
+        MasterField level = text("PriceLevel", "价格等级：", 1);
+        for (const PriceLevel& priceLevel : priceLevels())
+            level.choices << priceLevel.name;
+        d.fields << level;
     }
     d.columns = {{"Cust_No", "客户编码", 10},     {"Cust_Name", "客户名称", 20}, {"LianXR", "联系人", 6},
                  {"TelNo", "电话", 12},           {"ShouJiNo", "手机", 12},      {"ChuanZhen", "传真", 12},

@@ -41,6 +41,7 @@ struct MasterField {
     QString shown;                  // Pick: a name column shown instead of the code; empty: the column
     bool typed = false;             // Pick: the box may also be typed into (the unit's name)
     int page = 0;                   // index into MasterDef::pageTitles
+    QStringList choices = {};       // Text: the values it may hold besides none
 };
 
 // A name that a window shows beside a code: column `name` = lookup of `codeColumn`.

@@ -8,7 +8,7 @@ QList<AnalysisDef> buildAnalyses() {
     return {
         {"TFrmXiaoShouEFX", "销售额分析", "销售Amt汇总分析", "Amt", "金额", 10, "仓    库：", "客  户："},
         {"TFrmLiRunFX", "销售毛利润分析", "销售毛利润汇总分析", "毛利润", "毛利润", 12, "仓     库：",
-         "客   户："},
+         "客   户：", ColumnMeaning::Profit},
     };
 }
 
@@ -63,7 +63,7 @@ ReportDef analysisReportDef(const AnalysisDef& analysis) {
          {},
          LookupTable::Goods,
          Total::Caption},
-        {{analysis.valueField, analysis.valueCaption, analysis.chars, CellFormat::Money},
+        {{analysis.valueField, analysis.valueCaption, analysis.chars, CellFormat::Money, analysis.meaning},
          Compute::None,
          {},
          LookupTable::Goods,

@@ -21,8 +21,9 @@ struct AnalysisDef {
     QString valueField;   // the view's summed column: "Amt" or "毛利润"
     QString valueCaption; // "金额"
     int chars = 10;
-    QString stockCaption; // "仓    库："
-    QString custCaption;  // "客  户："
+    QString stockCaption;                         // "仓    库："
+    QString custCaption;                          // "客  户："
+    ColumnMeaning meaning = ColumnMeaning::Plain; // of the value
 };
 
 inline const QString kAnalysisKeyField = QStringLiteral("日期");

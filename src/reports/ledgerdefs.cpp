@@ -210,9 +210,9 @@ ReportDef costAndBalance() {
         {{"Goods_name", "货品名称", 40, F::Text}, Compute::GoodsName, {}, LookupTable::Goods, Total::Caption},
         computed("UnitSpec", "规格", 10, Compute::GoodsSpec),
         computed("Unit_name", "单位", 8, Compute::GoodsUnit),
-        plain("AvgPrice", "加权价", 10, F::Number),
+        meaning(plain("AvgPrice", "加权价", 10, F::Number), ColumnMeaning::Cost),
         plain("QiMoQty", "期末数量", 10, F::Quantity),
-        plain("期末金额", "期末金额", 16, F::Money, Total::MoneyOfExact),
+        meaning(plain("期末金额", "期末金额", 16, F::Money, Total::MoneyOfExact), ColumnMeaning::Cost),
     };
     d.gridFields = QStringList{"Stock_no",  "Goods_no", "Goods_name", "UnitSpec",
                                "Unit_name", "AvgPrice", "QiMoQty",    "期末金额"};

@@ -170,6 +170,11 @@ inline ReportColumn name(const QString& field, const QString& caption, int chars
                          LookupTable lookup, Total total = Total::None) {
     return {{field, caption, chars, CellFormat::Text}, Compute::Name, from, lookup, total};
 }
+// The column with what its figures tell (security/columnrights.h).
+inline ReportColumn meaning(ReportColumn column, ColumnMeaning meaning) {
+    column.column.meaning = meaning;
+    return column;
+}
 } // namespace reportcolumns
 
 // The code filters the report families share, each with its pick, its name

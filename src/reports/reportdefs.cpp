@@ -3,6 +3,7 @@
 #include "core/billtypes.h"
 #include "reports/ledgerdefs.h"
 #include "reports/orderdefs.h"
+#include "security/columnrights.h"
 
 namespace qv {
 
@@ -48,6 +49,7 @@ ReportDef goodsList(bool sales) {
     d.tail = " ORDER BY BillNo, Goods_no";
     const LookupTable partner = sales ? LookupTable::Cust : LookupTable::Supplier;
     const QString partnerCaption = sales ? "客户" : "供应商";
+    const ColumnMeaning value = lineValueMeaning(sales ? "FH" : "CG");
     d.columns = {
         name("Cust_Name", sales ? "客户名称" : "供应商", 20, "Cust_No", partner),
         plain("Cust_No", partnerCaption + "编码", 10),
@@ -57,10 +59,10 @@ ReportDef goodsList(bool sales) {
         computed("UnitSpec", "规格", 10, Compute::GoodsSpec),
         computed("Unit_name", "单位", 8, Compute::GoodsUnit),
         plain("Qty", "数量", 10, F::Quantity, Total::Quantity2),
-        plain("Price", "单价", 8, F::Price),
-        plain("zhekou", "折扣", 4, F::Number),
-        computed("Amt", "金额", 10, Compute::LineAmount, F::Money, Total::Money),
-        plain("AvgPrice", "成本价", 10, F::Price),
+        meaning(plain("Price", "单价", 8, F::Price), value),
+        meaning(plain("zhekou", "折扣", 4, F::Number), value),
+        meaning(computed("Amt", "金额", 10, Compute::LineAmount, F::Money, Total::Money), value),
+        meaning(plain("AvgPrice", "成本价", 10, F::Price), ColumnMeaning::Cost),
         plain("YeWuYuan_No", "业务员编码", 8),
         name("YeWuYuan_Name", "业务员", sales ? 6 : 8, "YeWuYuan_No", LookupTable::Salesman),
     };
@@ -157,8 +159,8 @@ ReportDef goodsSummary(const QString& key, const QString& caption, const QString
         computed("UnitSpec", "规格", 10, Compute::GoodsSpec),
         computed("Unit_name", "单位", 8, Compute::GoodsUnit),
         plain("Qty", "数量", 10, F::Quantity, Total::Quantity4),
-        computed("Price", "平均单价", 10, Compute::AveragePrice, F::Money),
-        plain("Amt", "金额", 14, F::Money, Total::Money),
+        meaning(computed("Price", "平均单价", 10, Compute::AveragePrice, F::Money), lineValueMeaning(type)),
+        meaning(plain("Amt", "金额", 14, F::Money, Total::Money), lineValueMeaning(type)),
     };
     d.gridFields = QStringList{"Goods_no", "Goods_name", "UnitSpec", "Unit_name", "Qty", "Price", "Amt"};
     d.exportFields = QStringList{"Goods_no", "Goods_name", "Unit_name", "UnitSpec", "Qty", "Amt", "Price"};

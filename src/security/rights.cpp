@@ -81,6 +81,22 @@ QList<RightDef> buildRights() {
          {"采购订单执行情况", "销售订单执行情况", "未完成采购订单（按供应商）", "未完成销售订单（按客户）",
           "未完成订单（按货品）"}},
         {"BHJY", {"补货建议"}, kBills, {"补货建议"}},
+        // The figures that columnrights.h hides; these windows are nothing
+        // but such figures: a bill at cost or at purchase price shows it in
+        // every line, its total, its words and its print.
+        {"ViewCost",
+         {"查看成本和毛利"},
+         kReports,
+         {},
+         {"领  料  单", "退  料  单", "产品进仓单", "仓库调拨单", "仓库盘点单", "货品调价单", "毛利润分析",
+          "货品成本价与仓库余额"}},
+        // A supplier's payables are its purchase bills' amounts, bill by bill.
+        {"ViewPurchasePrice",
+         {"查看进价"},
+         kReports,
+         {},
+         {"采购进货单", "采购退货单", "采购进货和退货单查询", "应付帐款汇总统计", "应付帐款帐龄分析",
+          "应付帐款明细帐", "供应商对账单"}},
     };
 }
 
@@ -114,7 +130,7 @@ QStringList OperatorRights::disabledMenuEntries() const {
     QStringList entries;
     for (const RightDef& right : rightsTable())
         if (!has(right.column))
-            entries << right.menuEntries;
+            entries << right.menuEntries << right.alsoDisables;
     return entries;
 }
 

@@ -17,6 +17,8 @@ struct RightDef {
     QStringList checkBoxes; // N53 has two boxes on one column
     QString tab;
     QStringList menuEntries;
+    // Entries guarded by a right of their own that also need this one.
+    QStringList alsoDisables = {};
 };
 
 // Every right with a check box or a menu entry, in the order of the rights window.

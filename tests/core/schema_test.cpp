@@ -149,6 +149,38 @@ TEST_P(SchemaTest, BusinessControlsDefaultOnAFreshAndAMigratedDatabase) {
     EXPECT_EQ(sqlScalar(db(), "SELECT Version FROM SchemaVersion").toInt(), schema::latestVersion());
 }
 
+// Operators of a database from before the cost and purchase price rights
+// keep seeing what they saw; the price levels start empty.
+TEST_P(SchemaTest, AnUpgradeGrantsTheCostRightsToEveryOperator) {
+    runSql(db(), "INSERT INTO Cust (Cust_No, Cust_Name) VALUES ('K1', '华联商场')");
+    runSql(db(), "INSERT INTO goods (Goods_no, Goods_name, Price) VALUES ('G1', '螺丝', 2)");
+    execDirect(db(), "DROP INDEX ix_crbillm_cust_bill");
+    execDirect(db(), "DROP TABLE CustPrice");
+    for (const char* column : {"RetailPrice", "WholesalePrice", "MemberPrice"})
+        execDirect(db(), "ALTER TABLE goods DROP COLUMN " + QString::fromLatin1(column));
+    execDirect(db(), "ALTER TABLE Cust DROP COLUMN PriceLevel");
+    for (const char* column : {"ViewCost", "ViewPurchasePrice"})
+        execDirect(db(), "ALTER TABLE Users DROP COLUMN " + QString::fromLatin1(column));
+    runSql(db(), "INSERT INTO Users (UserId, User_name, N21) VALUES ('0002', '王店员', :on)", {{"on", true}});
+    runSql(db(), "UPDATE SchemaVersion SET Version = 5");
+
+    schema::ensureSchema(db());
+    EXPECT_EQ(sqlScalar(db(), "SELECT count(*) FROM Users WHERE ViewCost = :on AND ViewPurchasePrice = :on2",
+                        {{"on", true}, {"on2", true}})
+                  .toInt(),
+              2);
+    EXPECT_EQ(sqlScalar(db(), "SELECT PriceLevel FROM Cust").toString(), "");
+    EXPECT_TRUE(sqlScalar(db(), "SELECT WholesalePrice FROM goods").isNull());
+    EXPECT_EQ(sqlScalar(db(), "SELECT count(*) FROM CustPrice").toInt(), 0);
+    // An operator made after the upgrade starts without them, as with any right.
+    runSql(db(), "INSERT INTO Users (UserId, User_name) VALUES ('0003', '新店员')");
+    EXPECT_FALSE(sqlScalar(db(), "SELECT ViewCost FROM Users WHERE UserId = '0003'").toBool());
+    // Run again on a database that has it all: nothing fails, nothing doubles.
+    runSql(db(), "UPDATE SchemaVersion SET Version = 5");
+    EXPECT_NO_THROW(schema::ensureSchema(db()));
+    EXPECT_FALSE(sqlScalar(db(), "SELECT ViewCost FROM Users WHERE UserId = '0003'").toBool());
+}
+
 TEST_P(SchemaTest, NewerDatabaseIsRefusedAndLeftAlone) {
     runSql(db(), "UPDATE SchemaVersion SET Version = 999");
     try {

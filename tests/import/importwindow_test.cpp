@@ -65,7 +65,7 @@ TEST_P(ImportWindowTest, TemplateBadRowRefusedThenCorrectedAndImported) {
     // The template itself is a valid file: its example row would be added.
     const import::Sheet sheet = import::readSheet(templ);
     EXPECT_EQ(sheet.header, QStringList({"货品编码", "货品名称", "规格", "单位", "货品类别", "销售价",
-                                         "最高库存", "最低库存", "备注"}));
+                                         "零售价", "批发价", "会员价", "最高库存", "最低库存", "备注"}));
     ASSERT_TRUE(w->loadFile(templ));
     EXPECT_EQ(w->plan()->added, 1);
 

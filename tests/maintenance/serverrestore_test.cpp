@@ -22,7 +22,16 @@ const QString kNotABackup = "不是有效的备份数据文件，不能恢复，
 // Takes a fresh company back to schema version `version`, as its migrations
 // would undo it, newest step first.
 void downgrade(const QSqlDatabase& db, int version) {
-    ASSERT_EQ(schema::latestVersion(), 8) << "a new migration needs its undo step here";
+    ASSERT_EQ(schema::latestVersion(), 9) << "a new migration needs its undo step here";
+    if (version < 9) {
+        execDirect(db, "DROP INDEX ix_crbillm_cust_bill");
+        execDirect(db, "DROP TABLE CustPrice");
+        for (const char* column : {"RetailPrice", "WholesalePrice", "MemberPrice"})
+            execDirect(db, "ALTER TABLE goods DROP COLUMN " + QString::fromLatin1(column));
+        execDirect(db, "ALTER TABLE Cust DROP COLUMN PriceLevel");
+        for (const char* column : {"ViewCost", "ViewPurchasePrice"})
+            execDirect(db, "ALTER TABLE Users DROP COLUMN " + QString::fromLatin1(column));
+    }
     if (version < 8)
         for (const schema::SumSource& s : schema::sumSources())
             execDirect(db, "DROP TABLE " + s.table);

@@ -6,7 +6,9 @@
 #include "goodsbills/ui/billgrid.h"
 #include "picks/picks.h"
 #include "picks/ui/widgetpickui.h"
+#include "security/columnrights.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
@@ -52,7 +54,9 @@ GoodsBillWindow::GoodsBillWindow(AppContext& context, const MainValues& values, 
     connection_->OpenOwnConnection(false);
     if (mode == Mode::Editor) {
         if (!pickUi) {
-            ownPickUi_ = std::make_unique<WidgetPickUi>(context.data);
+            auto widgetPicks = std::make_unique<WidgetPickUi>(context.data);
+            widgetPicks->setColumnRights(ColumnRights::ofOperator(context));
+            ownPickUi_ = std::move(widgetPicks);
             pickUi = ownPickUi_.get();
         }
         picks_ = std::make_unique<Picks>(context.data, *pickUi);
@@ -90,7 +94,24 @@ GoodsBillWindow::GoodsBillWindow(AppContext& context, const MainValues& values, 
     stockNote_->setObjectName(QStringLiteral("stockNote"));
     stockNote_->setAccessibleName(QStringLiteral("库存"));
     stockNote_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(stockNote_);
+    priceNote_ = new QLabel(this);
+    priceNote_->setObjectName(QStringLiteral("priceNote"));
+    priceNote_->setAccessibleName(QStringLiteral("上次价格"));
+    priceNote_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* notes = new QHBoxLayout;
+    notes->addWidget(stockNote_);
+    notes->addSpacing(24);
+    notes->addWidget(priceNote_, 1);
+    layout->addLayout(notes);
+    if (!pastPriceBillType(type_.prefix).isEmpty() && mode_ == Mode::Editor) {
+        auto* history = new QAction(QStringLiteral("历史价格"), grid_);
+        history->setObjectName(QStringLiteral("priceHistory"));
+        history->setShortcut(QKeySequence(Qt::Key_F8));
+        history->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        grid_->addAction(history);
+        grid_->setContextMenuPolicy(Qt::ActionsContextMenu);
+        connect(history, &QAction::triggered, this, &GoodsBillWindow::showPriceHistory);
+    }
     layout->addWidget(buildBottom());
 
     connect(grid_, &BillGrid::lineDoubleClicked, this, &GoodsBillWindow::onDoubleClick);

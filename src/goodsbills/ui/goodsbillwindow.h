@@ -17,6 +17,7 @@ class QDateEdit;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QToolButton;
 
 namespace qv {
@@ -57,6 +58,11 @@ public:
     BillFooter* footer() const { return footer_; }
     // Under the grid: the current line's stock in the bill's warehouse.
     QLabel* stockNote() const { return stockNote_; }
+    // Beside it: the partner's last price of the line just entered.
+    QLabel* priceNote() const { return priceNote_; }
+    // The partner's last prices of the current line's goods (F8 and the
+    // grid's context menu); choosing one makes it the line's price.
+    QMenu* priceHistoryMenu();
     BarcodeEdit* barcode() const { return barcode_; }
     QDateEdit* listDateEdit() const { return listDate_; }
     QCheckBox* cashSaleBox() const { return cashSale_; }
@@ -85,6 +91,7 @@ private:
     void refreshFooter();
     void refreshNavigator();
     void refreshStockNote();
+    void showPriceHistory();
     void finishCellInput();
 
     void onClose() { close(); }
@@ -127,6 +134,8 @@ private:
     BillGrid* grid_ = nullptr;
     BillFooter* footer_ = nullptr;
     QLabel* stockNote_ = nullptr;
+    QLabel* priceNote_ = nullptr;
+    QMenu* priceMenu_ = nullptr;
     bool centred_ = false;
 };
 

@@ -12,6 +12,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScreen>
 #include <QToolButton>
 
@@ -111,6 +112,35 @@ void GoodsBillWindow::refreshFooter() {
 void GoodsBillWindow::refreshStockNote() {
     // Only while the bill can change: a posted bill's stock is history.
     stockNote_->setText(controller_->isEditing() ? controller_->stockNote() : QString());
+    priceNote_->setText(controller_->isEditing() ? controller_->pastPriceNote() : QString());
+}
+
+QMenu* GoodsBillWindow::priceHistoryMenu() {
+    delete priceMenu_;
+    priceMenu_ = new QMenu(this);
+    priceMenu_->setObjectName(QStringLiteral("priceHistoryMenu"));
+    const QList<PastPrice> prices = controller_->priceHistory();
+    if (prices.isEmpty()) {
+        priceMenu_->addAction(QStringLiteral("没有已记帐的历史价格"))->setEnabled(false);
+        return priceMenu_;
+    }
+    for (const PastPrice& past : prices) {
+        QAction* take = priceMenu_->addAction(pastPriceText(past).mid(QStringLiteral("上次价格：").size()));
+        take->setEnabled(controller_->isEditing());
+        connect(take, &QAction::triggered, this, [this, past] {
+            controller_->takePastPrice(past);
+            refreshFooter();
+        });
+    }
+    return priceMenu_;
+}
+
+void GoodsBillWindow::showPriceHistory() {
+    QMenu* menu = priceHistoryMenu();
+    const QModelIndex cell = grid_->currentIndex();
+    const QPoint at = cell.isValid() ? grid_->viewport()->mapToGlobal(grid_->visualRect(cell).bottomLeft())
+                                     : grid_->mapToGlobal(QPoint(0, 0));
+    menu->popup(at);
 }
 
 void GoodsBillWindow::refreshNavigator() {

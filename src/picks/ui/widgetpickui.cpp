@@ -25,8 +25,11 @@ QWidget* WidgetPickUi::parentWindow() {
     return QApplication::activeWindow();
 }
 
-PickAnswer WidgetPickUi::showPick(const PickRequest& request) {
+PickAnswer WidgetPickUi::showPick(const PickRequest& shownRequest) {
     const QSqlDatabase db = data_.cntRemote();
+    PickDef def = shownRequest.def;
+    def.columns = rights_.visible(def.columns);
+    const PickRequest request{def, shownRequest.addToBill};
     switch (request.def.design) {
     case PickDesign::List: {
         ListPickDialog dialog(request.def, db, parentWindow());

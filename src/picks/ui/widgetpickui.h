@@ -1,6 +1,7 @@
 #pragma once
 
 #include "picks/pickui.h"
+#include "security/columnrights.h"
 
 class QWidget;
 
@@ -18,6 +19,8 @@ class DmData;
 class WidgetPickUi : public PickUi {
 public:
     explicit WidgetPickUi(DmData& data) : data_(data) {}
+    // The lists leave out the columns these rights hide (the goods' cost).
+    void setColumnRights(const ColumnRights& rights) { rights_ = rights; }
 
     PickAnswer showPick(const PickRequest& request) override;
     bool showBillSearch(BillSearchForm& form) override;
@@ -26,6 +29,7 @@ public:
 private:
     static QWidget* parentWindow();
     DmData& data_;
+    ColumnRights rights_ = ColumnRights::all();
 };
 
 } // namespace qv

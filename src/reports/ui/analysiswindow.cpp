@@ -34,8 +34,10 @@ AnalysisWindow::AnalysisWindow(AppContext& context, const AnalysisDef& analysis,
     QButtonGroup* periods =
         addChoiceGroup(this, QStringLiteral("period"),
                        {QStringLiteral("日"), QStringLiteral("旬"), QStringLiteral("月")}, true);
-    connect(periods, &QButtonGroup::idClicked, this,
-            [this](int id) { setAnalysisPeriod(*ownDef_, static_cast<AnalysisPeriod>(id)); });
+    connect(periods, &QButtonGroup::idClicked, this, [this](int id) {
+        setAnalysisPeriod(*ownDef_, static_cast<AnalysisPeriod>(id));
+        redefine(*ownDef_);
+    });
 
     QAction* image =
         insertToolButton(this, QStringLiteral("导出图片"), QStringLiteral("exportImage"), nullptr);

@@ -33,8 +33,10 @@ DocumentSearchWindow::DocumentSearchWindow(const WindowHost& host, std::unique_p
     QButtonGroup* posting =
         addChoiceGroup(this, QStringLiteral("posting"),
                        {QStringLiteral("全部"), QStringLiteral("未记帐"), QStringLiteral("已记帐")}, false);
-    connect(posting, &QButtonGroup::idClicked, this,
-            [this](int id) { setPostingChoice(*ownDef_, static_cast<PostingChoice>(id)); });
+    connect(posting, &QButtonGroup::idClicked, this, [this](int id) {
+        setPostingChoice(*ownDef_, static_cast<PostingChoice>(id));
+        redefine(*ownDef_);
+    });
 
     listTodaysBills(controller(), currentDate());
     resize(900, 600);

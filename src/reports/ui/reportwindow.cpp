@@ -9,6 +9,7 @@
 #include "printing/ui/layoutdesigner.h"
 #include "printing/ui/printpreview.h"
 #include "reports/interruptiblequery.h"
+#include "reports/reportrights.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -46,11 +47,21 @@ constexpr int kQuietMs = 500;
 
 int batchRows = 1000;
 
+bool printsHiddenColumn(const layout::LayoutTemplate& file, const ReportDef& full, const ReportDef& shown) {
+    for (const layout::Band& band : file.bands)
+        for (const layout::Item& item : band.items)
+            if (item.kind == layout::ItemKind::Field && full.column(item.field) && !shown.column(item.field))
+                return true;
+    return false;
+}
+
 } // namespace
 
 ReportWindow::ReportWindow(AppContext& context, const ReportDef& def, QWidget* parent)
-    : QWidget(parent), context_(context), def_(def), pickUi_(context.data), picks_(context.data, pickUi_),
-      controller_(def, context.data, context.dialogs, &picks_) {
+    : QWidget(parent), context_(context), fullDef_(def),
+      shown_(visibleReportDef(def, ColumnRights::ofOperator(context))), def_(shown_), pickUi_(context.data),
+      picks_(context.data, pickUi_), controller_(def_, context.data, context.dialogs, &picks_) {
+    pickUi_.setColumnRights(ColumnRights::ofOperator(context));
     prepareFrameWindow(this, def.caption, def.key);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);
@@ -115,6 +126,10 @@ void ReportWindow::setFetchBatchRows(int rows) {
 
 int ReportWindow::fetchBatchRows() {
     return batchRows;
+}
+
+void ReportWindow::redefine(const ReportDef& def) {
+    shown_ = visibleReportDef(def, ColumnRights::ofOperator(context_));
 }
 
 void ReportWindow::buildToolBar() {
@@ -540,10 +555,13 @@ void ReportWindow::exportData() {
 layout::LayoutTemplate ReportWindow::printTemplate() const {
     // A layout drawn in 打印格式 prints as drawn; the shipped one is the
     // built-in list, which follows the operator's columns and fits the paper.
+    // A drawn layout that prints a column the operator may not see prints as
+    // the built-in list instead.
     const QString path = layout::templateReadPath(def_.templateName);
     if (QFile::exists(path)) {
         layout::LayoutTemplate file = layout::loadTemplate(path);
-        if (layout::serializeTemplate(file) != layout::serializeTemplate(defaultReportTemplate(def_)))
+        if (layout::serializeTemplate(file) != layout::serializeTemplate(defaultReportTemplate(fullDef_)) &&
+            !printsHiddenColumn(file, fullDef_, def_))
             return file;
     }
     const int charWidth = grid_->fontMetrics().horizontalAdvance(QLatin1Char('0'));

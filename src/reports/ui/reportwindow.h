@@ -98,6 +98,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The window's own definition changed (a regrouping, another choice):
+    // the window runs it from now on, as the operator may see it.
+    void redefine(const ReportDef& def);
 
 private:
     void buildToolBar();
@@ -120,6 +123,8 @@ private:
                           const std::function<void(const QList<QVariantList>&)>& take);
 
     AppContext& context_;
+    const ReportDef& fullDef_;
+    ReportDef shown_; // without the columns the operator may not see
     const ReportDef& def_;
     WidgetPickUi pickUi_;
     Picks picks_;
