@@ -226,7 +226,6 @@ const QList<Migration>& migrations() {
                 execDirect(db,
                            QStringLiteral("UPDATE Users SET %1 = %2").arg(c.name, QString::fromLatin1(like)));
             }
-            }
         },
         // 8: the stored month sums, filled from the ledger rows. A large
         // company takes a while: the start-up shows each table as it goes.

@@ -96,18 +96,32 @@ void updateHeader(const QSqlDatabase& db, const QSqlRecord& header) {
     });
 }
 
+namespace {
+
+qlonglong runLineInsert(const QSqlDatabase& db, const QSqlRecord& line) {
+    QSqlQuery query =
+        runSql(db,
+               "INSERT INTO CRBillD (BillNo, Goods_no, Qty, Price, AvgPrice, ZheKou, ZhangMianQty,"
+               " ShiJiQty, Remark, DueDate, OrderLine_ID) VALUES (:billNo, :goodsNo, :qty, :price,"
+               " :avgPrice, :discount, :booked, :counted, :remark, :dueDate, :orderLine) RETURNING Line_ID",
+               lineParams(line));
+    return query.next() ? query.value(0).toLongLong() : 0;
+}
+
+} // namespace
+
 qlonglong insertLine(const QSqlDatabase& db, const QSqlRecord& line) {
     qlonglong id = 0;
-    writeUnpostedBill(db, kHeaderTable, line.value("BillNo").toString(), [&] {
-        QSqlQuery query = runSql(
-            db,
-            "INSERT INTO CRBillD (BillNo, Goods_no, Qty, Price, AvgPrice, ZheKou, ZhangMianQty,"
-            " ShiJiQty, Remark, DueDate, OrderLine_ID) VALUES (:billNo, :goodsNo, :qty, :price,"
-            " :avgPrice, :discount, :booked, :counted, :remark, :dueDate, :orderLine) RETURNING Line_ID",
-            lineParams(line));
-        id = query.next() ? query.value(0).toLongLong() : 0;
-    });
+    writeUnpostedBill(db, kHeaderTable, line.value("BillNo").toString(),
+                      [&] { id = runLineInsert(db, line); });
     return id;
+}
+
+void insertLines(const QSqlDatabase& db, const QString& billNo, const QList<QSqlRecord>& lines) {
+    writeUnpostedBill(db, kHeaderTable, billNo, [&] {
+        for (const QSqlRecord& line : lines)
+            runLineInsert(db, line);
+    });
 }
 
 void updateLine(const QSqlDatabase& db, const QSqlRecord& line) {

@@ -33,6 +33,8 @@ void updateHeader(const QSqlDatabase& db, const QSqlRecord& header);
 
 // Inserts the line and returns its Line_ID.
 qlonglong insertLine(const QSqlDatabase& db, const QSqlRecord& line);
+// Several lines of one bill, all of them or none.
+void insertLines(const QSqlDatabase& db, const QString& billNo, const QList<QSqlRecord>& lines);
 void updateLine(const QSqlDatabase& db, const QSqlRecord& line);
 void deleteLine(const QSqlDatabase& db, const QString& billNo, qlonglong lineId);
 

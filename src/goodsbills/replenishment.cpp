@@ -57,6 +57,10 @@ QString createPurchaseOrder(const QSqlDatabase& db, const QString& supplierNo, c
     const QString number = insertBillHeaderWithFreshNumber(
         db, QStringLiteral("CRBillM"), QStringLiteral("CD"), operatorId, operatorName,
         {{"Stock_no", stockNo}, {"Cust_No", supplierNo}, {"Remark", QStringLiteral("补货建议生成")}});
+    // The number is drawn and stored in a transaction of its own; the lines
+    // follow in one transaction, and an order whose lines could not all be
+    // written is taken away again rather than left half made.
+    QList<QSqlRecord> lines;
     QSqlRecord line = billstore::emptyLine(db);
     for (const Proposal& p : chosen) {
         line.clearValues();
@@ -65,7 +69,13 @@ QString createPurchaseOrder(const QSqlDatabase& db, const QString& supplierNo, c
         line.setValue("Qty", p.proposed());
         line.setValue("Price", p.price);
         line.setValue("ZheKou", 1.0);
-        billstore::insertLine(db, line);
+        lines << line;
+    }
+    try {
+        billstore::insertLines(db, number, lines);
+    } catch (...) {
+        runSql(db, "DELETE FROM CRBillM WHERE BillNo = :b", {{"b", number}});
+        throw;
     }
     return number;
 }

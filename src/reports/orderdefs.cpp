@@ -90,7 +90,8 @@ ReportDef openByPartner(bool sales) {
         name("Cust_Name", sales ? "客户名称" : "供应商名称", 30, "Cust_No", partnerLookup(partner),
              Total::Caption),
         plain("OrderCount", "未完成订单数", 10, F::Number),
-        plain("OpenAmt", "未执行金额", 14, F::Money, Total::Money),
+        meaning(plain("OpenAmt", "未执行金额", 14, F::Money, Total::Money),
+                sales ? ColumnMeaning::Plain : ColumnMeaning::PurchasePrice),
     };
     d.gridFields = QStringList{"Cust_No", "Cust_Name", "OrderCount", "OpenAmt"};
     d.exportFields = d.gridFields;
@@ -113,7 +114,8 @@ ReportDef openByGoods() {
         computed("Goods_name", "货品名称", 30, Compute::GoodsName, F::Text, Total::Caption),
         computed("Unit_name", "单位", 6, Compute::GoodsUnit),
         plain("OpenQty", "未执行数量", 12, F::Quantity, Total::Quantity4),
-        plain("OpenAmt", "未执行金额", 14, F::Money, Total::Money),
+        // One column for both kinds of order: it counts as a purchase amount.
+        meaning(plain("OpenAmt", "未执行金额", 14, F::Money, Total::Money), ColumnMeaning::PurchasePrice),
     };
     d.gridFields = QStringList{"Goods_no", "Goods_name", "Unit_name", "OpenQty", "OpenAmt"};
     d.exportFields = d.gridFields;

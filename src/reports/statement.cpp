@@ -58,6 +58,8 @@ ReportDef makeDef(PartnerKind kind) {
     d.ledger = ledger.ledger;
     d.filters = ledger.filters;
     d.requiredPicks = ledger.requiredPicks;
+    // A supplier's line prices are purchase prices.
+    const ColumnMeaning lineValue = customer ? ColumnMeaning::Plain : ColumnMeaning::PurchasePrice;
     d.columns = {
         plain("BillDate", "日期", 11, F::Date),
         plain("BillNo", "单据号", 21),
@@ -66,9 +68,9 @@ ReportDef makeDef(PartnerKind kind) {
         plain("Goods_name", "货品名称", 19),
         plain("Unit_name", "单位", 4),
         plain("Qty", "数量", 7, F::Quantity),
-        plain("Price", "单价", 9, F::Price),
-        plain("ZheKou", "折扣", 5, F::Number),
-        plain("Amt", "金额", 11, F::Money),
+        meaning(plain("Price", "单价", 9, F::Price), lineValue),
+        meaning(plain("ZheKou", "折扣", 5, F::Number), lineValue),
+        meaning(plain("Amt", "金额", 11, F::Money), lineValue),
         plain("借方发生", customer ? "应收金额" : "应付金额", 11, F::Money, Total::Money),
         plain("贷方发生", customer ? "收款及退货" : "付款及退货", 11, F::Money, Total::Money),
         plain("期末余额", "余额", 12, F::Money),

@@ -31,9 +31,19 @@ QByteArray inflateRaw(const QByteArray& packed, quint32 size) {
 
 } // namespace
 
+QByteArray readZipEntry(const QString& zipPath, const QString& entry, bool required);
+
 // Walks the central directory, which holds the true sizes even when the
 // local headers leave them to a data descriptor.
 QByteArray readZipEntry(const QString& zipPath, const QString& entry) {
+    return readZipEntry(zipPath, entry, true);
+}
+
+QByteArray readZipEntryIfAny(const QString& zipPath, const QString& entry) {
+    return readZipEntry(zipPath, entry, false);
+}
+
+QByteArray readZipEntry(const QString& zipPath, const QString& entry, bool required) {
     QFile file(zipPath);
     if (!file.open(QIODevice::ReadOnly)) {
         ADD_FAILURE() << "cannot open " << zipPath.toStdString();
@@ -63,7 +73,8 @@ QByteArray readZipEntry(const QString& zipPath, const QString& entry) {
         }
         at += 46 + nameLength + extraLength + commentLength;
     }
-    ADD_FAILURE() << "no " << entry.toStdString() << " in " << zipPath.toStdString();
+    if (required)
+        ADD_FAILURE() << "no " << entry.toStdString() << " in " << zipPath.toStdString();
     return {};
 }
 

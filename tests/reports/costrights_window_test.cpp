@@ -124,7 +124,7 @@ protected:
             window.setFileChooser([&] { return book; });
             exportAction->trigger();
             EXPECT_TRUE(QFile::exists(book)) << name.toStdString();
-            texts << QString::fromUtf8(readZipEntry(book, "xl/sharedStrings.xml"))
+            texts << QString::fromUtf8(readZipEntryIfAny(book, "xl/sharedStrings.xml"))
                   << QString::fromUtf8(readZipEntry(book, "xl/worksheets/sheet1.xml"));
         }
         if (window.controller().canPrint())
@@ -272,8 +272,8 @@ TEST_P(CostRightsTest, BillWindowsOpenOnlyWhereTheyShowNothingHidden) {
         }
         EXPECT_EQ(leaks(texts.join(u'\n')), QStringList()) << texts.join(u'\n').toStdString();
     }
-    EXPECT_EQ(closed, (QStringList{"CG", "CT", "LL", "TL", "RK", "DB", "PD", "TJ"}));
-    EXPECT_EQ(open, (QStringList{"FH", "XT"}));
+    EXPECT_EQ(closed, (QStringList{"CG", "CT", "LL", "TL", "RK", "DB", "PD", "TJ", "CD"}));
+    EXPECT_EQ(open, (QStringList{"FH", "XT", "XD"}));
     EXPECT_TRUE(disabled.contains("毛利润分析"));
     EXPECT_TRUE(disabled.contains("采购进货和退货单查询"));
 

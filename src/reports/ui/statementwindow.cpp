@@ -1,5 +1,7 @@
 #include "reports/ui/statementwindow.h"
 
+#include "security/columnrights.h"
+
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/money.h"
@@ -193,11 +195,11 @@ const DataTable& StatementWindow::table() const {
 }
 
 QList<TableColumn> StatementWindow::gridColumns() const {
-    return def_.tableColumns(def_.gridFields);
+    return ColumnRights::ofOperator(context_).visible(def_.tableColumns(def_.gridFields));
 }
 
 QList<TableColumn> StatementWindow::printColumns() const {
-    return def_.tableColumns(statementPrintFields());
+    return ColumnRights::ofOperator(context_).visible(def_.tableColumns(statementPrintFields()));
 }
 
 void StatementWindow::setPartner(const QString& code) {
