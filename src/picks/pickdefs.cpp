@@ -123,9 +123,13 @@ const QList<PickColumn>& goodsTypeTreeColumns() {
 
 const QList<PickColumn>& goodsGridColumns() {
     static const QList<PickColumn> columns = {
-        {"Goods_no", "货品编码", 12}, {"Goods_name", "货品名称", 24},
-        {"UnitSpec", "规格", 12},     {"Unit_name", "单位", 6},
-        {"StockSum", "库存量", 10},   {"AvgPrice", "成本价", 10, CellFormat::Text, ColumnMeaning::Cost}};
+        {"Goods_no", "货品编码", 12},
+        {"Goods_name", "货品名称", 24},
+        {"UnitSpec", "规格", 12},
+        {"Unit_name", "单位", 6},
+        {"StockSum", "库存量", 10},
+        {"KeYongQty", "可用数量", 10},
+        {"AvgPrice", "成本价", 10, CellFormat::Text, ColumnMeaning::Cost}};
     return columns;
 }
 

@@ -10,9 +10,15 @@ bool isBlank(const QString& text) {
     return text.trimmed().isEmpty();
 }
 
-const QString kGoodsSelect =
-    QStringLiteral("SELECT G.Goods_no, G.Goods_name, G.UnitSpec, G.Unit_name, G.StockSum, "
-                   "G.AvgPrice, G.Price, G.GoodsType_no FROM goods G");
+// 可用数量: the stock less what approved, open sales orders still promise,
+// summed once per query rather than asked per goods item.
+const QString kGoodsSelect = QStringLiteral(
+    "SELECT G.Goods_no, G.Goods_name, G.UnitSpec, G.Unit_name, G.StockSum, "
+    "G.StockSum - COALESCE(R.Promised, 0) AS KeYongQty, G.AvgPrice, G.Price, G.GoodsType_no FROM goods G"
+    " LEFT JOIN (SELECT o.Goods_no, sum(COALESCE(o.Qty, 0) - COALESCE(o.ExecQty, 0)) AS Promised"
+    " FROM CRBillD o JOIN CRBillM m ON m.BillNo = o.BillNo"
+    " WHERE o.BillNo >= 'XD' AND o.BillNo < 'XE' AND m.PostFlag = '已记帐' AND m.CloseDate IS NULL"
+    " AND COALESCE(o.Qty, 0) > COALESCE(o.ExecQty, 0) GROUP BY o.Goods_no) R ON R.Goods_no = G.Goods_no");
 const QString kGoodsOrder = QStringLiteral(" ORDER BY G.Goods_no");
 
 QString partnerSelect(const QString& table) {

@@ -145,7 +145,7 @@ TEST_P(PickDialogsTest, GoodsPickWithPricesAddsSeveralLines) {
         auto* grid = dialog.findChild<PickGrid*>();
         auto* tree = dialog.findChild<QTreeWidget*>();
         EXPECT_EQ(gridCaptions(grid),
-                  QStringList({"货品编码", "货品名称", "规格", "单位", "库存量", "成本价"}));
+                  QStringList({"货品编码", "货品名称", "规格", "单位", "库存量", "可用数量", "成本价"}));
         EXPECT_EQ(tree->headerItem()->text(0), "类别编码");
         EXPECT_EQ(tree->headerItem()->text(1), "类别名称");
         EXPECT_EQ(grid->rowCount(), 0);

@@ -6,6 +6,7 @@
 #include "goodsbills/orders.h"
 #include "goodsbills/replenishment.h"
 #include "maintenance/ordercheck.h"
+#include "picks/pickqueries.h"
 #include "posting/orderexecution.h"
 #include "posting/postingservice.h"
 #include "posting_fixture.h"
@@ -300,6 +301,13 @@ TEST_P(OrderExecutionTest, ReplenishmentCountsOpenOrdersAndProposesAPurchaseOrde
         EXPECT_DOUBLE_EQ(list[0].proposed(), 170);
     }
     EXPECT_TRUE(replenishment::proposals(db(), "W2").size() == 2) << "no stock in W2 for both limited goods";
+    // The goods pick shows the same promise: stock less approved open sales orders only.
+    for (const auto& [goods, available] : {std::pair{"G1", 30.0}, std::pair{"G2", 60.0}}) {
+        const SqlCondition pick = *goodsFilterQuery({}, QString::fromLatin1(goods));
+        QSqlQuery q = runSql(db(), pick.text, pick.params);
+        ASSERT_TRUE(q.next()) << goods;
+        EXPECT_DOUBLE_EQ(q.value("KeYongQty").toDouble(), available) << goods;
+    }
     const QString number = replenishment::createPurchaseOrder(
         db(), "S1", "W1", replenishment::proposals(db(), "W1"), "0001", "测试员");
     EXPECT_TRUE(number.startsWith("CD"));
