@@ -111,6 +111,26 @@ void insertDeliveredRows(const QSqlDatabase& db) {
     runSql(db, "INSERT INTO AutoBackup (Id) VALUES ('0001')");
 }
 
+// Adds the columns a table does not hold yet, with their defaults; a
+// database made by a test or a repair may hold some already. Answers the
+// (table, column) pairs it added.
+QList<std::pair<QString, QString>> addMissingColumns(const QSqlDatabase& db,
+                                                     const QList<std::pair<QString, Column>>& added) {
+    const SqlEngine engine = engineOf(db);
+    QList<std::pair<QString, QString>> done;
+    for (const auto& [table, c] : added) {
+        QSqlQuery probe = runSql(db, "SELECT * FROM " + table + " WHERE 1 = 0");
+        if (probe.record().contains(c.name))
+            continue;
+        QString sql = "ALTER TABLE " + table + " ADD COLUMN " + c.name + u' ' + columnType(c, engine);
+        if (!c.defaultValue.isEmpty())
+            sql += " DEFAULT " + defaultLiteral(c, engine);
+        execDirect(db, sql);
+        done.append({table, c.name});
+    }
+    return done;
+}
+
 // Numbered steps from one schema version to the next. A fresh database gets
 // the current schema at once; these upgrade databases made by older versions.
 // Append new steps at the end; never change a step that has shipped.
@@ -129,23 +149,13 @@ const QList<Migration>& migrations() {
         // 3: the business controls on the company record, a credit limit per
         // customer. Existing companies get 提醒, which only asks.
         [](const QSqlDatabase& db) {
-            const SqlEngine engine = engineOf(db);
             const QList<std::pair<QString, Column>> added = {
                 {"DanWei", {"NegStockCtl", ColumnType::Text, 10, "'提醒'"}},
                 {"DanWei", {"CreditCtl", ColumnType::Text, 10, "'提醒'"}},
                 {"DanWei", {"CloseDate", ColumnType::Text, 8, {}}},
                 {"Cust", {"CreditLimit", ColumnType::Double, 0, "0"}},
             };
-            for (const auto& [table, c] : added) {
-                // A database made by a test or a repair may hold the column already.
-                QSqlQuery probe = runSql(db, "SELECT * FROM " + table + " WHERE 1 = 0");
-                if (probe.record().contains(c.name))
-                    continue;
-                QString sql = "ALTER TABLE " + table + " ADD COLUMN " + c.name + u' ' + columnType(c, engine);
-                if (!c.defaultValue.isEmpty())
-                    sql += " DEFAULT " + defaultLiteral(c, engine);
-                execDirect(db, sql);
-            }
+            addMissingColumns(db, added);
         },
         // 4: automatic backups: settings (on, into the default folder), the log
         // of backups taken or tried, and the running workstations. Spelt out
@@ -204,15 +214,7 @@ const QList<Migration>& migrations() {
                 {"CRBillM", {"CloseDate", T::Date, 0, {}}},  {"CRBillD", {"DueDate", T::Date, 0, {}}},
                 {"CRBillD", {"ExecQty", T::Double, 0, "0"}}, {"CRBillD", {"OrderLine_ID", T::Double, 0, {}}},
             };
-            for (const auto& [table, c] : added) {
-                QSqlQuery probe = runSql(db, "SELECT * FROM " + table + " WHERE 1 = 0");
-                if (probe.record().contains(c.name))
-                    continue;
-                QString sql = "ALTER TABLE " + table + " ADD COLUMN " + c.name + u' ' + columnType(c, engine);
-                if (!c.defaultValue.isEmpty())
-                    sql += " DEFAULT " + defaultLiteral(c, engine);
-                execDirect(db, sql);
-            }
+            addMissingColumns(db, added);
             execDirect(db, "CREATE INDEX IF NOT EXISTS ix_crbilld_orderline ON CRBillD (OrderLine_ID)");
             // The order rights, granted to whoever may enter receipts or deliveries.
             for (const auto& [right, like] : {std::pair{"CGDD", "N20"}, std::pair{"XSDD", "N21"},
@@ -250,7 +252,6 @@ const QList<Migration>& migrations() {
         // the rights to see costs and purchase prices, which every existing
         // operator keeps. Spelt out, and tolerant of what exists already.
         [](const QSqlDatabase& db) {
-            const SqlEngine engine = engineOf(db);
             using T = ColumnType;
             const QList<std::pair<QString, Column>> added = {
                 {"goods", {"RetailPrice", T::Money, 0, {}}},
@@ -260,20 +261,9 @@ const QList<Migration>& migrations() {
                 {"Users", {"ViewCost", T::Bool, 0, "0"}},
                 {"Users", {"ViewPurchasePrice", T::Bool, 0, "0"}},
             };
-            QStringList grantedRights;
-            for (const auto& [table, c] : added) {
-                QSqlQuery probe = runSql(db, "SELECT * FROM " + table + " WHERE 1 = 0");
-                if (probe.record().contains(c.name))
-                    continue;
-                QString sql = "ALTER TABLE " + table + " ADD COLUMN " + c.name + u' ' + columnType(c, engine);
-                if (!c.defaultValue.isEmpty())
-                    sql += " DEFAULT " + defaultLiteral(c, engine);
-                execDirect(db, sql);
+            for (const auto& [table, name] : addMissingColumns(db, added))
                 if (table == u"Users")
-                    grantedRights << c.name;
-            }
-            for (const QString& right : grantedRights)
-                runSql(db, "UPDATE Users SET " + right + " = :on", {{"on", true}});
+                    runSql(db, "UPDATE Users SET " + name + " = :on", {{"on", true}});
             execDirect(db, "CREATE TABLE IF NOT EXISTS CustPrice (Cust_No VARCHAR(20) NOT NULL, Goods_no "
                            "VARCHAR(20) NOT NULL, Price NUMERIC(19,4), PRIMARY KEY (Cust_No,Goods_no))");
             execDirect(db, "CREATE INDEX IF NOT EXISTS ix_crbillm_cust_bill ON CRBillM (Cust_No,BillNo)");
