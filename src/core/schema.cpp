@@ -268,6 +268,32 @@ const QList<Migration>& migrations() {
                            "VARCHAR(20) NOT NULL, Price NUMERIC(19,4), PRIMARY KEY (Cust_No,Goods_no))");
             execDirect(db, "CREATE INDEX IF NOT EXISTS ix_crbillm_cust_bill ON CRBillM (Cust_No,BillNo)");
         },
+        // 10: several units per goods item and barcodes. Existing lines read
+        // as the base unit with factor 1.
+        [](const QSqlDatabase& db) {
+            using T = ColumnType;
+            const QList<std::pair<QString, Column>> added = {
+                {"goods", {"BarCode", T::Text, 30, {}}},
+                {"CRBillD", {"LineUnit", T::Text, 20, {}}},
+                {"CRBillD", {"UnitFactor", T::Double, 0, "1"}},
+            };
+            addMissingColumns(db, added);
+            const Table units{"GoodsUnit",
+                              {{"Goods_no", T::Text, 20, {}},
+                               {"Unit_name", T::Text, 20, {}},
+                               {"Factor", T::Double, 0, {}},
+                               {"BarCode", T::Text, 30, {}},
+                               {"InPrice", T::Money, 0, {}},
+                               {"OutPrice", T::Money, 0, {}}},
+                              {"Goods_no", "Unit_name"}};
+            execDirect(db, createTable(units, engineOf(db))
+                               .replace(QStringLiteral("CREATE TABLE"),
+                                        QStringLiteral("CREATE TABLE IF NOT EXISTS")));
+            execDirect(db, "CREATE UNIQUE INDEX IF NOT EXISTS ux_goods_barcode ON goods (BarCode) WHERE "
+                           "BarCode IS NOT NULL AND BarCode <> ''");
+            execDirect(db, "CREATE UNIQUE INDEX IF NOT EXISTS ux_goodsunit_barcode ON GoodsUnit (BarCode) "
+                           "WHERE BarCode IS NOT NULL AND BarCode <> ''");
+        },
     };
     return steps;
 }

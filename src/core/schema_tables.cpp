@@ -93,8 +93,16 @@ QList<Table> buildTables() {
                 text("GoodsType_no"), money("Price", "0"), real("StockMax", "0"), real("StockMin", "0"),
                 real("StockSum", "0"), real("AvgPrice", "0"), text("Remark", 50),
                 // The prices of the customers' levels; null: the sale price.
-                money("RetailPrice"), money("WholesalePrice"), money("MemberPrice")},
+                money("RetailPrice"), money("WholesalePrice"), money("MemberPrice"),
+                // The base unit's barcode; null: none (the code itself still scans).
+                text("BarCode", 30)},
                key({"Goods_no"})};
+    // A goods item's further units: how many base units one holds, its own
+    // barcode and, optionally, its own prices (null: the base price × factor).
+    t << Table{"GoodsUnit",
+               {text("Goods_no"), text("Unit_name", 20), real("Factor"), text("BarCode", 30),
+                money("InPrice"), money("OutPrice")},
+               key({"Goods_no", "Unit_name"})};
     t << Table{"GoodsType",
                {text("GoodsType_no", 8), text("GoodsType_name", 30), text("Remark", 50), text("Prevno")},
                key({"GoodsType_no"})};
@@ -150,7 +158,11 @@ QList<Table> buildTables() {
                 // An order line: its due date and what posted receipts or
                 // deliveries executed of it. A receipt or delivery line: the
                 // Line_ID of the order line it executes.
-                date("DueDate"), real("ExecQty", "0"), real("OrderLine_ID")},
+                date("DueDate"), real("ExecQty", "0"), real("OrderLine_ID"),
+                // The unit the line was entered in (null: the base unit) and
+                // its factor. Qty, Price and the counted quantities stay in
+                // base units, so that the ledgers and reports need no change.
+                text("LineUnit", 20), real("UnitFactor", "1")},
                key({"Line_ID"})};
 
     QList<Column> money = {text("BillNo", kBillNoWidth), text("Cust_No"), text("ShouFu_No"), real("Amt"),
@@ -220,6 +232,10 @@ QList<Index> buildIndexes() {
         index("ix_crbilld_bill", "CRBillD", {"BillNo", "Goods_no"}),
         index("ix_crbilld_goods", "CRBillD", {"Goods_no"}),
         index("ix_crbilld_orderline", "CRBillD", {"OrderLine_ID"}),
+        // A barcode names one goods item and unit; empty means none.
+        index("ux_goods_barcode", "goods", {"BarCode"}, true, "BarCode IS NOT NULL AND BarCode <> ''"),
+        index("ux_goodsunit_barcode", "GoodsUnit", {"BarCode"}, true,
+              "BarCode IS NOT NULL AND BarCode <> ''"),
         index("ix_shoufukbill_date", "ShouFuKBill", {billDate}),
         index("ix_shoufukbill_cust", "ShouFuKBill", {"Cust_No"}),
         index("ix_ckmxz_key", "CKMXZ", {"Goods_no", "Stock_no"}),

@@ -22,7 +22,14 @@ const QString kNotABackup = "不是有效的备份数据文件，不能恢复，
 // Takes a fresh company back to schema version `version`, as its migrations
 // would undo it, newest step first.
 void downgrade(const QSqlDatabase& db, int version) {
-    ASSERT_EQ(schema::latestVersion(), 9) << "a new migration needs its undo step here";
+    ASSERT_EQ(schema::latestVersion(), 10) << "a new migration needs its undo step here";
+    if (version < 10) {
+        execDirect(db, "DROP TABLE GoodsUnit");
+        execDirect(db, "DROP INDEX ux_goods_barcode");
+        execDirect(db, "ALTER TABLE goods DROP COLUMN BarCode");
+        for (const char* column : {"LineUnit", "UnitFactor"})
+            execDirect(db, "ALTER TABLE CRBillD DROP COLUMN " + QString::fromLatin1(column));
+    }
     if (version < 9) {
         execDirect(db, "DROP INDEX ix_crbillm_cust_bill");
         execDirect(db, "DROP TABLE CustPrice");
