@@ -8,10 +8,13 @@
 #include "support/test_database.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+
 #include <functional>
 
 namespace qv::test {
@@ -364,11 +367,18 @@ TEST_F(ServerRestoreTest, AStoppedDumpOrRestoreIsNeverASuccess) {
             << stepMessage("恢复", restored).toStdString();
         EXPECT_EQ(plainDump(link()), before);
         EXPECT_EQ(leftoverSchemas(), 0);
-        // The killed psql's session is gone too, so nothing holds a lock.
-        EXPECT_EQ(
-            sqlScalar(db(), "SELECT count(*) FROM pg_stat_activity WHERE application_name LIKE '%-restore%'")
-                .toInt(),
-            0);
+        // The killed psql's session is gone too, so nothing holds a lock. The
+        // server ends a backend shortly after its client went away: allow it
+        // a moment on a loaded machine.
+        const auto restoreSessions = [&] {
+            return sqlScalar(db(),
+                             "SELECT count(*) FROM pg_stat_activity WHERE application_name LIKE '%-restore%'")
+                .toInt();
+        };
+        QDeadlineTimer grace(5000);
+        while (restoreSessions() > 0 && !grace.hasExpired())
+            QThread::msleep(50);
+        EXPECT_EQ(restoreSessions(), 0);
     }
 }
 
