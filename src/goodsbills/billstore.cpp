@@ -75,8 +75,8 @@ QList<QSqlRecord> readLines(const QSqlDatabase& db, const QString& billNo) {
 }
 
 const QStringList& editableHeaderColumns() {
-    static const QStringList columns = {"Stock_no",  "Cust_No", "YeWuYuan_No",
-                                        "SHAddress", "XKFlag",  "Remark"};
+    static const QStringList columns = {"Stock_no", "Cust_No", "YeWuYuan_No", "SHAddress",
+                                        "XKFlag",   "Remark",  "DueDate"};
     return columns;
 }
 
@@ -85,14 +85,26 @@ void updateHeader(const QSqlDatabase& db, const QSqlRecord& header) {
     writeUnpostedBill(db, kHeaderTable, billNo, [&] {
         runSql(db,
                "UPDATE CRBillM SET Stock_no = :stockNo, Cust_No = :custNo, YeWuYuan_No = :salesmanNo,"
-               " SHAddress = :address, XKFlag = :cashSale, Remark = :remark WHERE BillNo = :billNo",
+               " SHAddress = :address, XKFlag = :cashSale, Remark = :remark, DueDate = :dueDate"
+               " WHERE BillNo = :billNo",
                {{"stockNo", textValue(header, "Stock_no")},
                 {"custNo", textValue(header, "Cust_No")},
                 {"salesmanNo", textValue(header, "YeWuYuan_No")},
                 {"address", textValue(header, "SHAddress")},
                 {"cashSale", header.value("XKFlag").toBool()},
                 {"remark", textValue(header, "Remark")},
+                {"dueDate", dateValue(header, "DueDate")},
                 {"billNo", billNo}});
+    });
+}
+
+void moveDueDate(const QSqlDatabase& db, const QString& billNo, const QDate& from, const QDate& to) {
+    const QVariant newDate = to.isValid() ? QVariant(to) : QVariant(QMetaType::fromType<QDate>());
+    writeUnpostedBill(db, kHeaderTable, billNo, [&] {
+        runSql(db, "UPDATE CRBillM SET DueDate = :to WHERE BillNo = :billNo", {{"to", newDate}, {"billNo", billNo}});
+        if (from.isValid() && to.isValid())
+            runSql(db, "UPDATE CRBillD SET DueDate = :to WHERE BillNo = :billNo AND DueDate = :from",
+                   {{"to", newDate}, {"billNo", billNo}, {"from", from}});
     });
 }
 

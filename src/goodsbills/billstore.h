@@ -2,6 +2,7 @@
 
 #include "core/billguard.h"
 
+#include <QDate>
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlRecord>
@@ -27,9 +28,14 @@ std::optional<QSqlRecord> readHeader(const QSqlDatabase& db, const QString& bill
 QList<QSqlRecord> readLines(const QSqlDatabase& db, const QString& billNo);
 
 // The header columns the window edits: Stock_no, Cust_No, YeWuYuan_No,
-// SHAddress, XKFlag, Remark.
+// SHAddress, XKFlag, Remark, DueDate.
 const QStringList& editableHeaderColumns();
 void updateHeader(const QSqlDatabase& db, const QSqlRecord& header);
+
+// An order's 交货日期 becomes `to`, and its lines due on `from` with it, in
+// one write: a line given a date of its own keeps it, and no line loses its
+// date when the header's is cleared.
+void moveDueDate(const QSqlDatabase& db, const QString& billNo, const QDate& from, const QDate& to);
 
 // Inserts the line and returns its Line_ID.
 qlonglong insertLine(const QSqlDatabase& db, const QSqlRecord& line);

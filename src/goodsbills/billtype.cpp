@@ -62,6 +62,11 @@ QList<LineColumn> orderColumns(bool discount) {
     return columns;
 }
 
+PostingCaptions approvalCaptions() {
+    return {QStringLiteral("审核"), QStringLiteral("取消审核"), QStringLiteral("审核日期"),
+            QStringLiteral("审核人")};
+}
+
 QList<BillType> makeTypes() {
     QList<BillType> types;
 
@@ -183,6 +188,8 @@ QList<BillType> makeTypes() {
     cd.windowKey = "TFrmCGDDBill";
     cd.queryWindowKey = "TFrmCGDDBillCX";
     cd.title = "采 购 订 单";
+    cd.hasDueDate = true;
+    cd.captions = approvalCaptions();
     cd.columns = orderColumns(false);
     cd.search = [](SearchFilters& f) { return f.BuildOrderFilter("CD"); };
     types << cd;
@@ -193,6 +200,8 @@ QList<BillType> makeTypes() {
     xd.queryWindowKey = "TFrmXSDDBillCX";
     xd.title = "销 售 订 单";
     xd.hasDeliveryFields = false;
+    xd.hasDueDate = true;
+    xd.captions = approvalCaptions();
     xd.columns = orderColumns(true);
     xd.search = [](SearchFilters& f) { return f.BuildOrderFilter("XD"); };
     types << xd;

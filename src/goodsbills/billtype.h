@@ -49,6 +49,15 @@ enum class LineFiller { GoodsPrices, StockQtyAndAvgPrice };
 // What a barcode of goods already on the bill does.
 enum class RepeatScan { AddOneToQty, AddOneToCounted, SelectLine };
 
+// What the window calls posting and the one who posted: an order is approved
+// (审核), not posted, though the command and its columns are the same.
+struct PostingCaptions {
+    QString post = QStringLiteral("记帐");       // the button
+    QString unpost = QStringLiteral("取消记帐"); // the button
+    QString date = QStringLiteral("记帐日期");   // the header field of PostDate
+    QString by = QStringLiteral("记帐");         // the bottom field of PostMan
+};
+
 // One goods bill type: everything in which the ten bill windows differ,
 // besides the facts every part of the program knows of the type.
 struct BillType {
@@ -61,6 +70,8 @@ struct BillType {
     QString partnerMissingText; // 保存 with an empty partner
     bool hasSalesman = false;
     bool hasDeliveryFields = false; // SHAddress, the cash-sale tick and XSFHLX
+    bool hasDueDate = false;        // the header's 交货日期, which new lines take
+    PostingCaptions captions;
     QList<LineColumn> columns;
     LineFiller filler = LineFiller::GoodsPrices;
     RepeatScan repeatScan = RepeatScan::AddOneToQty;

@@ -105,6 +105,12 @@ public:
     void setRemark(const QString& text);
     void setAddress(const QString& text);
     void setCashSale(bool cashSale);
+    // An order's 交货日期; invalid: none.
+    QDate dueDate() const { return header_.value("DueDate").toDate(); }
+    // (orders) The header's new date; the lines due on the old one follow it
+    // (new lines without a header date were due today), a line given a date
+    // of its own keeps it.
+    void setDueDate(const QDate& date);
     void pickWarehouse();
     void pickPartner();
     void pickSalesman();

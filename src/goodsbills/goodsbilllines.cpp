@@ -263,6 +263,11 @@ bool GoodsBillController::storeNewHeader() {
             columns.insert(column, header_.value(column).toBool());
             continue;
         }
+        if (column == u"DueDate") {
+            const QDate due = header_.value(column).toDate();
+            columns.insert(column, due.isValid() ? QVariant(due) : QVariant(QMetaType::fromType<QDate>()));
+            continue;
+        }
         const QString text = header_.value(column).toString();
         columns.insert(column, text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text));
     }

@@ -2,6 +2,7 @@
 // closing it, and bringing open order lines into a receipt or delivery.
 
 #include "core/clock.h"
+#include "goodsbills/billstore.h"
 #include "goodsbills/goodsbillcontroller.h"
 
 #include <QSet>
@@ -28,6 +29,26 @@ void GoodsBillController::closeOrder() {
     const QString refused = orders::close(db_, billNo(), context_.login.OperatorName(), currentDate());
     refreshAfterChange(billNo());
     dialogs_.ShowWarning(refused.isEmpty() ? QStringLiteral("订单已关闭。") : refused);
+}
+
+void GoodsBillController::setDueDate(const QDate& date) {
+    if (!editing_ || !type_.hasDueDate || date == dueDate())
+        return;
+    const QDate before = dueDate().isValid() ? dueDate() : currentDate();
+    // Header and stored lines change in one write, so that they never disagree.
+    if (headerStored_ && !guardedWrite([&] { billstore::moveDueDate(db_, billNo(), before, date); }))
+        return;
+    header_.setValue("DueDate", date.isValid() ? QVariant(date) : QVariant(QMetaType::fromType<QDate>()));
+    for (int row = 0; row < lineCount(); ++row) {
+        QSqlRecord& line = lines_[row];
+        if (!date.isValid() || line.value("DueDate").toDate() != before)
+            continue;
+        line.setValue("DueDate", date);
+        if (isLineEditing(row))
+            lineSnapshot_.setValue("DueDate", date);
+        Q_EMIT lineChanged(row);
+    }
+    Q_EMIT headerChanged();
 }
 
 std::optional<QList<orders::OpenLine>> GoodsBillController::openOrderLines() {

@@ -40,7 +40,13 @@ struct Known {
     QSet<QString> units;
     QHash<QString, QString> stockNames; // code -> name
     QSet<QString> goods;
+    QSet<QString> customers;
 };
+
+// A customer and goods item as one key.
+QString pairKey(const QString& custNo, const QString& goodsNo) {
+    return custNo + QChar(0) + goodsNo;
+}
 
 Known load(const QSqlDatabase& db, ImportKind kind) {
     const bool partners = kind == ImportKind::Customers || kind == ImportKind::Suppliers;
@@ -77,6 +83,14 @@ Known load(const QSqlDatabase& db, ImportKind kind) {
         while (query.next())
             k.stockNames.insert(query.value(0).toString(), query.value(1).toString());
         k.goods = codesOf(db, "goods", "Goods_no");
+        break;
+    }
+    case ImportKind::CustPrices: {
+        k.goods = codesOf(db, "goods", "Goods_no");
+        k.customers = codesOf(db, "Cust", "Cust_No");
+        QSqlQuery priced = runSql(db, "SELECT Cust_No, Goods_no FROM CustPrice");
+        while (priced.next())
+            k.codes.insert(pairKey(priced.value(0).toString(), priced.value(1).toString()));
         break;
     }
     }
@@ -170,6 +184,8 @@ private:
         r.out = QVariantList(def_.fields.size());
         if (def_.kind == ImportKind::OpeningStock)
             checkStockRow(r);
+        else if (def_.kind == ImportKind::CustPrices)
+            checkCustPriceRow(r);
         else
             checkCodeRow(r);
         // A cell without a value is the problem of its column; what the other
@@ -287,6 +303,7 @@ private:
             break;
         case FieldType::Warehouse:
         case FieldType::ExistingGoods:
+        case FieldType::ExistingCust:
             break;
         }
     }
@@ -394,6 +411,40 @@ private:
         for (int i = 0; i < def_.fields.size(); ++i)
             if (i != stockField && i != goodsField)
                 checkField(r, i, QString());
+    }
+
+    void checkCustPriceRow(PreviewRow& r) {
+        const int custField = def_.fieldOf(FieldType::ExistingCust);
+        const int goodsField = def_.fieldOf(FieldType::ExistingGoods);
+        const int priceField = def_.fieldOf(FieldType::Money);
+        const QString cust = r.values[custField];
+        const QString goods = r.values[goodsField];
+        if (cust.isEmpty())
+            problem(r, custField, QStringLiteral("客户编号不能为空"));
+        else if (!known_.customers.contains(cust))
+            problem(r, custField, QStringLiteral("客户编号“%1”不存在").arg(cust));
+        if (goods.isEmpty())
+            problem(r, goodsField, QStringLiteral("商品编号不能为空"));
+        else if (!known_.goods.contains(goods))
+            problem(r, goodsField, QStringLiteral("商品编号“%1”不存在").arg(goods));
+        r.out[custField] = cust;
+        r.out[goodsField] = goods;
+        const QString key = pairKey(cust, goods);
+        if (!cust.isEmpty() && !goods.isEmpty()) {
+            if (const int first = firstRowOfCode_.value(key); first > 0)
+                problem(r, goodsField, QStringLiteral("同一客户的商品与第%1行重复").arg(first));
+            else
+                firstRowOfCode_.insert(key, r.rowNumber);
+        }
+        const bool priced = known_.codes.contains(key);
+        r.action = priced ? (options_.updateExisting ? RowAction::Update : RowAction::Skip) : RowAction::Add;
+        if (r.action == RowAction::Skip && r.problems.isEmpty())
+            return; // a skipped row is not written, so its price does not matter
+        // An empty price would keep nothing worth importing.
+        if (r.values[priceField].isEmpty())
+            problem(r, priceField, QStringLiteral("不能为空"));
+        else
+            checkNumber(r, priceField, true);
     }
 
     const ImportKindDef& def_;

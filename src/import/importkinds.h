@@ -6,7 +6,7 @@
 
 namespace qv::import {
 
-enum class ImportKind { Goods, GoodsTypes, Customers, Suppliers, OpeningStock };
+enum class ImportKind { Goods, GoodsTypes, Customers, Suppliers, OpeningStock, CustPrices };
 
 enum class FieldType {
     Code,          // the row's code: typed, or the next code when blank
@@ -19,6 +19,7 @@ enum class FieldType {
     Unit,          // a unit's name that the unit table holds
     Warehouse,     // a warehouse's code or name
     ExistingGoods, // the code of a goods item that exists
+    ExistingCust,  // the code of a customer that exists
 };
 
 // One column of an import: the caption its master window shows (the
@@ -39,7 +40,7 @@ struct ImportField {
 struct ImportKindDef {
     ImportKind kind;
     QString title; // "货品档案"
-    QString table; // empty for opening stock
+    QString table; // empty for opening stock; CustPrice for the customers' own prices
     QString right; // the Users column of the master window; JIzhang for opening stock
     QList<ImportField> fields;
     int codeLength = 6; // of generated codes

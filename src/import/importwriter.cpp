@@ -182,6 +182,29 @@ public:
         }
     }
 
+    // Customer prices: each pair updated where it is priced, inserted where
+    // not, whatever another workstation did since the check.
+    void writeCustPrices(ImportResult& result) {
+        const int custField = def_.fieldOf(FieldType::ExistingCust);
+        const int goodsField = def_.fieldOf(FieldType::ExistingGoods);
+        const int priceField = def_.fieldOf(FieldType::Money);
+        Prepared update(db_, QStringLiteral("UPDATE CustPrice SET Price = ? WHERE Cust_No = ? AND Goods_no = ?"));
+        Prepared insert(db_, QStringLiteral("INSERT INTO CustPrice (Cust_No, Goods_no, Price) VALUES (?, ?, ?)"));
+        for (const PreviewRow& row : plan_.rows) {
+            if (row.action == RowAction::Add || row.action == RowAction::Update) {
+                const QVariant cust = row.out[custField];
+                const QVariant goods = row.out[goodsField];
+                const QVariant price = row.out[priceField];
+                if (update.run({price, cust, goods}) == 0)
+                    insert.run({cust, goods, price});
+                ++(row.action == RowAction::Add ? result.added : result.updated);
+            } else {
+                ++result.skipped;
+            }
+            tick();
+        }
+    }
+
 private:
     QSqlDatabase db_;
     const ImportPlan& plan_;
@@ -206,6 +229,8 @@ ImportResult writePlan(DmData& data, const ImportPlan& plan, const QString& oper
         Transaction transaction(db);
         if (plan.kind == ImportKind::OpeningStock) {
             writer.writeOpeningStock(result, operatorId, operatorName, today);
+        } else if (plan.kind == ImportKind::CustPrices) {
+            writer.writeCustPrices(result);
         } else {
             writer.writeNodes();
             writer.writeRows(result);
@@ -241,6 +266,7 @@ ImportResult writePlan(DmData& data, const ImportPlan& plan, const QString& oper
         lookups.markChanged(LookupTable::Area);
         break;
     case ImportKind::OpeningStock:
+    case ImportKind::CustPrices:
         break;
     }
     return result;

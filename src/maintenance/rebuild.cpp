@@ -1,5 +1,6 @@
 #include "maintenance/rebuild.h"
 
+#include "core/billtypes.h"
 #include "core/businesscontrols.h"
 #include "core/errors.h"
 #include "core/sql.h"
@@ -31,10 +32,43 @@ void lockRebuiltTables(const QSqlDatabase& db, const QStringList& statements) {
     execDirect(db, QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(tables.join(QStringLiteral(", "))));
 }
 
+// The order types as an SQL list of constants: 'CD','XD'.
+QString orderTypes() {
+    QStringList types;
+    for (const BillTypeFacts& facts : billTypeFacts())
+        if (facts.isOrder)
+            types << u'\'' + facts.prefix + u'\'';
+    return types.join(u',');
+}
+
+// Kept orders need their goods and partners; what of those the choices drop,
+// by the names the window gives them. Empty when nothing stands in the way.
+QString ordersRefusal(const RebuildChoices& choices) {
+    if (!choices.keepOrders)
+        return {};
+    QStringList dropped;
+    if (!choices.keepCustomers)
+        dropped << QStringLiteral("客户编码资料");
+    if (!choices.keepGoods)
+        dropped << QStringLiteral("货品编码资料");
+    if (!choices.keepSuppliers)
+        dropped << QStringLiteral("供应商编码资料");
+    if (dropped.isEmpty())
+        return {};
+    return QStringLiteral("保留订单时必须同时保留%1：订单要用到它们。请选择保留这些资料，或不保留订单。")
+        .arg(dropped.join(QStringLiteral("、")));
+}
+
 } // namespace
 
 bool rebuildSystemData(DmData& data, Dialogs& dialogs, const RebuildChoices& choices) {
-    if (!dialogs.AskYesNo(QStringLiteral("系统数据重建将删除所有单据和明细帐，确定吗？")))
+    if (const QString refused = ordersRefusal(choices); !refused.isEmpty()) {
+        dialogs.ShowWarning(refused);
+        return false;
+    }
+    if (!dialogs.AskYesNo(choices.keepOrders
+                              ? QStringLiteral("系统数据重建将删除除订单以外的所有单据和明细帐，确定吗？")
+                              : QStringLiteral("系统数据重建将删除所有单据和明细帐，确定吗？")))
         return false;
     // The rebuild empties the closed months too, so the closing date goes
     // with them, and only when the operator agrees.
@@ -67,10 +101,18 @@ bool rebuildSystemData(DmData& data, Dialogs& dialogs, const RebuildChoices& cho
         return false;
     }
 
-    QStringList statements = {
-        "DELETE FROM CKMXZ",
-        "DELETE FROM CRBillD",
-        "DELETE FROM CRBillM",
+    QStringList statements = {"DELETE FROM CKMXZ"};
+    if (choices.keepOrders) {
+        // A bill number begins with its type. The bills that executed the
+        // orders go, and with them the links and the executed quantities.
+        const QString notOrder = QStringLiteral(" WHERE substr(BillNo,1,2) NOT IN (%1)").arg(orderTypes());
+        statements << "DELETE FROM CRBillD" + notOrder << "DELETE FROM CRBillM" + notOrder
+                   << "UPDATE CRBillD SET ExecQty = 0, OrderLine_ID = NULL";
+    } else {
+        statements << "DELETE FROM CRBillD"
+                   << "DELETE FROM CRBillM";
+    }
+    statements << QStringList{
         "DELETE FROM YingShouZKMXZ",
         "DELETE FROM YingFuZKMXZ",
         "DELETE FROM ShouFuKBill",
@@ -82,6 +124,8 @@ bool rebuildSystemData(DmData& data, Dialogs& dialogs, const RebuildChoices& cho
         "UPDATE goods SET AvgPrice = 0",
         "UPDATE DanWei SET CloseDate = NULL",
     };
+    if (!choices.keepCustomers || !choices.keepGoods)
+        statements << "DELETE FROM CustPrice";
     QList<LookupTable> changed;
     if (!choices.keepAreas) {
         statements << "DELETE FROM Area"

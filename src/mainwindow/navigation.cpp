@@ -59,6 +59,7 @@ QList<NavEntry> buildEntries() {
         open(s, "销售退货单", "N28", true, "TFrmXSTHBill"),
         open(s, "销售收款单", "N50", true, "TFrmSkBill"),
         open(s, "销售订单", "XSDD", true, "TFrmXSDDBill"),
+        open(s, "客户价格", "N46", true, "TFrmCustPrice"),
         separator(s),
         open(s, "销售发货和退货单查询", "N62", true, "TFrmSearchXSFHTHD"),
         separator(s),

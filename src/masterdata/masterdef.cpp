@@ -163,6 +163,7 @@ MasterDef partners(bool supplier) {
         for (const PriceLevel& priceLevel : priceLevels())
             level.choices << priceLevel.name;
         d.fields << level;
+        d.rowCommand = RowCommand{"专用价格", "此客户的专用价格", "TFrmCustPrice", "请先选择客户！"};
     }
     d.columns = {{"Cust_No", "客户编码", 10},     {"Cust_Name", "客户名称", 20}, {"LianXR", "联系人", 6},
                  {"TelNo", "电话", 12},           {"ShouJiNo", "手机", 12},      {"ChuanZhen", "传真", 12},

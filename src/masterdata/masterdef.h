@@ -81,6 +81,14 @@ struct ListPrint {
 
 enum class SearchKind { None, Goods, Cust, Supplier };
 
+// A button of the tool bar that opens another window about the current row.
+struct RowCommand {
+    QString caption;   // "专用价格"
+    QString hint;
+    QString windowKey; // "TFrmCustPrice"
+    QString noRowText; // shown when no row is current
+};
+
 // Everything by which one master-data window differs from the others.
 struct MasterDef {
     QString key;     // the main window's key: "TFrmGoods"
@@ -109,6 +117,7 @@ struct MasterDef {
     TreeSource tree;
     std::optional<ListPrint> print;
     SearchKind search = SearchKind::None;
+    std::optional<RowCommand> rowCommand;
 
     // The operators window's own rules.
     QString protectedCode; // the built-in operator, neither edited nor deleted

@@ -51,7 +51,8 @@ QList<RightDef> buildRights() {
         {"N14", {"货品单位编码"}, kMasterData, {"计量单位资料"}},
         {"N9", {"货品编码维护"}, kMasterData, {"货品资料"}},
         {"N45", {"片区编码维护"}, kMasterData, {"片区资料"}},
-        {"N46", {"客户档案维护"}, kMasterData, {"客户档案资料"}},
+        // A customer's own prices are part of what is kept of the customer.
+        {"N46", {"客户档案维护"}, kMasterData, {"客户档案资料", "客户价格"}},
         {"N65", {"供应商档案维护"}, kMasterData, {"供应商档案资料"}},
         {"N10", {"仓库编码维护"}, kMasterData, {"仓库资料"}},
         {"N54", {"业务员编码维护"}, kMasterData, {"业务员资料"}},

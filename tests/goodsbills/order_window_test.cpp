@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -188,6 +189,71 @@ TEST_P(OrderWindowTest, AnExecutedOrderCannotBeUnapprovedButCanBeClosed) {
     EXPECT_EQ(window->field("单据状态")->text(), orders::kClosed);
     EXPECT_EQ(sqlScalar(db(), "SELECT CloseMan FROM CRBillM WHERE BillNo = :b", {{"b", order}}).toString(),
               "张三");
+}
+
+// An order is approved, not posted: its window says so in every caption of
+// the command, and only an order has the header 交货日期.
+TEST_P(OrderWindowTest, CaptionsOfPostingFollowTheBillType) {
+    struct Case {
+        const char* prefix;
+        const char* post;
+        const char* unpost; // nullptr: the type cannot be unposted
+        const char* date;
+        const char* by;
+        bool dueDate;
+    };
+    const Case cases[] = {
+        {"XD", "审核", "取消审核", "审核日期", "审核人", true},
+        {"CD", "审核", "取消审核", "审核日期", "审核人", true},
+        {"FH", "记帐", "取消记帐", "记帐日期", "记帐", false},
+        {"CG", "记帐", "取消记帐", "记帐日期", "记帐", false},
+        {"PD", "记帐", nullptr, "记帐日期", "记帐", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        auto window = openWindow(c.prefix);
+        EXPECT_EQ(window->button("记帐")->text(), c.post);
+        if (c.unpost)
+            EXPECT_EQ(window->button("取消记帐")->text(), c.unpost);
+        else
+            EXPECT_EQ(window->button("取消记帐"), nullptr);
+        EXPECT_NE(window->field(c.date), nullptr);
+        EXPECT_NE(window->field(c.by), nullptr);
+        const QString other = QString(c.post) == "审核" ? "记帐日期" : "审核日期";
+        EXPECT_EQ(window->field(other), nullptr);
+        EXPECT_EQ(window->dueDateEdit() != nullptr, c.dueDate);
+    }
+}
+
+// The header date box edits the order's date while the order is edited;
+// the approval shows who approved it, under its own caption.
+TEST_P(OrderWindowTest, TheHeaderDueDateIsEditedInTheWindow) {
+    auto window = openWindow("XD");
+    GoodsBillController& c = window->controller();
+    QDateEdit* due = window->dueDateEdit();
+    ASSERT_NE(due, nullptr);
+    EXPECT_FALSE(due->isEnabled());
+    click(*window, "新增");
+    EXPECT_TRUE(due->isEnabled());
+    EXPECT_EQ(due->text().trimmed(), ""); // none yet
+    choose("Stock_no", "01");
+    c.pickWarehouse();
+    choose("Cust_No", "K01");
+    c.pickPartner();
+    due->setDate(QDate(2026, 4, 20));
+    EXPECT_EQ(c.dueDate(), QDate(2026, 4, 20));
+    ASSERT_TRUE(c.scanBarcode("G01"));
+    EXPECT_EQ(c.line(0).value("DueDate").toDate(), QDate(2026, 4, 20));
+    c.saveBill();
+    const QString number = c.billNo();
+    dialogs.answer(true);
+    click(*window, "记帐");
+    EXPECT_EQ(window->field("审核人")->text(), "张三");
+    EXPECT_EQ(window->field("审核日期")->text(), "2026-03-15");
+    EXPECT_EQ(due->date(), QDate(2026, 4, 20));
+    EXPECT_FALSE(due->isEnabled());
+    EXPECT_EQ(sqlScalar(db(), "SELECT DueDate FROM CRBillM WHERE BillNo = :b", {{"b", number}}).toDate(),
+              QDate(2026, 4, 20));
 }
 
 QV_INSTANTIATE_FOR_ENGINES(OrderWindowTest);

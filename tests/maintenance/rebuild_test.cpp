@@ -2,7 +2,9 @@
 #include "core/sql.h"
 #include "foreign_session.h"
 #include "maintenance/autobackup.h"
+#include "goodsbills/orders.h"
 #include "maintenance/datacheck.h"
+#include "maintenance/ordercheck.h"
 #include "maintenance/rebuild.h"
 #include "posting/postingservice.h"
 #include "posting_fixture.h"
@@ -66,7 +68,7 @@ TEST_P(RebuildTest, KeepingEverythingEmptiesBillsAndLedgersAfterABackup) {
     const QStringList backups = backupsMade();
     ASSERT_EQ(backups.size(), 1);
     ASSERT_EQ(dialogs.texts().size(), 2);
-    EXPECT_EQ(dialogs.texts()[0], "系统数据重建将删除所有单据和明细帐，确定吗？");
+    EXPECT_EQ(dialogs.texts()[0], "系统数据重建将删除除订单以外的所有单据和明细帐，确定吗？");
     EXPECT_TRUE(dialogs.texts()[1].startsWith("系统初始化完毕"));
     EXPECT_TRUE(dialogs.texts()[1].contains(backups.first())) << dialogs.texts()[1].toStdString();
 
@@ -77,9 +79,11 @@ TEST_P(RebuildTest, KeepingEverythingEmptiesBillsAndLedgersAfterABackup) {
 }
 
 TEST_P(RebuildTest, DroppingEveryChoiceEmptiesTheChosenTables) {
+    runSql(db(), "INSERT INTO CustPrice (Cust_No, Goods_no, Price) VALUES ('C1', 'G1', 2.5)");
     dialogs.answer(true);
-    EXPECT_TRUE(rebuildSystemData(data(), dialogs, RebuildChoices{false, false, false, false, false}));
-    for (const QString& table : kAlwaysEmptied + kChosen)
+    EXPECT_TRUE(rebuildSystemData(data(), dialogs, RebuildChoices{false, false, false, false, false, false}));
+    EXPECT_EQ(dialogs.texts()[0], "系统数据重建将删除所有单据和明细帐，确定吗？");
+    for (const QString& table : kAlwaysEmptied + kChosen + QStringList{"CustPrice"})
         EXPECT_EQ(count(table), 0) << table.toStdString();
     for (const QString& table : kAlwaysKept)
         EXPECT_GT(count(table), 0) << table.toStdString();
@@ -92,7 +96,8 @@ TEST_P(RebuildTest, AClosingDateIsClearedOnlyWhenTheOperatorAgrees) {
     dialogs.answer(true);
     dialogs.answer(false);
     EXPECT_FALSE(rebuildSystemData(data(), dialogs, RebuildChoices{}));
-    EXPECT_EQ(dialogs.texts(), QStringList({"系统数据重建将删除所有单据和明细帐，确定吗？", question}));
+    EXPECT_EQ(dialogs.texts(),
+              QStringList({"系统数据重建将删除除订单以外的所有单据和明细帐，确定吗？", question}));
     EXPECT_EQ(count("CRBillM"), 2);
     EXPECT_EQ(sqlScalar(db(), "SELECT CloseDate FROM DanWei").toString(), "20260310");
 
@@ -106,10 +111,72 @@ TEST_P(RebuildTest, AClosingDateIsClearedOnlyWhenTheOperatorAgrees) {
 TEST_P(RebuildTest, AnsweringNoChangesNothing) {
     const int bills = count("CRBillM");
     dialogs.answer(false);
-    EXPECT_FALSE(rebuildSystemData(data(), dialogs, RebuildChoices{false, false, false, false, false}));
+    EXPECT_FALSE(rebuildSystemData(data(), dialogs, RebuildChoices{false, false, false, false, false, false}));
     EXPECT_EQ(count("CRBillM"), bills);
     EXPECT_EQ(count("goods"), 1);
     EXPECT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(backupsMade().isEmpty());
+}
+
+// Kept orders stay approved with nothing executed: the receipts and
+// deliveries that executed them are gone. Dropped, they go like any bill.
+// Check 04 (executed = posted referencing lines) agrees either way.
+TEST_P(RebuildTest, OrdersAreKeptWithNothingExecutedOrDroppedOnRequest) {
+    addGoodsBill("XD2026031000010001", "01", "C1", {{"G1", 4, 3.0}});
+    addGoodsBill("CD2026031000010001", "01", "S1", {{"G1", 9, 2.0}});
+    PostingService(db()).postGoodsBill("XD2026031000010001", "张三");
+    addGoodsBill("FH2026031100010001", "01", "C1", {{"G1", 2, 3.0}});
+    runSql(db(), "UPDATE CRBillD SET OrderLine_ID = (SELECT Line_ID FROM CRBillD WHERE BillNo = "
+                 "'XD2026031000010001') WHERE BillNo = 'FH2026031100010001'");
+    PostingService(db()).postGoodsBill("FH2026031100010001", "张三");
+    const auto execQty = [&] {
+        return sqlScalar(db(), "SELECT ExecQty FROM CRBillD WHERE BillNo = 'XD2026031000010001'").toDouble();
+    };
+    ASSERT_DOUBLE_EQ(execQty(), 2);
+    ASSERT_EQ(orders::state(db(), "XD2026031000010001"), orders::kPartlyExecuted);
+
+    dialogs.answer(true);
+    EXPECT_TRUE(rebuildSystemData(data(), dialogs, RebuildChoices{}));
+    EXPECT_EQ(sqlScalar(db(), "SELECT count(*) FROM CRBillM WHERE substr(BillNo,1,2) NOT IN ('CD','XD')").toInt(),
+              0);
+    EXPECT_EQ(count("CRBillM"), 2);
+    EXPECT_EQ(count("CRBillD"), 2);
+    EXPECT_DOUBLE_EQ(execQty(), 0);
+    EXPECT_EQ(sqlScalar(db(), "SELECT count(*) FROM CRBillD WHERE OrderLine_ID IS NOT NULL").toInt(), 0);
+    EXPECT_EQ(orders::state(db(), "XD2026031000010001"), orders::kNotExecuted);
+    EXPECT_EQ(orders::state(db(), "CD2026031000010001"), orders::kNotApproved);
+    EXPECT_TRUE(ordercheck::findings(db()).rows.isEmpty());
+
+    RebuildChoices drop;
+    drop.keepOrders = false;
+    dialogs.answer(true);
+    EXPECT_TRUE(rebuildSystemData(data(), dialogs, drop));
+    EXPECT_EQ(count("CRBillM"), 0);
+    EXPECT_EQ(count("CRBillD"), 0);
+    EXPECT_TRUE(ordercheck::findings(db()).rows.isEmpty());
+}
+
+// Kept orders name their goods and partners: dropping those is refused
+// before anything is asked or backed up.
+TEST_P(RebuildTest, KeepingOrdersNeedsTheirGoodsAndPartners) {
+    struct Case {
+        bool RebuildChoices::*dropped;
+        const char* named;
+    };
+    const Case cases[] = {{&RebuildChoices::keepCustomers, "客户编码资料"},
+                          {&RebuildChoices::keepGoods, "货品编码资料"},
+                          {&RebuildChoices::keepSuppliers, "供应商编码资料"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        RebuildChoices choices;
+        choices.*c.dropped = false;
+        dialogs.clear();
+        EXPECT_FALSE(rebuildSystemData(data(), dialogs, choices));
+        ASSERT_EQ(dialogs.texts().size(), 1);
+        EXPECT_EQ(dialogs.texts()[0], QString("保留订单时必须同时保留%1：订单要用到它们。请选择保留这些资料，或不保留订单。")
+                                          .arg(QString::fromUtf8(c.named)));
+    }
+    EXPECT_EQ(count("CRBillM"), 2);
     EXPECT_TRUE(backupsMade().isEmpty());
 }
 

@@ -395,7 +395,7 @@ TEST_F(MaintenanceWindowTest, RebuildAnsweredNoChangesNothing) {
     window.show();
     EXPECT_EQ(window.windowTitle(), "系统数据重建");
     const auto radios = window.findChildren<QRadioButton*>();
-    ASSERT_EQ(radios.size(), 10);
+    ASSERT_EQ(radios.size(), 12);
     for (QRadioButton* r : radios)
         if (r->text() == "不保留")
             r->setChecked(true);

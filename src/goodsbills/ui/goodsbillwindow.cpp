@@ -194,15 +194,15 @@ QWidget* GoodsBillWindow::buildToolbar() {
         if (controller_->canReferenceOrders())
             addButton(row, "引用订单", "带入往来单位未执行完的订单行", {},
                       &GoodsBillWindow::onReferenceOrders);
-        if (type_.isOrder()) {
-            // An order's "记帐" is its approval: same command, its own words.
-            for (const auto& [key, word] : {std::pair{"记帐", "审核"}, std::pair{"取消记帐", "取消审核"}}) {
-                QAbstractButton* b = button(QString::fromUtf8(key));
-                b->setText(QString::fromUtf8(word));
-                b->setAccessibleName(QString::fromUtf8(word));
+        // The commands keep their keys; the type says what they are called.
+        for (const auto& [key, word] : {std::pair{"记帐", type_.captions.post}, std::pair{"取消记帐", type_.captions.unpost}})
+            if (QAbstractButton* b = button(QString::fromUtf8(key))) {
+                b->setText(word);
+                b->setAccessibleName(word);
+                b->setToolTip(word);
             }
+        if (type_.isOrder())
             addButton(row, "关闭订单", "未执行的数量不再执行", {}, &GoodsBillWindow::onCloseOrder);
-        }
     }
     row->addStretch(1);
     return bar;
@@ -299,7 +299,7 @@ QWidget* GoodsBillWindow::buildHeader() {
     status->setStyleSheet(QStringLiteral("color: #d00000; font-weight: bold;"));
     addField(grid, 0, 1, "单据号", 20);
     addField(grid, 0, 2, "制单日期", 10);
-    addField(grid, 0, 3, "记帐日期", 10);
+    addField(grid, 0, 3, type_.captions.date, 10);
 
     int column = 0;
     const auto place = [&](const QString& caption, QWidget* widget, QWidget* buddy) {
@@ -314,6 +314,21 @@ QWidget* GoodsBillWindow::buildHeader() {
     if (type_.hasPartner()) {
         QWidget* w = pickField(type_.partnerLabel, &GoodsBillController::pickPartner);
         place(type_.partnerLabel, w, pickButtons_.value(type_.partnerLabel));
+    }
+    if (type_.hasDueDate) {
+        dueDate_ = new QDateEdit;
+        dueDate_->setObjectName(QStringLiteral("DueDate"));
+        dueDate_->setAccessibleName(QStringLiteral("交货日期"));
+        dueDate_->setCalendarPopup(true);
+        dueDate_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        dueDate_->setKeyboardTracking(false);
+        // The lowest date stands for none: an order need not name one.
+        dueDate_->setMinimumDate(kNoDueDate);
+        dueDate_->setSpecialValueText(QStringLiteral(" "));
+        connect(dueDate_, &QDateEdit::dateChanged, this, [this](const QDate& date) {
+            controller_->setDueDate(date == kNoDueDate ? QDate() : date);
+        });
+        place(QStringLiteral("交货日期"), dueDate_, dueDate_);
     }
     if (type_.hasDeliveryFields) {
         auto* address = new QLineEdit;
@@ -360,7 +375,7 @@ QWidget* GoodsBillWindow::buildBottom() {
     for (int c = 1; c < 8; c += 2)
         grid->setColumnStretch(c, c == 7 ? 3 : 1);
     addField(grid, 0, 0, "制单", 8);
-    addField(grid, 0, 1, "记帐", 8);
+    addField(grid, 0, 1, type_.captions.by, 8);
     if (type_.hasSalesman) {
         QWidget* w = pickField(QStringLiteral("业务员"), &GoodsBillController::pickSalesman);
         grid->addWidget(captionLabel(QStringLiteral("业务员"), pickButtons_.value(QStringLiteral("业务员"))),

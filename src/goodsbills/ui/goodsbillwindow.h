@@ -7,6 +7,7 @@
 #include "goodsbills/goodsbillcontroller.h"
 #include "goodsbills/ui/deferringdialogs.h"
 
+#include <QDate>
 #include <QHash>
 #include <QWidget>
 #include <memory>
@@ -66,6 +67,9 @@ public:
     BarcodeEdit* barcode() const { return barcode_; }
     QDateEdit* listDateEdit() const { return listDate_; }
     QCheckBox* cashSaleBox() const { return cashSale_; }
+    // An order's 交货日期; nullptr for the other types.
+    QDateEdit* dueDateEdit() const { return dueDate_; }
+    static inline const QDate kNoDueDate{2000, 1, 1};
     // A header or bottom field by its caption ("单据号", "备注", the warehouse label).
     QLineEdit* field(const QString& caption) const { return fields_.value(caption); }
     // The pick button beside a field, by the field's caption.
@@ -129,6 +133,7 @@ private:
     QLabel* position_ = nullptr;
     QDateEdit* listDate_ = nullptr;
     QCheckBox* cashSale_ = nullptr;
+    QDateEdit* dueDate_ = nullptr;
     BarcodeEdit* barcode_ = nullptr;
     QAbstractButton* deleteLine_ = nullptr;
     BillGrid* grid_ = nullptr;

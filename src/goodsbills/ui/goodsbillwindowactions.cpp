@@ -41,9 +41,9 @@ void GoodsBillWindow::refreshHeader() {
     setFieldText(field("单据状态"), type_.isOrder() ? c.orderState() : h.value("PostFlag").toString());
     setFieldText(field("单据号"), h.value("BillNo").toString());
     setFieldText(field("制单日期"), dateText(h.value("MakeDate")));
-    setFieldText(field("记帐日期"), dateText(h.value("PostDate")));
+    setFieldText(field(type_.captions.date), dateText(h.value("PostDate")));
     setFieldText(field("制单"), h.value("MakeBill").toString());
-    setFieldText(field("记帐"), h.value("PostMan").toString());
+    setFieldText(field(type_.captions.by), h.value("PostMan").toString());
     setFieldText(field("备注"), h.value("Remark").toString());
     if (type_.hasWarehouse())
         setFieldText(field(type_.warehouseLabel), c.stockName());
@@ -55,6 +55,13 @@ void GoodsBillWindow::refreshHeader() {
         setFieldText(field(QStringLiteral("送货地址")), h.value("SHAddress").toString());
         cashSale_->setChecked(h.value("XKFlag").toBool());
         setFieldText(field(QStringLiteral("销售类型")), c.saleKindText());
+    }
+    if (dueDate_) {
+        const QDate due = c.dueDate().isValid() ? c.dueDate() : kNoDueDate;
+        if (dueDate_->date() != due) {
+            const QSignalBlocker quiet(dueDate_);
+            dueDate_->setDate(due);
+        }
     }
     if (listDate_->date() != c.listDate()) {
         const QSignalBlocker quiet(listDate_);
@@ -89,6 +96,8 @@ void GoodsBillWindow::refreshState() {
             edit->setReadOnly(!s.headerFields);
     if (cashSale_)
         cashSale_->setEnabled(s.headerFields);
+    if (dueDate_)
+        dueDate_->setEnabled(s.headerFields);
     barcode_->setEnabled(s.headerFields);
     deleteLine_->setEnabled(s.headerFields);
     listDate_->setEnabled(s.listDate);

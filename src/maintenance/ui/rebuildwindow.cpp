@@ -31,7 +31,7 @@ RebuildWindow::RebuildWindow(AppContext& context, QWidget* parent) : QWidget(par
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(16);
     const char* const names[] = {"1. 片区编码资料", "2.客户编码资料", "3. 货品类别编码资料",
-                                 "4. 货品编码资料", "5、供应商编码资料"};
+                                 "4. 货品编码资料", "5、供应商编码资料", "6. 采购订单和销售订单"};
     int row = 0;
     for (const char* name : names) {
         auto* label = new QLabel(QString::fromUtf8(name), this);
@@ -64,12 +64,12 @@ RebuildWindow::RebuildWindow(AppContext& context, QWidget* parent) : QWidget(par
     connect(start, &QPushButton::clicked, this,
             [this] { rebuildSystemData(context_.data, context_.dialogs, choices()); });
     connect(close, &QPushButton::clicked, this, &QWidget::close);
-    resize(420, 380);
+    resize(420, 410);
 }
 
 RebuildChoices RebuildWindow::choices() const {
-    return {keep_[0]->isChecked(), keep_[1]->isChecked(), keep_[2]->isChecked(), keep_[3]->isChecked(),
-            keep_[4]->isChecked()};
+    return {keep_[0]->isChecked(), keep_[1]->isChecked(), keep_[2]->isChecked(),
+            keep_[3]->isChecked(), keep_[4]->isChecked(), keep_[5]->isChecked()};
 }
 
 } // namespace qv

@@ -5,6 +5,8 @@
 #include "masterdata/masterlistprint.h"
 #include "masterdata/ui/fieldboxes.h"
 #include "masterdata/ui/masterlistmodel.h"
+#include "masterdata/ui/rowwindow.h"
+#include "core/ui/windowregistry.h"
 #include "masterdata/ui/windowparts.h"
 #include "picks/ui/pickwidgets.h"
 #include "printing/templatefile.h"
@@ -26,8 +28,9 @@
 
 namespace qv {
 
-MasterWindow::MasterWindow(AppContext& context, const MasterDef& def, QWidget* parent)
-    : QWidget(parent), context_(context), def_(def), pickUi_(context.data), picks_(context.data, pickUi_),
+MasterWindow::MasterWindow(AppContext& context, const MasterDef& def, QWidget* parent,
+                           const MainValues& values)
+    : QWidget(parent), context_(context), def_(def), values_(values), pickUi_(context.data), picks_(context.data, pickUi_),
       controller_(def, context.data, context.dialogs, &picks_) {
     prepareFrameWindow(this, def.caption, def.key);
     auto* layout = new QVBoxLayout(this);
@@ -124,6 +127,26 @@ void MasterWindow::addToolBar(QWidget* host) {
         connect(actions_["export"], &QAction::triggered, this, &MasterWindow::exportData);
         connect(actions_["search"], &QAction::triggered, &controller_, &MasterDataController::search);
     }
+    if (def_.rowCommand) {
+        addGap(bar);
+        QAction* open = addToolButton(bar, def_.rowCommand->caption, def_.rowCommand->hint, QStringLiteral("row"));
+        actions_.insert(QStringLiteral("row"), open);
+        connect(open, &QAction::triggered, this, &MasterWindow::openRowWindow);
+    }
+}
+
+void MasterWindow::openRowWindow() {
+    const int row = controller_.currentRow();
+    if (controller_.isEditing() || row < 0) {
+        context_.dialogs.ShowWarning(def_.rowCommand->noRowText);
+        return;
+    }
+    const QString code = controller_.row(row).value(def_.codeColumn).toString();
+    // Through the registry, so that the operator's rights decide.
+    QWidget* host = parentWidget() ? parentWidget() : this;
+    if (auto* opened = dynamic_cast<RowWindow*>(openWindow(def_.rowCommand->windowKey,
+                                                           WindowHost{context_, values_, host})))
+        opened->showRow(code);
 }
 
 QWidget* MasterWindow::buildTree() {
@@ -247,6 +270,8 @@ void MasterWindow::showCurrentInViews() {
 void MasterWindow::refreshStates() {
     const MasterControlStates s = controller_.controlStates();
     enableCommands(actions_, s);
+    if (QAction* row = actions_.value(QStringLiteral("row")))
+        row->setEnabled(!controller_.isEditing());
     if (tree_)
         tree_->setEnabled(s.list);
     if (list_)

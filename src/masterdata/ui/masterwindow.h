@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/appcontext.h"
+#include "core/mainvalues.h"
 #include "masterdata/mastercontroller.h"
 #include "picks/picks.h"
 #include "picks/ui/widgetpickui.h"
@@ -28,7 +29,9 @@ class MasterListModel;
 class MasterWindow : public QWidget {
     Q_OBJECT
 public:
-    MasterWindow(AppContext& context, const MasterDef& def, QWidget* parent = nullptr);
+    // values: the main window's, handed on to a window the row command opens.
+    MasterWindow(AppContext& context, const MasterDef& def, QWidget* parent = nullptr,
+                 const MainValues& values = {});
     ~MasterWindow() override;
 
     MasterDataController& controller() { return controller_; }
@@ -53,9 +56,11 @@ private:
     void showCurrentInViews();
     void refreshStates();
     void treeItemChosen(QTreeWidgetItem* item);
+    void openRowWindow();
 
     AppContext& context_;
     const MasterDef& def_;
+    MainValues values_;
     WidgetPickUi pickUi_;
     Picks picks_;
     MasterDataController controller_;
