@@ -289,7 +289,7 @@ TEST_P(MasterWindowTest, EveryKeyOfTheMenuOpensItsWindow) {
     WindowHost host{*context, values, &main};
     for (const char* key :
          {"TFrmGoodsType", "TFrmUnit", "TFrmGoods", "TFrmArea", "TFrmCust", "TFrmGongYing", "TFrmYeWuYuan",
-          "TFrmYuanGong", "TFrmStock", "TFrmSFkCode", "TFrmUsers", "TFrmDanWei"}) {
+          "TFrmYuanGong", "TFrmStock", "TFrmSFkCode", "TFrmUsers", "TFrmDanWei", "TFrmCustPrice"}) {
         SCOPED_TRACE(key);
         QWidget* window = openWindow(QString::fromUtf8(key), host);
         ASSERT_NE(window, nullptr);
