@@ -72,6 +72,7 @@ TEST_P(CustPricesTest, SavedPricesAreWhereDeliveriesStartAndDeletedOnesAreNot) {
 }
 
 TEST_P(CustPricesTest, BadInputIsRefusedWithItsReason) {
+    runSql(db(), "INSERT INTO Cust (Cust_No, Cust_Name) VALUES ('K02', '百货公司')");
     CustPriceController prices(data(), dialogs, picks.get());
     EXPECT_EQ(prices.addGoods("G01"), -1);
     EXPECT_EQ(dialogs.texts().last(), "请先选择客户！");

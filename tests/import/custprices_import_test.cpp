@@ -42,6 +42,7 @@ TEST_P(CustPriceImportTest, EveryBadRowIsNamedAndNothingIsWrittenWhileOneIs) {
                                  "第4行 商品编号：商品编号“B9”不存在",
                                  "第5行 专用价格：不是有效的数字：“十元”",
                                  "第6行 专用价格：不能为负数",
+                                 "第7行 商品编号：同一客户的商品与第6行重复",
                                  "第7行 专用价格：不能为空",
                                  "第8行 商品编号：同一客户的商品与第2行重复",
                                  "第9行 客户编号：客户编号不能为空",

@@ -17,6 +17,7 @@
 #include <QSqlField>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace qv::test {
