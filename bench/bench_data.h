@@ -38,5 +38,12 @@ QList<BenchBill> makeBills(const BenchSize& size);
 // headers and lines, written in one transaction.
 void writeMasterData(const QSqlDatabase& db, const BenchSize& size);
 void writeBills(const QSqlDatabase& db, const QList<BenchBill>& bills);
+// Stock on hand in every warehouse before the bills, at a cost of 50: enough
+// that no delivery of the run takes a pair below zero.
+void writeOpeningStock(const QSqlDatabase& db, const BenchSize& size, double perWarehouse);
+// Every business control on (stock below zero and credit limits 禁止, the
+// books closed before the bills' first day, a credit limit on every customer
+// that the bills stay under) or every one off.
+void setControls(const QSqlDatabase& db, bool on);
 
 } // namespace qv::bench

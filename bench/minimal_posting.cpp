@@ -2,7 +2,9 @@
 
 #include "core/errors.h"
 #include "core/money.h"
+#include "core/schema.h"
 #include "core/sql.h"
+#include "posting/monthsums.h"
 
 #include <QSqlError>
 
@@ -11,10 +13,20 @@ namespace qv::bench {
 namespace {
 
 const char* kLedgers[2] = {"YingShouZKMXZ", "YingFuZKMXZ"};
+const char* kLedgerSums[2] = {"YingShouMonthSum", "YingFuMonthSum"};
 
-int ledgerOf(const BenchBill& bill) {
-    return bill.isDelivery() ? 0 : 1;
+const schema::SumSource& sums(const char* table) {
+    return monthsums::source(QLatin1String(table));
 }
+
+// The average cost as the service holds it: 4 decimals, halves away from
+// zero (the averages here are never negative).
+QString toPriceDecimals(const QString& value, bool postgres) {
+    const QString y = "(" + value + ") * 10000.0 + 0.5";
+    return (postgres ? "floor(" + y + ")" : "CAST(" + y + " AS INTEGER)") + " / 10000.0";
+}
+
+} // namespace
 
 double billAmount(const BenchBill& bill) {
     double sum = 0;
@@ -23,9 +35,9 @@ double billAmount(const BenchBill& bill) {
     return roundMoney(sum);
 }
 
-} // namespace
-
-MinimalPosting::MinimalPosting(const QSqlDatabase& db) : db_(db) {
+MinimalPosting::MinimalPosting(const QSqlDatabase& db, bool lockPartner) : db_(db) {
+    const QString forUpdate =
+        lockPartner && engineOf(db) == SqlEngine::Postgres ? QStringLiteral(" FOR UPDATE") : QString();
     balanceOut_ = prepare("UPDATE CKMXZ SET PostDate = :d, QiChuQty = QiChuQty - :q, QiMoQty = QiMoQty - :q2"
                           " WHERE Goods_no = :g AND Stock_no = :s AND BillNo = '当前余额'");
     balanceIn_ = prepare("UPDATE CKMXZ SET PostDate = :d, QiChuQty = QiChuQty + :q, QiMoQty = QiMoQty + :q2,"
@@ -35,45 +47,59 @@ MinimalPosting::MinimalPosting(const QSqlDatabase& db) : db_(db) {
                 " ChuKuQty, Price) VALUES (:d, '当前余额', :g, :s, :q, :q2, 0, 0, :p)");
     movement_ = prepare("INSERT INTO CKMXZ (PostDate, BillNo, Goods_no, Stock_no, RuKuQty, ChuKuQty, Price)"
                         " VALUES (:d, :b, :g, :s, :r, :c, :p)");
+    stockSum_ = prepare(schema::addSumRowSql(sums("StockMonthSum")));
     goodsOut_ = prepare("UPDATE goods SET StockSum = StockSum - :q WHERE Goods_no = :g");
-    goodsInAvg_ =
-        prepare("UPDATE goods SET AvgPrice = CASE WHEN StockSum = 0 THEN :p"
-                " WHEN StockSum + :q = 0 THEN 0"
-                " ELSE (StockSum * AvgPrice + CAST(:q2 AS DOUBLE PRECISION) * :p2) / (StockSum + :q3) END,"
-                " StockSum = StockSum + :q4 WHERE Goods_no = :g");
+    // The moving average: a receipt onto no stock or a shortage sets the
+    // cost; one that leaves no stock or a negative value keeps it.
+    const bool postgres = engineOf(db) == SqlEngine::Postgres;
+    const auto value = [](const char* q, const char* p) {
+        return QStringLiteral("StockSum * AvgPrice + CAST(:%1 AS DOUBLE PRECISION) * :%2").arg(q, p);
+    };
+    goodsInAvg_ = prepare("UPDATE goods SET AvgPrice = CASE WHEN StockSum = 0 OR (StockSum < 0 AND"
+                          " CAST(:q AS DOUBLE PRECISION) > 0) THEN :p WHEN StockSum + :q3 <= 0 OR " +
+                          value("q2", "p2") + " < 0 THEN AvgPrice ELSE " +
+                          toPriceDecimals("(" + value("q6", "p6") + ") / (StockSum + :q4)", postgres) +
+                          " END, StockSum = StockSum + :q5 WHERE Goods_no = :g");
     for (int i = 0; i < 2; ++i) {
         const QString t = QLatin1String(kLedgers[i]);
-        partnerSelect_[i] = prepare(
-            ("SELECT 自动编号, 期初余额, 期末余额 FROM " + t + " WHERE Cust_No = :c AND BillNo = '当前余额'")
-                .toUtf8());
+        partnerSelect_[i] =
+            prepare("SELECT 自动编号, 期初余额, 期末余额 FROM " + t +  " WHERE Cust_No = :c AND BillNo = '当前余额'" + forUpdate);
         partnerUpdate_[i] =
-            prepare(("UPDATE " + t + " SET PostDate = :d, 期初余额 = :o, 期末余额 = :e WHERE 自动编号 = :id")
-                        .toUtf8());
-        partnerInsert_[i] = prepare(("INSERT INTO " + t +
-                                     " (PostDate, BillNo, Cust_No, 期初余额, 借方发生, 贷方发生, 期末余额)"
-                                     " VALUES (:d, :b, :c, :o, :debit, 0, :e)")
-                                        .toUtf8());
-        unpostPartner_[i] =
-            prepare(("UPDATE " + t +
-                     " SET 期初余额 = money_round(期初余额 - :a), 期末余额 = money_round(期末余额 - :a2)"
-                     " WHERE Cust_No = :c AND BillNo = '当前余额'")
-                        .toUtf8());
-        unpostPartnerRows_[i] = prepare(("DELETE FROM " + t + " WHERE BillNo = :b").toUtf8());
+            prepare("UPDATE " + t + " SET PostDate = :d, 期初余额 = :o, 期末余额 = :e WHERE 自动编号 = :id");
+        partnerInsert_[i] = prepare("INSERT INTO " + t +
+                                    " (PostDate, BillNo, Cust_No, 期初余额, 借方发生, 贷方发生, 期末余额)"
+                                    " VALUES (:d, :b, :c, :o, :debit, 0, :e)");
+        partnerSum_[i] = prepare(schema::addSumRowSql(sums(kLedgerSums[i])));
+        unpostPartner_[i] = prepare("UPDATE " + t +
+                                    " SET 期初余额 = money_round(期初余额 - :a), 期末余额 = money_round(期末余额 - :a2)"
+                                    " WHERE Cust_No = :c AND BillNo = '当前余额'");
+        unpostPartnerSums_[i] =
+            prepare(schema::addLedgerSumsSql(sums(kLedgerSums[i]), QStringLiteral(" AND BillNo = ?"), -1));
+        unpostPartnerRows_[i] = prepare("DELETE FROM " + t + " WHERE BillNo = :b");
     }
     header_ = prepare("UPDATE CRBillM SET PostFlag = :f, PostDate = :d, PostMan = 'bench' WHERE BillNo = :b");
+    for (int sign : {1, -1})
+        salesSums_[sign > 0 ? 0 : 1] =
+            prepare(schema::addLedgerSumsSql(sums("SalesDaySum"), QStringLiteral(" AND BillNo = ?"), sign));
     unpostBalance_ = prepare("UPDATE CKMXZ SET QiChuQty = QiChuQty + :q, QiMoQty = QiMoQty + :q2"
                              " WHERE Goods_no = :g AND Stock_no = :s AND BillNo = '当前余额'");
+    unpostStockSums_ =
+        prepare(schema::addLedgerSumsSql(sums("StockMonthSum"), QStringLiteral(" AND BillNo = ?"), -1));
     unpostMovements_ = prepare("DELETE FROM CKMXZ WHERE BillNo = :b");
     unpostGoodsOut_ = prepare("UPDATE goods SET StockSum = StockSum + :q WHERE Goods_no = :g");
-    unpostGoodsInAvg_ =
-        prepare("UPDATE goods SET AvgPrice = CASE WHEN StockSum = :q THEN AvgPrice"
-                " ELSE (StockSum * AvgPrice - CAST(:q2 AS DOUBLE PRECISION) * :p) / (StockSum - :q3) END,"
-                " StockSum = StockSum - :q4 WHERE Goods_no = :g");
+    const auto rest = [](const char* q, const char* p) {
+        return QStringLiteral("StockSum * AvgPrice - CAST(:%1 AS DOUBLE PRECISION) * :%2").arg(q, p);
+    };
+    unpostGoodsInAvg_ = prepare("UPDATE goods SET AvgPrice = CASE WHEN StockSum - :q <= 0 OR " + rest("q2", "p") +
+                                " < 0 THEN AvgPrice ELSE " +
+                                toPriceDecimals("(" + rest("q5", "p5") + ") / (StockSum - :q3)", postgres) +
+                                " END, StockSum = StockSum - :q4 WHERE Goods_no = :g");
 }
 
-QSqlQuery MinimalPosting::prepare(const char* sql) {
+QSqlQuery MinimalPosting::prepare(const QString& sql) {
     QSqlQuery q(db_);
-    if (!q.prepare(QString::fromUtf8(sql)))
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
         throw DbError(q.lastError().text());
     return q;
 }
@@ -85,7 +111,15 @@ void MinimalPosting::exec(QSqlQuery& q) {
 
 void MinimalPosting::post(const BenchBill& bill, const QDate& today) {
     Transaction tx(db_);
+    writeLines(bill, today);
+    writePartner(bill, today, readPartner(bill));
+    markPosted(bill, today, true);
+    tx.commit();
+}
+
+void MinimalPosting::writeLines(const BenchBill& bill, const QDate& today) {
     const bool out = bill.isDelivery();
+    const QString month = monthsums::monthOf(bill.billNo);
     for (const BenchLine& l : bill.lines) {
         QSqlQuery& bal = out ? balanceOut_ : balanceIn_;
         bal.bindValue(":d", today);
@@ -113,40 +147,60 @@ void MinimalPosting::post(const BenchBill& bill, const QDate& today) {
         movement_.bindValue(":c", out ? l.qty : 0.0);
         movement_.bindValue(":p", l.price);
         exec(movement_);
+        // The bills hold each goods item once: one sums row per line.
+        const double amount = roundMoney(l.qty * l.price);
+        const QVariantList sum{l.goodsNo, bill.stockNo, month,      out ? 0.0 : l.qty,
+                               out ? l.qty : 0.0, out ? 0.0 : amount, out ? amount : 0.0};
+        for (int i = 0; i < sum.size(); ++i)
+            stockSum_.bindValue(i, sum.at(i));
+        exec(stockSum_);
         if (out) {
             goodsOut_.bindValue(":q", l.qty);
             goodsOut_.bindValue(":g", l.goodsNo);
             exec(goodsOut_);
         } else {
-            goodsInAvg_.bindValue(":p", l.price);
             goodsInAvg_.bindValue(":q", l.qty);
+            goodsInAvg_.bindValue(":p", l.price);
+            goodsInAvg_.bindValue(":q3", l.qty);
             goodsInAvg_.bindValue(":q2", l.qty);
             goodsInAvg_.bindValue(":p2", l.price);
-            goodsInAvg_.bindValue(":q3", l.qty);
             goodsInAvg_.bindValue(":q4", l.qty);
+            goodsInAvg_.bindValue(":q5", l.qty);
+            goodsInAvg_.bindValue(":q6", l.qty);
+            goodsInAvg_.bindValue(":p6", l.price);
             goodsInAvg_.bindValue(":g", l.goodsNo);
             exec(goodsInAvg_);
         }
     }
-    partner(bill, today);
-    header_.bindValue(":f", QStringLiteral("已记帐"));
-    header_.bindValue(":d", today);
-    header_.bindValue(":b", bill.billNo);
-    exec(header_);
-    tx.commit();
 }
 
-// Both bill kinds book a debit: receivable for deliveries, payable for receipts.
-void MinimalPosting::partner(const BenchBill& bill, const QDate& today) {
-    const int i = ledgerOf(bill);
-    const double a = billAmount(bill);
-    QSqlQuery& sel = partnerSelect_[i];
+MinimalPosting::PartnerRow MinimalPosting::readPartner(const BenchBill& bill) {
+    QSqlQuery& sel = partnerSelect_[ledgerOf(bill)];
     sel.bindValue(":c", bill.partnerNo);
     exec(sel);
+    PartnerRow row;
+    if (sel.next())
+        row = {true, sel.value(0).toLongLong(), sel.value(1).toDouble(), sel.value(2).toDouble()};
+    sel.finish();
+    return row;
+}
+
+void MinimalPosting::writePartner(const BenchBill& bill, const QDate& today, const PartnerRow& row) {
+    const int i = ledgerOf(bill);
+    const double a = billAmount(bill);
     QSqlQuery& ins = partnerInsert_[i];
-    if (!sel.next()) {
-        sel.finish();
-        const QString day = today.toString("yyyyMMdd");
+    // A new balance row and its first movement are dated today, later
+    // movements by their bill.
+    const QString day = row.exists ? bill.billNo.mid(2, 8) : today.toString("yyyyMMdd");
+    const double closing = roundMoney(row.closing + a);
+    if (row.exists) {
+        QSqlQuery& upd = partnerUpdate_[i];
+        upd.bindValue(":d", day);
+        upd.bindValue(":o", roundMoney(row.opening + a));
+        upd.bindValue(":e", closing);
+        upd.bindValue(":id", row.id);
+        exec(upd);
+    } else {
         ins.bindValue(":d", day);
         ins.bindValue(":b", QStringLiteral("当前余额"));
         ins.bindValue(":c", bill.partnerNo);
@@ -154,30 +208,33 @@ void MinimalPosting::partner(const BenchBill& bill, const QDate& today) {
         ins.bindValue(":debit", 0.0);
         ins.bindValue(":e", a);
         exec(ins);
-        ins.bindValue(":b", bill.billNo);
-        ins.bindValue(":o", 0.0);
-        ins.bindValue(":debit", a);
-        exec(ins);
-        return;
     }
-    const qint64 id = sel.value(0).toLongLong();
-    const double b = sel.value(1).toDouble();
-    const double e = roundMoney(sel.value(2).toDouble() + a);
-    sel.finish();
-    const QString billDay = bill.billNo.mid(2, 8);
-    QSqlQuery& upd = partnerUpdate_[i];
-    upd.bindValue(":d", billDay);
-    upd.bindValue(":o", roundMoney(b + a));
-    upd.bindValue(":e", e);
-    upd.bindValue(":id", id);
-    exec(upd);
-    ins.bindValue(":d", billDay);
+    ins.bindValue(":d", day);
     ins.bindValue(":b", bill.billNo);
     ins.bindValue(":c", bill.partnerNo);
-    ins.bindValue(":o", b);
+    ins.bindValue(":o", row.opening);
     ins.bindValue(":debit", a);
-    ins.bindValue(":e", e);
+    ins.bindValue(":e", closing);
     exec(ins);
+    const QVariantList sum{bill.partnerNo, monthsums::monthOf(bill.billNo), a, 0.0};
+    for (int k = 0; k < sum.size(); ++k)
+        partnerSum_[i].bindValue(k, sum.at(k));
+    exec(partnerSum_[i]);
+}
+
+// The sales sums read posted deliveries through the mark: added after it is
+// set, taken out before it is cleared.
+void MinimalPosting::markPosted(const BenchBill& bill, const QDate& today, bool posted) {
+    QSqlQuery& sales = salesSums_[posted ? 0 : 1];
+    sales.bindValue(0, bill.billNo);
+    if (bill.isDelivery() && !posted)
+        exec(sales);
+    header_.bindValue(":f", posted ? QStringLiteral("已记帐") : QStringLiteral("未记帐"));
+    header_.bindValue(":d", today);
+    header_.bindValue(":b", bill.billNo);
+    exec(header_);
+    if (bill.isDelivery() && posted)
+        exec(sales);
 }
 
 void MinimalPosting::unpost(const BenchBill& bill, const QDate& today) {
@@ -199,10 +256,14 @@ void MinimalPosting::unpost(const BenchBill& bill, const QDate& today) {
             unpostGoodsInAvg_.bindValue(":p", l.price);
             unpostGoodsInAvg_.bindValue(":q3", l.qty);
             unpostGoodsInAvg_.bindValue(":q4", l.qty);
+            unpostGoodsInAvg_.bindValue(":q5", l.qty);
+            unpostGoodsInAvg_.bindValue(":p5", l.price);
             unpostGoodsInAvg_.bindValue(":g", l.goodsNo);
             exec(unpostGoodsInAvg_);
         }
     }
+    unpostStockSums_.bindValue(0, bill.billNo);
+    exec(unpostStockSums_);
     unpostMovements_.bindValue(":b", bill.billNo);
     exec(unpostMovements_);
     const int i = ledgerOf(bill);
@@ -211,12 +272,11 @@ void MinimalPosting::unpost(const BenchBill& bill, const QDate& today) {
     unpostPartner_[i].bindValue(":a2", a);
     unpostPartner_[i].bindValue(":c", bill.partnerNo);
     exec(unpostPartner_[i]);
+    unpostPartnerSums_[i].bindValue(0, bill.billNo);
+    exec(unpostPartnerSums_[i]);
     unpostPartnerRows_[i].bindValue(":b", bill.billNo);
     exec(unpostPartnerRows_[i]);
-    header_.bindValue(":f", QStringLiteral("未记帐"));
-    header_.bindValue(":d", today);
-    header_.bindValue(":b", bill.billNo);
-    exec(header_);
+    markPosted(bill, today, false);
     tx.commit();
 }
 

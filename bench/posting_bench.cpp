@@ -1,12 +1,16 @@
-// Posting benchmark: the posting service against the hand-written minimum,
-// and the cost of unposting against the length of a pair's history.
+// Posting benchmark: the posting service against two hand-written minimums,
+// one without any checks and one with the checks the service makes, and the
+// cost of unposting against the length of a pair's history.
 //
 //   quorvel_posting_bench                      SQLite files in a temporary folder
-//   quorvel_posting_bench --pg 127.0.0.1:5432  two scratch databases on that server
+//   quorvel_posting_bench --pg 127.0.0.1:5432  three scratch databases on that server
 //
+// Every business control is on unless --no-controls: stock below zero and
+// credit limits at 禁止, the books closed before the bills' first day.
 // Options: --bills N (10000), --unpost N (1000), --history N (100000),
 // --repeat N (200), --pg-user NAME (postgres).
 #include "bench_data.h"
+#include "checked_posting.h"
 #include "minimal_posting.h"
 
 #include "core/connection.h"
@@ -14,6 +18,7 @@
 #include "core/errors.h"
 #include "core/schema.h"
 #include "core/sql.h"
+#include "posting/postingerror.h"
 #include "posting/postingservice.h"
 
 #include <QCommandLineParser>
@@ -39,6 +44,7 @@ struct Options {
     int unpost = 1000;
     int history = 100000;
     int repeat = 200;
+    bool controls = true;
 };
 
 void say(const QString& text) {
@@ -46,19 +52,22 @@ void say(const QString& text) {
     std::fflush(stdout);
 }
 
-// Two fresh databases, "a" for the service and "b" for the minimum.
+// Fresh databases: "a" for the service, "b" for the minimum, "c" for the
+// checked minimum.
+const char* const kSides[] = {"a", "b", "c"};
+
 class Databases {
 public:
     explicit Databases(const Options& o) : options_(o) {
         if (o.server.isEmpty()) {
-            for (const char* n : {"a", "b"})
+            for (const char* n : kSides)
                 links_.append(
                     parseDataLink("Provider=QSQLITE;Data Source=" + dir_.filePath(QString("%1.MDb").arg(n)),
                                   dir_.filePath("StockLINK.UDL")));
             return;
         }
         admin_ = openConnection(link("postgres"), "bench-admin");
-        for (const char* n : {"a", "b"}) {
+        for (const char* n : kSides) {
             const QString name =
                 QStringLiteral("qv_bench_%1_%2").arg(QCoreApplication::applicationPid()).arg(n);
             execDirect(admin_, "DROP DATABASE IF EXISTS " + name);
@@ -68,8 +77,8 @@ public:
         }
     }
     ~Databases() {
-        for (const QString& c : {QStringLiteral("bench-a"), QStringLiteral("bench-b")})
-            closeConnection(c);
+        for (const char* n : kSides)
+            closeConnection(QStringLiteral("bench-") + QLatin1String(n));
         for (const QString& name : names_) {
             try {
                 execDirect(admin_, "DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
@@ -82,7 +91,7 @@ public:
     }
 
     QSqlDatabase open(int i) {
-        QSqlDatabase db = openConnection(links_.at(i), i == 0 ? "bench-a" : "bench-b");
+        QSqlDatabase db = openConnection(links_.at(i), QStringLiteral("bench-") + QLatin1String(kSides[i]));
         schema::ensureSchema(db);
         return db;
     }
@@ -108,28 +117,29 @@ qint64 threadCpuNs() {
     return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
+using Side = std::function<void(int)>;
+
 struct Timing {
-    double wall[2] = {0, 0}; // seconds of the service and of the minimum
-    double cpu[2] = {0, 0};  // this thread's CPU seconds
+    QList<double> wall; // seconds of each side
+    QList<double> cpu;  // this thread's CPU seconds
 };
 
-// Runs the two sides chunk by chunk, alternating, so that both meet the same
+// Runs the sides chunk by chunk, taking turns, so that all meet the same
 // machine load and the same ledger sizes.
-Timing alternate(int count, int chunk, const std::function<void(int)>& service,
-                 const std::function<void(int)>& minimum, const std::function<void()>& afterFirstChunk = {}) {
+Timing alternate(int count, int chunk, const QList<Side>& sides, const std::function<void()>& afterFirstChunk = {}) {
     Timing timing;
+    timing.wall.fill(0, sides.size());
+    timing.cpu.fill(0, sides.size());
     QElapsedTimer t;
     for (int start = 0; start < count; start += chunk) {
         const int end = qMin(count, start + chunk);
-        int side = 0;
-        for (const auto* work : {&service, &minimum}) {
+        for (qsizetype side = 0; side < sides.size(); ++side) {
             const qint64 cpu = threadCpuNs();
             t.start();
             for (int i = start; i < end; ++i)
-                (*work)(i);
+                sides[side](i);
             timing.wall[side] += t.nsecsElapsed() / 1e9;
             timing.cpu[side] += (threadCpuNs() - cpu) / 1e9;
-            ++side;
         }
         if (start == 0 && afterFirstChunk)
             afterFirstChunk();
@@ -137,23 +147,24 @@ Timing alternate(int count, int chunk, const std::function<void(int)>& service,
     return timing;
 }
 
-// Bills per second of both sides and their ratio; for SQLite, whose work
-// all runs in this thread, also the ratio of CPU time, which the load of
-// other programs on the machine does not blur.
-void report(const char* what, int count, const Timing& timing, bool inProcess) {
+// Bills per second of the service (side 0) and of one minimum, and their
+// ratio; for SQLite, whose work all runs in this thread, also the ratio of
+// CPU time, which the load of other programs on the machine does not blur.
+void report(const char* what, int count, const Timing& timing, int minimum, const char* name, bool inProcess) {
     const double service = count / timing.wall[0];
-    const double minimum = count / timing.wall[1];
-    QString line = QStringLiteral("%1  service %2 bills/s   minimum %3 bills/s   service/minimum %4")
+    const double floor = count / timing.wall[minimum];
+    QString line = QStringLiteral("%1  service %2 bills/s   %3 %4 bills/s   service/%3 %5")
                        .arg(QLatin1String(what), -10)
                        .arg(service, 8, 'f', 1)
-                       .arg(minimum, 8, 'f', 1)
-                       .arg(service / minimum, 0, 'f', 2);
+                       .arg(QLatin1String(name))
+                       .arg(floor, 8, 'f', 1)
+                       .arg(service / floor, 0, 'f', 2);
     if (inProcess)
-        line += QStringLiteral("   (CPU time: %1)").arg(timing.cpu[1] / timing.cpu[0], 0, 'f', 2);
+        line += QStringLiteral("   (CPU time: %1)").arg(timing.cpu[minimum] / timing.cpu[0], 0, 'f', 2);
     say(line);
 }
 
-// The ledgers of both databases after the same bills: they must agree.
+// The ledgers and their sums after the same bills: they must agree.
 QString ledgerDigest(const QSqlDatabase& db) {
     QStringList parts;
     for (const char* sql :
@@ -164,6 +175,12 @@ QString ledgerDigest(const QSqlDatabase& db) {
           "SELECT Cust_No, 期末余额 FROM YingShouZKMXZ WHERE BillNo = '当前余额' ORDER BY Cust_No",
           "SELECT Cust_No, 期末余额 FROM YingFuZKMXZ WHERE BillNo = '当前余额' ORDER BY Cust_No",
           "SELECT count(*) FROM YingShouZKMXZ", "SELECT count(*) FROM YingFuZKMXZ",
+          "SELECT Goods_no, Stock_no, YM, RuKuQty, ChuKuQty, RuKuAmt, ChuKuAmt FROM StockMonthSum"
+          " ORDER BY Goods_no, Stock_no, YM",
+          "SELECT Cust_No, YM, 借方发生, 贷方发生 FROM YingShouMonthSum ORDER BY Cust_No, YM",
+          "SELECT Cust_No, YM, 借方发生, 贷方发生 FROM YingFuMonthSum ORDER BY Cust_No, YM",
+          "SELECT Day, BillType, Goods_no, Stock_no, Cust_No, YYYYMMXX, Qty, Amt, 毛利润 FROM SalesDaySum"
+          " ORDER BY Day, BillType, Goods_no, Stock_no, Cust_No, YYYYMMXX",
           "SELECT PostFlag, count(*) FROM CRBillM GROUP BY PostFlag ORDER BY PostFlag"}) {
         QSqlQuery q = runSql(db, QString::fromUtf8(sql));
         while (q.next()) {
@@ -229,61 +246,111 @@ HistoryTiming unpostByHistory(const QSqlDatabase& db, PostingService& service, i
     return timing;
 }
 
+// Whether two databases hold the same ledgers; the first differences shown.
+bool agree(const QSqlDatabase& x, const QSqlDatabase& y, const QString& what) {
+    const QStringList dx = ledgerDigest(x).split('\n'), dy = ledgerDigest(y).split('\n');
+    const bool same = dx == dy;
+    for (qsizetype i = 0, shown = 0; !same && i < qMin(dx.size(), dy.size()) && shown < 10; ++i)
+        if (dx[i] != dy[i]) {
+            say("  " + dx[i] + "\n  " + dy[i]);
+            ++shown;
+        }
+    say(QStringLiteral("%1 agree: %2").arg(what, same ? "yes" : "NO"));
+    return same;
+}
+
+// One bill per control that refuses it: the stock below zero, the credit
+// limit passed, the closed period, a goods code that does not exist.
+QList<BenchBill> refusedBills() {
+    const auto bill = [](const char* number, const char* partner, BenchLine line) {
+        return BenchBill{QLatin1String(number), QStringLiteral("W01"), QLatin1String(partner), {line}};
+    };
+    return {bill("FH202606010002" "0001", "K0001", {"G00001", 1e6, 1}),
+            bill("FH202606010002" "0002", "K0002", {"G00002", 10, 2e7}),
+            bill("FH202512150002" "0001", "K0003", {"G00003", 1, 1}),
+            bill("CG202606010002" "0001", "S0001", {"X00001", 1, 1})};
+}
+
+// Each posts none of the refused bills, and writes nothing for them.
+bool refusalsAgree(const QList<BenchBill>& refused, const std::function<void(const BenchBill&)>& post) {
+    int refusals = 0;
+    for (const BenchBill& bill : refused) {
+        try {
+            post(bill);
+        } catch (const PostingError&) {
+            ++refusals;
+        }
+    }
+    return refusals == refused.size();
+}
+
 int run(const Options& o) {
     Databases databases(o);
-    const QSqlDatabase a = databases.open(0);
-    const QSqlDatabase b = databases.open(1);
+    const QList<QSqlDatabase> dbs = {databases.open(0), databases.open(1), databases.open(2)};
+    const QSqlDatabase& a = dbs[0];
     BenchSize size;
     size.bills = o.bills;
     say(QStringLiteral("engine: %1 (%2)")
             .arg(o.server.isEmpty() ? "SQLite" : "PostgreSQL", databases.describe()));
     say(QStringLiteral("data: %1 goods, %2 warehouses, %3 partners; %4 bills (sales deliveries and purchase "
-                       "receipts alternating) of %5 lines")
+                       "receipts alternating) of %5 lines; 1000 of each goods item in stock per warehouse")
             .arg(size.goods)
             .arg(size.warehouses)
             .arg(size.partners)
             .arg(size.bills)
             .arg(size.linesPerBill));
+    say(o.controls ? QStringLiteral("controls: stock below zero 禁止, credit limit 禁止 (every customer "
+                                    "100,000,000.00), books closed up to 2025-12-31")
+                   : QStringLiteral("controls: off"));
 
     const QList<BenchBill> bills = makeBills(size);
-    for (const QSqlDatabase& db : {a, b}) {
+    const QList<BenchBill> refused = refusedBills();
+    for (const QSqlDatabase& db : dbs) {
         writeMasterData(db, size);
+        writeOpeningStock(db, size, 1000);
+        setControls(db, o.controls);
         writeBills(db, bills);
+        writeBills(db, refused);
     }
 
     // PostgreSQL plans by its statistics: bring them up to date after the
     // first bills, as autovacuum soon would, outside the timing.
     const auto analyze = [&] {
         if (engineOf(a) == SqlEngine::Postgres)
-            for (const QSqlDatabase& db : {a, b})
+            for (const QSqlDatabase& db : dbs)
                 execDirect(db, "ANALYZE");
     };
     analyze();
     PostingService service(a);
-    MinimalPosting minimal(b);
+    MinimalPosting minimal(dbs[1]);
+    CheckedPosting checked(dbs[2]);
     const bool inProcess = engineOf(a) == SqlEngine::Sqlite;
-    report("posting", o.bills,
-           alternate(
-               o.bills, 500, [&](int i) { service.postGoodsBill(bills[i].billNo, "bench", kToday); },
-               [&](int i) { minimal.post(bills[i], kToday); }, analyze),
-           inProcess);
+    const Timing posting =
+        alternate(o.bills, 500,
+                  {[&](int i) { service.postGoodsBill(bills[i].billNo, "bench", kToday); },
+                   [&](int i) { minimal.post(bills[i], kToday); }, [&](int i) { checked.post(bills[i], kToday); }},
+                  analyze);
+    report("posting", o.bills, posting, 1, "minimum", inProcess);
+    report("posting", o.bills, posting, 2, "checked minimum", inProcess);
+    bool same = agree(a, dbs[1], "ledgers written by the service and by the minimum");
+    same = agree(a, dbs[2], "ledgers written by the service and by the checked minimum") && same;
+    if (o.controls) {
+        const bool refusing =
+            refusalsAgree(refused, [&](const BenchBill& b) { service.postGoodsBill(b.billNo, "bench", kToday); }) &&
+            refusalsAgree(refused, [&](const BenchBill& b) { checked.post(b, kToday); });
+        say(QStringLiteral("the service and the checked minimum refuse the %1 bills that break a control: %2")
+                .arg(refused.size())
+                .arg(refusing ? "yes" : "NO"));
+        same = refusing && agree(a, dbs[2], "after the refusals, their ledgers") && same;
+    }
+
     const int unposts = qMin(o.unpost, o.bills);
     report("unposting", unposts,
-           alternate(
-               unposts, 100, [&](int i) { service.unpostGoodsBill(bills[i].billNo, "bench", kToday); },
-               [&](int i) { minimal.unpost(bills[i], kToday); }),
-           inProcess);
-    const bool agree = ledgerDigest(a) == ledgerDigest(b);
-    if (!agree) {
-        const QStringList da = ledgerDigest(a).split('\n'), db = ledgerDigest(b).split('\n');
-        for (int i = 0, shown = 0; i < qMin(da.size(), db.size()) && shown < 10; ++i)
-            if (da[i] != db[i]) {
-                say("  service: " + da[i] + "\n  minimum: " + db[i]);
-                ++shown;
-            }
-    }
-    say(QStringLiteral("ledgers written by the service and by the minimum agree: %1")
-            .arg(agree ? "yes" : "NO"));
+           alternate(unposts, 100,
+                     {[&](int i) { service.unpostGoodsBill(bills[i].billNo, "bench", kToday); },
+                      [&](int i) { minimal.unpost(bills[i], kToday); }}),
+           1, "minimum", inProcess);
+    same = agree(a, dbs[1], "after unposting, the ledgers of the service and of the minimum") && same;
 
     const HistoryTiming h = unpostByHistory(a, service, o.history, o.repeat);
     QString line =
@@ -299,7 +366,7 @@ int run(const Options& o) {
                     .arg(h.cpu[1], 0, 'f', 0)
                     .arg(h.cpu[1] / h.cpu[0], 0, 'f', 2);
     say(line);
-    return agree ? 0 : 1;
+    return same ? 0 : 1;
 }
 
 } // namespace
@@ -315,7 +382,8 @@ int main(int argc, char** argv) {
     const QCommandLineOption unpost("unpost", "bills to unpost", "n", "1000");
     const QCommandLineOption history("history", "earlier movements of the long pair", "n", "100000");
     const QCommandLineOption repeat("repeat", "repetitions of the history measurement", "n", "200");
-    parser.addOptions({pg, user, bills, unpost, history, repeat});
+    const QCommandLineOption noControls("no-controls", "post with every business control off");
+    parser.addOptions({pg, user, bills, unpost, history, repeat, noControls});
     parser.process(app);
 
     Options o;
@@ -325,6 +393,7 @@ int main(int argc, char** argv) {
     o.unpost = parser.value(unpost).toInt();
     o.history = parser.value(history).toInt();
     o.repeat = parser.value(repeat).toInt();
+    o.controls = !parser.isSet(noControls);
     if (o.bills < 1 || o.unpost < 1 || o.history < 10 || o.repeat < 1) {
         say("bad numbers");
         return 2;

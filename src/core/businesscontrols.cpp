@@ -38,11 +38,29 @@ BusinessControls readBusinessControls(const QSqlDatabase& db, ControlsRead read)
 }
 
 BusinessControls businessControlsOf(const QSqlRecord& row) {
+    return businessControlsOf(row.value(QStringLiteral("NegStockCtl")).toString(),
+                              row.value(QStringLiteral("CreditCtl")).toString(),
+                              row.value(QStringLiteral("CloseDate")).toString());
+}
+
+BusinessControls businessControlsOf(const QString& negativeStock, const QString& credit,
+                                    const QString& closingDay) {
     BusinessControls controls;
-    controls.negativeStock = levelFromText(row.value(QStringLiteral("NegStockCtl")).toString(), false);
-    controls.credit = levelFromText(row.value(QStringLiteral("CreditCtl")).toString(), true);
-    controls.closingDate = QDate::fromString(row.value(QStringLiteral("CloseDate")).toString(), kDay);
+    controls.negativeStock = levelFromText(negativeStock, false);
+    controls.credit = levelFromText(credit, true);
+    // Most companies never close their books: no date to parse.
+    if (!closingDay.isEmpty())
+        controls.closingDate = QDate::fromString(closingDay, kDay);
     return controls;
+}
+
+const CompanyJoin& companyJoin() {
+    // The first record in the order readBusinessControls takes it.
+    static const CompanyJoin join{
+        QStringLiteral(" CROSS JOIN DanWei w"),
+        QStringLiteral(" AND w.单位编码 = (SELECT f.单位编码 FROM DanWei f ORDER BY f.单位编码 LIMIT 1)"),
+        QStringLiteral(" FOR SHARE OF w"), QStringLiteral("w.NegStockCtl, w.CreditCtl, w.CloseDate")};
+    return join;
 }
 
 bool isInClosedPeriod(const BusinessControls& controls, const QString& billNo) {

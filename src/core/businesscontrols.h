@@ -40,6 +40,24 @@ BusinessControls businessControlsOf(const QSqlRecord& row);
 // The controls of the company's first record; the defaults when it has none.
 BusinessControls readBusinessControls(const QSqlDatabase& db, ControlsRead read = ControlsRead::Plain);
 
+// A write whose first statement reads a row of its own (a bill header) reads
+// the controls in that statement rather than in one more: it joins the
+// company's first record as "w" (join after its FROM, condition after its
+// WHERE, the lock clause after its own on PostgreSQL, which reads the record
+// for share as ControlsRead::ForWrite does) and hands the three columns to
+// businessControlsOf. A company without a record gives no row: such a write
+// reads its row again without the join and the controls with
+// readBusinessControls.
+struct CompanyJoin {
+    QString join;
+    QString condition;
+    QString lock;
+    QString columns;
+};
+const CompanyJoin& companyJoin();
+BusinessControls businessControlsOf(const QString& negativeStock, const QString& credit,
+                                    const QString& closingDay);
+
 // Whether the date inside the bill number is on or before the closing date.
 bool isInClosedPeriod(const BusinessControls& controls, const QString& billNo);
 QString closedPeriodText(const QDate& closingDate);

@@ -28,6 +28,9 @@ struct BillHeader {
     bool cashSale = false;
     int lineCount = 0;
     bool inLedger = false;
+    QString custName; // the customer named in Cust_No, for the credit limit
+    double creditLimit = 0;
+    BusinessControls controls;
 };
 
 struct BillLine {
@@ -41,42 +44,74 @@ struct BillLine {
     double booked = 0;
 };
 
+// The header statement of posting or unposting, with the company's controls
+// joined or without; built once, as it runs for every bill.
+const QString& headerSql(bool posting, bool postgres, bool withControls) {
+    static const auto texts = [] {
+        QList<QString> all;
+        for (int i = 0; i < 8; ++i) {
+            const bool posting = i & 4, postgres = i & 2, controls = i & 1;
+            const CompanyJoin& company = companyJoin();
+            // The ledger test matters only before posting.
+            const QString inLedger = posting ? QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM CKMXZ c WHERE"
+                                                              " c.BillNo = m.BillNo) THEN 1 ELSE 0 END")
+                                             : QStringLiteral("0");
+            all << "SELECT m.Stock_no, m.Cust_No, m.PostFlag, m.XKFlag,"
+                   " (SELECT count(*) FROM CRBillD d WHERE d.BillNo = m.BillNo) AS LineCount, " +
+                       inLedger + " AS InLedger, k.Cust_Name, k.CreditLimit" +
+                       (controls ? ", " + company.columns : QString()) + " FROM CRBillM m" +
+                       (controls ? company.join : QString()) +
+                       " LEFT JOIN Cust k ON k.Cust_No = m.Cust_No WHERE m.BillNo = :billNo" +
+                       (controls ? company.condition : QString()) +
+                       (postgres ? " FOR UPDATE OF m" + (controls ? company.lock : QString()) : QString());
+        }
+        return all;
+    }();
+    return texts.at((posting ? 4 : 0) + (postgres ? 2 : 0) + (withControls ? 1 : 0));
+}
+
 // The header, locked so that two windows posting the same bill take turns,
-// with its line count and whether the stock ledger holds rows of it.
+// with its line count, whether the stock ledger holds rows of it, the
+// customer's credit limit and the company's controls, read for share inside
+// the transaction as every write reads them.
 std::optional<BillHeader> readHeader(PreparedStatements& sql, const QString& billNo, bool posting) {
-    // The ledger test matters only before posting.
-    const QString inLedger = posting
-                                 ? QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM CKMXZ c WHERE c.BillNo ="
-                                                  " m.BillNo) THEN 1 ELSE 0 END")
-                                 : QStringLiteral("0");
-    QSqlQuery& q =
-        sql.run("SELECT m.Stock_no, m.Cust_No, m.PostFlag, m.XKFlag,"
-                " (SELECT count(*) FROM CRBillD d WHERE d.BillNo = m.BillNo) AS LineCount, " +
-                    inLedger + " AS InLedger FROM CRBillM m WHERE m.BillNo = :billNo" + sql.forUpdate(),
-                {{"billNo", billNo}});
     std::optional<BillHeader> header;
-    if (q.next()) {
-        header = BillHeader{billNo.left(2),         q.value(0).toString(), q.value(1).toString(),
-                            q.value(2).toString(),  q.value(3).toBool(),   q.value(4).toInt(),
-                            q.value(5).toInt() != 0};
+    for (bool withControls : {true, false}) {
+        QSqlQuery& q = sql.run(headerSql(posting, sql.isPostgres(), withControls), {{"billNo", billNo}});
+        if (q.next()) {
+            header = BillHeader{billNo.left(2),         q.value(0).toString(), q.value(1).toString(),
+                                q.value(2).toString(),  q.value(3).toBool(),   q.value(4).toInt(),
+                                q.value(5).toInt() != 0, q.value(6).toString(), roundMoney(q.value(7).toDouble()), {}};
+            if (withControls)
+                header->controls =
+                    businessControlsOf(q.value(8).toString(), q.value(9).toString(), q.value(10).toString());
+        }
+        q.finish();
+        if (header && !withControls)
+            header->controls = readBusinessControls(sql.database(), ControlsRead::ForWrite);
+        if (header)
+            break;
     }
-    q.finish();
     return header;
 }
 
 // The lines in goods-code order with their goods rows, which are locked here
 // in that order: every bill locks goods before anything else, in one order.
-QList<BillLine> readLines(PreparedStatements& sql, StockBook& book, const QString& billNo, int lineCount) {
-    QSqlQuery& q =
-        sql.run("SELECT d.Goods_no, d.Qty, d.Price, d.AvgPrice, d.ZheKou, d.ShiJiQty, d.ZhangMianQty,"
-                " g.StockSum, g.AvgPrice AS GoodsAvgPrice, g.Goods_name FROM CRBillD d"
-                " JOIN goods g ON g.Goods_no = d.Goods_no WHERE d.BillNo = :billNo"
-                " ORDER BY d.Goods_no, d.Line_ID" +
-                    sql.forUpdate("g"),
-                {{"billNo", billNo}});
+// referencesOrders tells whether a line executes an order line.
+QList<BillLine> readLines(PreparedStatements& sql, StockBook& book, const QString& billNo, int lineCount,
+                          bool& referencesOrders) {
+    static const QString text =
+        QStringLiteral("SELECT d.Goods_no, d.Qty, d.Price, d.AvgPrice, d.ZheKou, d.ShiJiQty, d.ZhangMianQty,"
+                       " g.StockSum, g.AvgPrice AS GoodsAvgPrice, g.Goods_name, d.OrderLine_ID FROM CRBillD d"
+                       " JOIN goods g ON g.Goods_no = d.Goods_no WHERE d.BillNo = :billNo"
+                       " ORDER BY d.Goods_no, d.Line_ID");
+    static const QString locking = text + QStringLiteral(" FOR UPDATE OF g");
+    QSqlQuery& q = sql.run(sql.isPostgres() ? locking : text, {{"billNo", billNo}});
     QList<BillLine> lines;
     lines.reserve(lineCount);
+    referencesOrders = false;
     while (q.next()) {
+        referencesOrders = referencesOrders || !q.value(10).isNull();
         BillLine line{q.value(0).toString(), q.value(9).toString(),
                       q.value(1).toDouble(), q.value(2).toDouble(),
                       q.value(3).toDouble(), q.value(4).isNull() ? 1.0 : q.value(4).toDouble(),
@@ -104,13 +139,14 @@ QList<BillLine> readLines(PreparedStatements& sql, StockBook& book, const QStrin
 // the order written); PostgreSQL plans it like any inner join.
 void lockBalances(PreparedStatements& sql, StockBook& book, const QString& billNo,
                   const QList<BillLine>& lines, const QStringList& stocks) {
-    QSqlQuery& q =
-        sql.run("SELECT c.自动编号, c.Goods_no, c.Stock_no, c.PostDate, c.QiChuQty, c.QiMoQty, c.Price"
-                " FROM CRBillD d CROSS JOIN CKMXZ c WHERE d.BillNo = :billNo"
-                " AND c.Goods_no = d.Goods_no AND c.Stock_no IN (:stock1, :stock2)"
-                " AND c.BillNo = '当前余额'" +
-                    sql.forUpdate("c"),
-                {{"stock1", stocks.first()}, {"stock2", stocks.last()}, {"billNo", billNo}});
+    static const QString text =
+        QStringLiteral("SELECT c.自动编号, c.Goods_no, c.Stock_no, c.PostDate, c.QiChuQty, c.QiMoQty, c.Price"
+                       " FROM CRBillD d CROSS JOIN CKMXZ c WHERE d.BillNo = :billNo"
+                       " AND c.Goods_no = d.Goods_no AND c.Stock_no IN (:stock1, :stock2)"
+                       " AND c.BillNo = '当前余额'");
+    static const QString locking = text + QStringLiteral(" FOR UPDATE OF c");
+    QSqlQuery& q = sql.run(sql.isPostgres() ? locking : text,
+                           {{"stock1", stocks.first()}, {"stock2", stocks.last()}, {"billNo", billNo}});
     while (q.next())
         book.addBalance(q.value(1).toString(), q.value(2).toString(), q.value(0).toLongLong(), q.value(3),
                         q.value(4).toDouble(), q.value(5).toDouble(), q.value(6));
@@ -286,7 +322,8 @@ QString stockName(PreparedStatements& sql, const QString& stockNo) {
 // the bill and before anything is written.
 void checkShortages(PreparedStatements& sql, const StockBook& book, const QList<BillLine>& lines,
                     ControlLevel level, const PostingConsent& consent, Direction direction) {
-    if (level == ControlLevel::Allow)
+    // At 提醒 a caller that does not ask posts anyway: nothing to find out.
+    if (level == ControlLevel::Allow || (level == ControlLevel::Warn && !consent.ask))
         return;
     const QList<StockShortage> shortages = book.shortages();
     if (shortages.isEmpty())
@@ -315,17 +352,14 @@ void checkShortages(PreparedStatements& sql, const StockBook& book, const QList<
 // quantities; one that lowers it is never stopped. The balance row is locked
 // here, as the ledger posting that follows would lock it.
 // Returns the balance row when it read it, for the posting that follows.
-std::optional<partnerbook::BalanceRow> checkCreditLimit(PreparedStatements& sql, const QString& custNo,
+std::optional<partnerbook::BalanceRow> checkCreditLimit(PreparedStatements& sql, const BillHeader& header,
                                                         double raise, ControlLevel level,
                                                         const PostingConsent& consent, Direction direction) {
+    const QString& custNo = header.custNo;
+    const QString& name = header.custName;
+    const double limit = header.creditLimit;
     if (level == ControlLevel::Allow || raise <= 0)
         return std::nullopt;
-    QSqlQuery& q =
-        sql.run("SELECT Cust_Name, CreditLimit FROM Cust WHERE Cust_No = :custNo", {{"custNo", custNo}});
-    const bool found = q.next();
-    const QString name = found ? q.value(0).toString() : QString();
-    const double limit = found ? roundMoney(q.value(1).toDouble()) : 0.0;
-    q.finish();
     if (limit <= 0)
         return std::nullopt;
     const partnerbook::BalanceRow row = partnerbook::lockBalance(sql, PartnerLedger::Receivable, custNo);
@@ -364,9 +398,15 @@ void markBillHeader(PreparedStatements& sql, const QString& table, const QString
     const bool sales = table == QLatin1String("CRBillM") && monthsums::isSalesSumsBill(billNo);
     if (sales && !posted)
         monthsums::addSalesBill(sql, billNo, -1);
-    sql.runWrite("UPDATE " + table +
-                     " SET PostFlag = :postFlag, PostDate = :postDate, PostMan = :postMan"
-                     " WHERE BillNo = :billNo",
+    const auto text = [](const QString& table) {
+        return "UPDATE " + table +
+               " SET PostFlag = :postFlag, PostDate = :postDate, PostMan = :postMan WHERE BillNo = :billNo";
+    };
+    static const QString goodsBills = text(QStringLiteral("CRBillM")),
+                         moneyBills = text(QStringLiteral("ShouFuKBill"));
+    sql.runWrite(table == QLatin1String("CRBillM")       ? goodsBills
+                 : table == QLatin1String("ShouFuKBill") ? moneyBills
+                                                         : text(table),
                  {{"postFlag", posted ? kPostedFlag : kNotPostedFlag},
                   {"postDate", today},
                   {"postMan", operatorName},
@@ -378,7 +418,8 @@ void markBillHeader(PreparedStatements& sql, const QString& table, const QString
 void postGoodsBillWith(PreparedStatements& sql, const QString& billNo, const QString& operatorName,
                        const QDate& today, const PostingConsent& consent) {
     const auto [header, rule] = openBill(sql, billNo, true);
-    const BusinessControls controls = refuseClosedPeriod(sql.database(), billNo);
+    refuseClosedPeriod(header.controls, billNo);
+    const BusinessControls& controls = header.controls;
     if (header.postFlag == kPostedFlag)
         throw PostingError(postingtext::alreadyPosted());
     if (rule->checksLedgerBeforePosting && header.inLedger)
@@ -386,8 +427,9 @@ void postGoodsBillWith(PreparedStatements& sql, const QString& billNo, const QSt
     requireParties(*rule, header);
 
     StockBook book(sql, today);
-    const QList<BillLine> lines = readLines(sql, book, billNo, header.lineCount);
-    const QString orderType = executedOrderType(header.type);
+    bool referencesOrders = false;
+    const QList<BillLine> lines = readLines(sql, book, billNo, header.lineCount, referencesOrders);
+    const QString orderType = referencesOrders ? executedOrderType(header.type) : QString();
     const bool overExecuted =
         !orderType.isEmpty() && orderexecution::check(sql, billNo, orderType, header.custNo);
     if (consent.ask && !consent.confirmation.isEmpty() && !consent.accepted.contains(consent.confirmation))
@@ -408,8 +450,8 @@ void postGoodsBillWith(PreparedStatements& sql, const QString& billNo, const QSt
     const double amount = billAmount(lines);
     std::optional<partnerbook::BalanceRow> partnerRow;
     if (touchesPartner(*rule, header))
-        partnerRow = checkCreditLimit(sql, header.custNo, receivableRaise(*rule, amount), controls.credit,
-                                      consent, Direction::Post);
+        partnerRow = checkCreditLimit(sql, header, receivableRaise(*rule, amount), controls.credit, consent,
+                                      Direction::Post);
     book.flush();
     if (!orderType.isEmpty())
         orderexecution::apply(sql, billNo, true);
@@ -425,14 +467,16 @@ void unpostGoodsBillWith(PreparedStatements& sql, const QString& billNo, const Q
     const auto [header, rule] = openBill(sql, billNo, false);
     if (!rule->canUnpost)
         throw PostingError(postingtext::cannotUnpost());
-    const BusinessControls controls = refuseClosedPeriod(sql.database(), billNo);
+    refuseClosedPeriod(header.controls, billNo);
+    const BusinessControls& controls = header.controls;
     if (header.postFlag == kNotPostedFlag)
         throw PostingError(postingtext::notPosted());
     if (isOrderType(header.type))
         orderexecution::requireUnexecuted(sql, billNo);
 
     StockBook book(sql, today);
-    const QList<BillLine> lines = readLines(sql, book, billNo, header.lineCount);
+    bool referencesOrders = false;
+    const QList<BillLine> lines = readLines(sql, book, billNo, header.lineCount, referencesOrders);
     if (rule->stock != StockOperation::None)
         lockBalances(sql, book, billNo, lines, warehouses(*rule, header));
     const bool atTradePrice = isTradeBillType(QString::fromLatin1(rule->type));
@@ -448,10 +492,10 @@ void unpostGoodsBillWith(PreparedStatements& sql, const QString& billNo, const Q
     // stay (those types cannot be unposted).
     const bool unpostsPartner = touchesPartner(*rule, header) && isDebit(rule->partner);
     if (unpostsPartner)
-        checkCreditLimit(sql, header.custNo, 0.0 - receivableRaise(*rule, amount), controls.credit, consent,
+        checkCreditLimit(sql, header, 0.0 - receivableRaise(*rule, amount), controls.credit, consent,
                          Direction::Unpost);
     book.flush();
-    if (const QString orderType = executedOrderType(header.type); !orderType.isEmpty()) {
+    if (referencesOrders && !executedOrderType(header.type).isEmpty()) {
         // The order lines are locked after the goods rows, as at posting.
         orderexecution::lockFor(sql, billNo);
         orderexecution::apply(sql, billNo, false);

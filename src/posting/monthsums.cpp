@@ -1,6 +1,43 @@
 #include "posting/monthsums.h"
 
+#include <QHash>
+#include <QMutex>
+
 namespace qv::monthsums {
+
+namespace {
+
+// As the stock book writes its rows: one per statement in process, a few
+// per statement to a server.
+constexpr int kRowsPerServerStatement = 16;
+
+// The statements are the same for every bill, and building their text costs
+// more than SQLite takes to run them: each is built once per process.
+const QString& addRowsSql(const schema::SumSource& s, int rows) {
+    static const QHash<QString, QStringList> all = [] {
+        QHash<QString, QStringList> byTable;
+        for (const schema::SumSource& source : schema::sumSources())
+            for (int n = 1; n <= kRowsPerServerStatement; ++n)
+                byTable[source.table] << schema::addSumRowSql(source, n);
+        return byTable;
+    }();
+    return all.find(s.table)->at(rows - 1);
+}
+
+// Posting runs on any thread with a connection of its own (the tests post
+// from several at once), so the built texts are shared under a lock.
+QString ledgerSumsSql(const QString& sumsTable, const QString& condition, int sign) {
+    static QMutex mutex;
+    static QHash<QString, QString> built;
+    const QString key = sumsTable + u'\x1f' + QString::number(sign) + condition;
+    const QMutexLocker lock(&mutex);
+    auto found = built.constFind(key);
+    if (found == built.constEnd())
+        found = built.insert(key, schema::addLedgerSumsSql(source(sumsTable), condition, sign));
+    return *found;
+}
+
+} // namespace
 
 const schema::SumSource& source(const QString& table) {
     for (const schema::SumSource& s : schema::sumSources())
@@ -11,26 +48,23 @@ const schema::SumSource& source(const QString& table) {
 
 void subtractRows(PreparedStatements& sql, const QString& sumsTable, const QString& condition,
                   const QVariantList& values) {
-    sql.runWrite(schema::addLedgerSumsSql(source(sumsTable), condition, -1), values);
+    sql.runWrite(ledgerSumsSql(sumsTable, condition, -1), values);
 }
 
 void addSalesBill(PreparedStatements& sql, const QString& billNo, int sign) {
-    sql.runWrite(schema::addLedgerSumsSql(source(QStringLiteral("SalesDaySum")),
-                                          QStringLiteral(" AND BillNo = ?"), sign),
+    sql.runWrite(ledgerSumsSql(QStringLiteral("SalesDaySum"), QStringLiteral(" AND BillNo = ?"), sign),
                  QVariantList{billNo});
 }
 
 void addRows(PreparedStatements& sql, const QString& sumsTable, const QList<QVariantList>& rows) {
-    // As the stock book writes its rows: one per statement in process, a few
-    // per statement to a server.
-    const int perStatement = sql.isPostgres() ? 16 : 1;
+    const int perStatement = sql.isPostgres() ? kRowsPerServerStatement : 1;
     const schema::SumSource& s = source(sumsTable);
     for (qsizetype start = 0; start < rows.size(); start += perStatement) {
         const int n = static_cast<int>(qMin<qsizetype>(perStatement, rows.size() - start));
         QVariantList values;
         for (int i = 0; i < n; ++i)
             values << rows.at(start + i);
-        sql.runWrite(schema::addSumRowSql(s, n), values);
+        sql.runWrite(addRowsSql(s, n), values);
     }
 }
 

@@ -22,10 +22,44 @@ QString sumsTable(PartnerLedger ledger) {
 
 using PartnerBalance = partnerbook::BalanceRow;
 
+// The statements of one ledger, built once: they run for every bill.
+struct LedgerSql {
+    QString readBalance[2]; // SQLite, PostgreSQL (locking)
+    QString insertBalance;
+    QString insertMovement;
+    QString updateBalance;
+    QString unpostBalance;
+    QString unpostRows;
+};
+
+LedgerSql ledgerSql(const QString& t) {
+    const QString read =
+        "SELECT 自动编号, 期初余额, 期末余额 FROM " + t + " WHERE Cust_No = :partnerNo AND BillNo = '当前余额'";
+    return {{read, read + QStringLiteral(" FOR UPDATE")},
+            "INSERT INTO " + t +
+                " (PostDate, BillNo, Cust_No, 期初余额, 借方发生, 贷方发生, 期末余额)"
+                " VALUES (:postDate, '当前余额', :partnerNo, :opening, 0, 0, :closing)",
+            "INSERT INTO " + t +
+                " (PostDate, BillNo, Cust_No, 期初余额, 借方发生, 贷方发生, 期末余额)"
+                " VALUES (:postDate, :billNo, :partnerNo, :before, :debit, :credit, :after)",
+            "UPDATE " + t + " SET PostDate = :postDate, 期初余额 = :opening, 期末余额 = :closing WHERE 自动编号 = :id",
+            // money_round is roundMoney in SQL.
+            "UPDATE " + t +
+                " SET 期初余额 = money_round(期初余额 - :amount), 期末余额 = money_round(期末余额 - :amount2)"
+                " WHERE Cust_No = :partnerNo AND BillNo = '当前余额'",
+            // The bill's rows are found through the bill-number index: "Cust_No
+            // || ''" keeps both engines from walking the partner's whole history.
+            "DELETE FROM " + t + " WHERE BillNo = :billNo AND Cust_No || '' = :partnerNo"};
+}
+
+const LedgerSql& statements(PartnerLedger ledger) {
+    static const LedgerSql receivable = ledgerSql(table(PartnerLedger::Receivable));
+    static const LedgerSql payable = ledgerSql(table(PartnerLedger::Payable));
+    return ledger == PartnerLedger::Receivable ? receivable : payable;
+}
+
 PartnerBalance readBalance(PreparedStatements& sql, PartnerLedger ledger, const QString& partnerNo) {
-    QSqlQuery& q = sql.run("SELECT 自动编号, 期初余额, 期末余额 FROM " + table(ledger) +
-                               " WHERE Cust_No = :partnerNo AND BillNo = '当前余额'" + sql.forUpdate(),
-                           {{"partnerNo", partnerNo}});
+    QSqlQuery& q = sql.run(statements(ledger).readBalance[sql.isPostgres() ? 1 : 0], {{"partnerNo", partnerNo}});
     PartnerBalance b;
     if (q.next()) {
         b.exists = true;
@@ -40,18 +74,14 @@ PartnerBalance readBalance(PreparedStatements& sql, PartnerLedger ledger, const 
 void insertBalance(PreparedStatements& sql, PartnerLedger ledger, const QString& partnerNo,
                    const QString& postDate, double balance) {
     sql.runWrite(
-        "INSERT INTO " + table(ledger) +
-            " (PostDate, BillNo, Cust_No, 期初余额, 借方发生, 贷方发生, 期末余额)"
-            " VALUES (:postDate, '当前余额', :partnerNo, :opening, 0, 0, :closing)",
+        statements(ledger).insertBalance,
         {{"postDate", postDate}, {"partnerNo", partnerNo}, {"opening", balance}, {"closing", balance}});
 }
 
 void insertMovement(PreparedStatements& sql, PartnerLedger ledger, const QString& partnerNo,
                     const QString& billNo, const QString& postDate, double before, double debit,
                     double credit, double after) {
-    sql.runWrite("INSERT INTO " + table(ledger) +
-                     " (PostDate, BillNo, Cust_No, 期初余额, 借方发生, 贷方发生, 期末余额)"
-                     " VALUES (:postDate, :billNo, :partnerNo, :before, :debit, :credit, :after)",
+    sql.runWrite(statements(ledger).insertMovement,
                  {{"postDate", postDate},
                   {"billNo", billNo},
                   {"partnerNo", partnerNo},
@@ -95,8 +125,7 @@ void post(PreparedStatements& sql, PartnerLedger ledger, const QString& partnerN
     const QString billDay = billNo.mid(2, 8);
     const double closing = roundMoney(b.closing + delta);
     sql.runWrite(
-        "UPDATE " + table(ledger) +
-            " SET PostDate = :postDate, 期初余额 = :opening, 期末余额 = :closing WHERE 自动编号 = :id",
+        statements(ledger).updateBalance,
         {{"postDate", billDay},
          {"opening", roundMoney(b.opening + delta)},
          {"closing", closing},
@@ -106,20 +135,13 @@ void post(PreparedStatements& sql, PartnerLedger ledger, const QString& partnerN
 
 void unpostDebit(PreparedStatements& sql, PartnerLedger ledger, const QString& partnerNo,
                  const QString& billNo, double amount) {
-    // The balance row moves back where it stands (money_round is roundMoney
-    // in SQL); a partner without one has nothing to move back.
+    // The balance row moves back where it stands; a partner without one has
+    // nothing to move back.
     const double a = roundMoney(amount);
-    sql.runWrite(
-        "UPDATE " + table(ledger) +
-            " SET 期初余额 = money_round(期初余额 - :amount), 期末余额 = money_round(期末余额 - :amount2)"
-            " WHERE Cust_No = :partnerNo AND BillNo = '当前余额'",
-        {{"amount", a}, {"amount2", a}, {"partnerNo", partnerNo}});
-    // The bill's rows are found through the bill-number index: "Cust_No ||
-    // ''" keeps both engines from walking the partner's whole history.
+    sql.runWrite(statements(ledger).unpostBalance, {{"amount", a}, {"amount2", a}, {"partnerNo", partnerNo}});
     monthsums::subtractRows(sql, sumsTable(ledger), QStringLiteral(" AND BillNo = ? AND Cust_No || '' = ?"),
                             {billNo, partnerNo});
-    sql.runWrite("DELETE FROM " + table(ledger) + " WHERE BillNo = :billNo AND Cust_No || '' = :partnerNo",
-                 {{"billNo", billNo}, {"partnerNo", partnerNo}});
+    sql.runWrite(statements(ledger).unpostRows, {{"billNo", billNo}, {"partnerNo", partnerNo}});
 }
 
 bool initBalance(PreparedStatements& sql, PartnerLedger ledger, const QString& partnerNo,

@@ -246,9 +246,11 @@ const QString kBalanceInsert =
     QStringLiteral("INSERT INTO CKMXZ (PostDate, Goods_no, Stock_no, QiChuQty, QiMoQty, "
                    "Price, BillNo, RuKuQty, ChuKuQty) VALUES ");
 const QString kBalanceInsertRow = QStringLiteral("(?, ?, ?, ?, ?, ?, '当前余额', 0, 0)");
+const QString kBalanceInsertOne = kBalanceInsert + kBalanceInsertRow;
 const QString kMovementInsert = QStringLiteral(
     "INSERT INTO CKMXZ (PostDate, BillNo, Goods_no, Stock_no, RuKuQty, ChuKuQty, Price) VALUES ");
 const QString kMovementInsertRow = QStringLiteral("(?, ?, ?, ?, ?, ?, ?)");
+const QString kMovementInsertOne = kMovementInsert + kMovementInsertRow;
 // The bill's rows of one pair, found through the bill-number index whatever
 // the pair's history ("|| ''" keeps the engines off the pair index).
 const QString kDeleteOneCondition =
@@ -350,13 +352,13 @@ void StockBook::flush() {
         if (!pairs.isEmpty())
             deleteBillRows(billNo, pairs);
 
-    writeRows(sql_, createdBalances_, {}, {kNone, kBalanceInsert, kBalanceInsertRow, kNone},
+    writeRows(sql_, createdBalances_, {}, {kBalanceInsertOne, kBalanceInsert, kBalanceInsertRow, kNone},
               [&](const PairKey& pair, QVariantList& values) {
                   const BalanceRow& row = balances_.at(pair);
                   values << row.postDate << pair.first << pair.second << row.opening << row.closing
                          << row.price;
               });
-    writeRows(sql_, movements_, {}, {kNone, kMovementInsert, kMovementInsertRow, kNone},
+    writeRows(sql_, movements_, {}, {kMovementInsertOne, kMovementInsert, kMovementInsertRow, kNone},
               [&](const Movement& m, QVariantList& values) {
                   values << postDate_ << m.billNo << m.pair.first << m.pair.second << m.inQty << m.outQty
                          << m.price;

@@ -235,6 +235,28 @@ TEST_P(BusinessControlsTest, AllowAndAToolAtWarnPostWithoutAsking) {
     EXPECT_EQ(goods("G1").stockSum, -6);
 }
 
+// Posting reads the controls with the bill's header: those of the company's
+// first record hold, and a company without a record posts under the
+// defaults (提醒), as every other write reads them.
+TEST_P(BusinessControlsTest, TheFirstCompanyRecordsControlsHoldAndWithoutOneTheDefaults) {
+    addGoods("G1");
+    addGoodsBill("FH2026031000010001", "W1", "K1", {{"G1", 1, 2}});
+    const QString finding = "以下货品库存不足：G1 货品G1 仓库W1 现有 0 需要 1";
+    setControls(ControlLevel::Forbid, ControlLevel::Allow, "20260301");
+    // A later record that would let the bill through, or close its day.
+    runSql(db(), "INSERT INTO DanWei (单位编码, NegStockCtl, CreditCtl, CloseDate)"
+                 " VALUES ('0002', '允许', '不控制', '20260320')");
+    EXPECT_EQ(post("FH2026031000010001", {}).refused, finding + "\n不能记帐！");
+
+    runSql(db(), "DELETE FROM DanWei");
+    EXPECT_EQ(post("FH2026031000010001", {true, {}}).asked, finding + "\n仍然记帐吗？");
+    EXPECT_EQ(post("FH2026031000019999", {}).refused, "单据“FH2026031000019999”不存在！");
+    EXPECT_EQ(post("FH2026031000010001", {}).refused, "") << "a tool posts at 提醒";
+    EXPECT_EQ(postFlag("FH2026031000010001"), "已记帐");
+    EXPECT_EQ(run("FH2026031000010001", true, {}).refused, "");
+    EXPECT_EQ(postFlag("FH2026031000010001"), "未记帐");
+}
+
 // Two workstations post the last units at once under 禁止: one posts, the
 // other is refused and writes nothing, round after round.
 TEST_P(BusinessControlsTest, TwoWorkstationsPostingTheLastUnitsUnderForbidOneSucceeds) {
