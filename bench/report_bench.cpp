@@ -122,8 +122,8 @@ int run(const QString& home, int repeat) {
                         }
             }
             report.run(); // names read once, as a window open for a while has them
-            const SqlCondition where = report.condition();
-            const QString sql = where.sql(def.select, def.tail);
+            const SqlCondition where = report.runStatement();
+            const QString& sql = where.text;
             qsizetype rows = 0;
             // The two alternate, so that both meet the same load of the machine.
             double sqlMs = 1e18, reportMs = 1e18, firstMs = 1e18;

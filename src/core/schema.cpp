@@ -294,6 +294,25 @@ const QList<Migration>& migrations() {
             execDirect(db, "CREATE UNIQUE INDEX IF NOT EXISTS ux_goodsunit_barcode ON GoodsUnit (BarCode) "
                            "WHERE BarCode IS NOT NULL AND BarCode <> ''");
         },
+        // 11: the day sums of sales count their lines, refilled from the
+        // posted bills; the index of one customer's day sums.
+        [](const QSqlDatabase& db) {
+            // Made by step 8 of the same upgrade, the column is filled already.
+            for (const SumSource& s : sumSources())
+                if (s.table == u"SalesDaySum" &&
+                    !addMissingColumns(db, {{s.table, {"LineCount", ColumnType::Double, 0, "0"}}}).isEmpty()) {
+                    const UpgradeProgress& progress = currentUpgradeProgress();
+                    if (progress)
+                        progress(0, 1, QStringLiteral("正在建立%1").arg(s.caption));
+                    refillSums(db, s);
+                    if (progress)
+                        progress(1, 1, {});
+                }
+            for (const Index& ix : monthSumIndexes())
+                execDirect(db, createIndex(ix, engineOf(db))
+                                   .replace(QStringLiteral("CREATE INDEX"),
+                                            QStringLiteral("CREATE INDEX IF NOT EXISTS")));
+        },
     };
     return steps;
 }

@@ -102,6 +102,8 @@ QString ledgerSumsSelect(const SumSource& source);
 // is filled.
 void refillMonthSums(const QSqlDatabase& db,
                      const std::function<void(int done, int total, const QString& caption)>& progress = {});
+// The same for one table.
+void refillSums(const QSqlDatabase& db, const SumSource& source);
 
 // Told about the steps of a long schema upgrade (at start-up, a progress
 // dialog); empty: nobody listens.

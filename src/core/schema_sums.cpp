@@ -28,14 +28,16 @@ SumSource partnerSums(const QString& table, const QString& ledger, const QString
 }
 
 // The view holds posted deliveries and returns only, returns' amounts
-// negative; the quantity is the line's, whatever the type.
+// negative; the quantity is the line's, whatever the type. The count of
+// lines tells a key that holds lines from one whose bills were all unposted
+// again, which stays behind with zeros.
 SumSource salesSums() {
     return {"SalesDaySum",
             "View销售统计",
             {"Day", "BillType", "Goods_no", "Stock_no", "Cust_No", "YYYYMMXX"},
-            {"Qty", "Amt", "毛利润"},
+            {"Qty", "Amt", "毛利润", "LineCount"},
             {"YYYYMMDD", "substr(BillNo,1,2)", "coalesce(Goods_no,'')", "coalesce(Stock_no,'')",
-             "coalesce(Cust_No,'')", "coalesce(YYYYMMXX,'')", "Qty", "Amt", "毛利润"},
+             "coalesce(Cust_No,'')", "coalesce(YYYYMMXX,'')", "Qty", "Amt", "毛利润", "1"},
             "1 = 1",
             "销售日汇总"};
 }
@@ -85,10 +87,13 @@ QList<Table> monthSumTables() {
 }
 
 QList<Index> monthSumIndexes() {
-    // The periods are ranges of months (days) over every key.
+    // The periods are ranges of months (days) over every key; the day sums
+    // lead with the day already. One customer's sales over many days are
+    // found by the customer.
     return {{"ix_stockmonthsum_ym", "StockMonthSum", {"YM"}, false, {}},
             {"ix_yingshoumonthsum_ym", "YingShouMonthSum", {"YM"}, false, {}},
-            {"ix_yingfumonthsum_ym", "YingFuMonthSum", {"YM"}, false, {}}};
+            {"ix_yingfumonthsum_ym", "YingFuMonthSum", {"YM"}, false, {}},
+            {"ix_salesdaysum_cust_day", "SalesDaySum", {"Cust_No", "Day"}, false, {}}};
 }
 
 namespace {
@@ -144,15 +149,18 @@ QString ledgerSumsSelect(const SumSource& source) {
     return groupedSelect(source, {}, 1);
 }
 
+void refillSums(const QSqlDatabase& db, const SumSource& source) {
+    execDirect(db, "DELETE FROM " + source.table);
+    execDirect(db, "INSERT INTO " + source.table + " (" + columnList(source) + ") " + ledgerSumsSelect(source));
+}
+
 void refillMonthSums(const QSqlDatabase& db,
                      const std::function<void(int done, int total, const QString& caption)>& progress) {
     const QList<SumSource>& all = sumSources();
     for (qsizetype i = 0; i < all.size(); ++i) {
         if (progress)
             progress(static_cast<int>(i), static_cast<int>(all.size()), all.at(i).caption);
-        execDirect(db, "DELETE FROM " + all.at(i).table);
-        execDirect(db, "INSERT INTO " + all.at(i).table + " (" + columnList(all.at(i)) + ") " +
-                           ledgerSumsSelect(all.at(i)));
+        refillSums(db, all.at(i));
     }
     if (progress)
         progress(static_cast<int>(all.size()), static_cast<int>(all.size()), {});

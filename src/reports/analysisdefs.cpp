@@ -12,16 +12,17 @@ QList<AnalysisDef> buildAnalyses() {
     };
 }
 
+// The period of a row of SalesDaySum.
 QString periodKey(AnalysisPeriod period) {
     switch (period) {
     case AnalysisPeriod::TenDays:
         return QStringLiteral("YYYYMMXX");
     case AnalysisPeriod::Month:
-        return QStringLiteral("YYYYMM");
+        return QStringLiteral("substr(Day,1,6)");
     case AnalysisPeriod::Day:
         break;
     }
-    return QStringLiteral("YYYYMMDD");
+    return QStringLiteral("Day");
 }
 
 } // namespace
@@ -44,8 +45,8 @@ ReportDef analysisReportDef(const AnalysisDef& analysis) {
     d.caption = analysis.caption;
     d.runCaption = QStringLiteral("汇总");
     d.kind = ReportKind::Summary;
-    // Cash sales would be bills of their own type; the view delivers the
-    // posted deliveries (cash sales among them) and returns.
+    // Cash sales would be bills of their own type; the sums hold the posted
+    // deliveries (cash sales among them) and returns.
     d.choices = {
         {QStringLiteral("销售"), {QStringLiteral("FH"), QStringLiteral("XK")}},
         {QStringLiteral("退货"), {QStringLiteral("XT")}},
@@ -69,6 +70,7 @@ ReportDef analysisReportDef(const AnalysisDef& analysis) {
          LookupTable::Goods,
          Total::Money},
     };
+    d.salesSums.selectsSums = true;
     d.gridFields = QStringList{kAnalysisKeyField, analysis.valueField};
     d.exportFields = d.gridFields;
     setAnalysisPeriod(d, AnalysisPeriod::Day);
@@ -78,10 +80,12 @@ ReportDef analysisReportDef(const AnalysisDef& analysis) {
 void setAnalysisPeriod(ReportDef& def, AnalysisPeriod period) {
     const QString key = periodKey(period);
     const QString value = def.columns.value(1).column.field;
-    // The view brings every line's amount and profit to 2 decimals, so the
-    // sums add rounded values, as the grid's total does.
-    def.select = QStringLiteral("SELECT %1 AS 日期, sum(%2) AS %2 FROM View销售统计").arg(key, value);
-    def.tail = QStringLiteral(" GROUP BY %1 ORDER BY %1").arg(key);
+    // Every line's amount and profit is brought to 2 decimals before it is
+    // added to the day's sums, so the periods add rounded values, as the
+    // grid's total does.
+    def.select = QStringLiteral("SELECT %1 AS 日期, sum(%2) AS %2 FROM SalesDaySum").arg(key, value);
+    // A period whose bills were all unposted again keeps rows of zeros.
+    def.tail = QStringLiteral(" GROUP BY %1 HAVING sum(LineCount) > 0 ORDER BY %1").arg(key);
 }
 
 QList<ChartBar> chartBars(const DataTable& result, const QString& valueField) {

@@ -28,8 +28,8 @@ QDate firstOfMonth(const QDate& day) {
 
 // Sales and profit per day in [from, to], days without sales left out.
 QHash<QDate, SalesFigure> salesByDay(const QSqlDatabase& db, const QDate& from, const QDate& to) {
-    QSqlQuery q = runSql(db, QStringLiteral("SELECT YYYYMMDD, sum(Amt), sum(毛利润) FROM View销售统计"),
-                         billTypeCondition(salesTypes(), from, to), QStringLiteral(" GROUP BY YYYYMMDD"));
+    QSqlQuery q = runSql(db, QStringLiteral("SELECT Day, sum(Amt), sum(毛利润) FROM SalesDaySum"),
+                         salesSumsCondition(salesTypes(), from, to), QStringLiteral(" GROUP BY Day"));
     QHash<QDate, SalesFigure> days;
     while (q.next()) {
         const QDate day = QDate::fromString(q.value(0).toString(), QStringLiteral("yyyyMMdd"));
@@ -50,11 +50,11 @@ SalesFigure addDays(const QHash<QDate, SalesFigure>& days, const QDate& from, co
 }
 
 QList<TopGoods> topGoods(const QSqlDatabase& db, const QDate& from, const QDate& to) {
-    const SqlCondition where = billTypeCondition(salesTypes(), from, to);
+    const SqlCondition where = salesSumsCondition(salesTypes(), from, to);
     const QString inner =
-        QStringLiteral("SELECT Goods_no, sum(CASE WHEN substr(BillNo,1,2) = 'XT' THEN 0 - Qty ELSE Qty END) AS Qty, "
-                       "sum(Amt) AS Amt FROM View销售统计") +
-        where.text + QStringLiteral(" GROUP BY Goods_no ORDER BY sum(Amt) DESC, Goods_no LIMIT %1").arg(kHomeTopGoods);
+        QStringLiteral("SELECT Goods_no, sum(CASE WHEN BillType = 'XT' THEN 0 - Qty ELSE Qty END) AS Qty, "
+                       "sum(Amt) AS Amt FROM SalesDaySum") +
+        where.text + QStringLiteral(" GROUP BY Goods_no HAVING sum(LineCount) > 0 ORDER BY sum(Amt) DESC, Goods_no LIMIT %1").arg(kHomeTopGoods);
     QSqlQuery q = runSql(db,
                          "SELECT T.Goods_no, G.Goods_name, T.Qty, T.Amt FROM (" + inner +
                              ") T LEFT JOIN goods G ON G.Goods_no = T.Goods_no ORDER BY T.Amt DESC, T.Goods_no",

@@ -1,7 +1,9 @@
 #include "reports/reportcontroller.h"
 
+#include "core/billguard.h"
 #include "core/clock.h"
 #include "core/money.h"
+#include "core/schema.h"
 #include "core/sql.h"
 #include "picks/picks.h"
 #include "reports/interruptiblequery.h"
@@ -172,12 +174,29 @@ SqlCondition billTypeCondition(const QStringList& types, const QDate& from, cons
     return c;
 }
 
+SqlCondition salesSumsCondition(const QStringList& types, const QDate& from, const QDate& to) {
+    SqlCondition c;
+    QStringList marks;
+    for (const QString& type : types)
+        marks << c.bind(type);
+    c.text = marks.isEmpty() ? QStringLiteral(" WHERE 1 = 1")
+                             : QStringLiteral(" WHERE BillType IN (") + marks.join(QStringLiteral(", ")) + u')';
+    if (from.isValid() && to.isValid())
+        c.append(QStringLiteral(" AND Day >= %1 AND Day <= %2"), {yyyymmdd(from), yyyymmdd(to)});
+    return c;
+}
+
 SqlCondition ReportController::condition() const {
     return condition(chosenBillTypes());
 }
 
 SqlCondition ReportController::condition(const QStringList& billTypes) const {
-    SqlCondition c = dateChecked_ ? billTypeCondition(billTypes, from_, to_) : billTypeCondition(billTypes);
+    const QDate from = dateChecked_ ? from_ : QDate(), to = dateChecked_ ? to_ : QDate();
+    return withFilters(def_.salesSums.selectsSums ? salesSumsCondition(billTypes, from, to)
+                                                  : billTypeCondition(billTypes, from, to));
+}
+
+SqlCondition ReportController::withFilters(SqlCondition c) const {
     for (int i = 0; i < def_.filters.size(); ++i) {
         const CodeState& state = codes_[i];
         if (state.checked && !state.code.trimmed().isEmpty())
@@ -191,8 +210,50 @@ SqlCondition ReportController::condition(const QStringList& billTypes) const {
     return c;
 }
 
+// The sums keep a line's warehouse, customer, goods and day, not its
+// salesman or price: a filter on anything else needs the lines.
+bool ReportController::sumsAnswerFilters() const {
+    if (def_.salesSums.sums.isEmpty())
+        return false;
+    if (!def_.choices.isEmpty() && !def_.choices.value(choice_, def_.choices.first()).condition.isEmpty())
+        return false;
+    static const QStringList keys = [] {
+        for (const schema::SumSource& s : schema::sumSources())
+            if (s.table == u"SalesDaySum")
+                return s.keys;
+        return QStringList();
+    }();
+    for (int i = 0; i < def_.filters.size(); ++i)
+        if (codes_[i].checked && !codes_[i].code.trimmed().isEmpty() &&
+            !keys.contains(def_.filters[i].column, Qt::CaseInsensitive))
+            return false;
+    for (const FixedCondition& fixed : fixed_)
+        if (!keys.contains(fixed.column, Qt::CaseInsensitive))
+            return false;
+    return true;
+}
+
+SqlCondition ReportController::runStatement() const {
+    SqlCondition where = condition();
+    if (!sumsAnswerFilters()) {
+        where.text = def_.select + where.text + def_.tail;
+        return where;
+    }
+    // Every line is posted (and in the sums) or not (and read as a line).
+    const SalesSumsRead& read = def_.salesSums;
+    const QDate from = dateChecked_ ? from_ : QDate(), to = dateChecked_ ? to_ : QDate();
+    SqlCondition both;
+    both.text = read.grouped + QStringLiteral(" FROM (") + read.sums;
+    both.append(withFilters(salesSumsCondition(chosenBillTypes(), from, to)));
+    both.text += QStringLiteral(" UNION ALL ") + read.lines;
+    where.append(QStringLiteral(" AND COALESCE(PostFlag, '') <> %1"), {kPostedFlag});
+    both.append(where);
+    both.text += QStringLiteral(") T") + read.tail;
+    return both;
+}
+
 QString ReportController::statement() const {
-    return condition().sql(def_.select, def_.tail);
+    return runStatement().text;
 }
 
 void ReportController::clear() {
@@ -221,7 +282,8 @@ bool ReportController::run() {
     result_.totals.clear();
     exactSums_.clear();
     const SqlCondition where = condition();
-    const QString sql = where.sql(def_.select, def_.tail);
+    const SqlCondition read = runStatement();
+    const QString& sql = read.text;
     stopFetching();
     appliedWhere_ = where;
     appliedByType_.clear();
@@ -244,9 +306,9 @@ bool ReportController::run() {
                 };
             computeRows(runLedgerReport(def_, input, read));
         } else if (runner_) {
-            computeRows(runner_(sql, where.params));
+            computeRows(runner_(sql, read.params));
         } else {
-            QSqlQuery query = runSql(data_.cntRemote(), sql, where.params);
+            QSqlQuery query = runSql(data_.cntRemote(), sql, read.params);
             computeRows(fetchAll(query));
         }
     } catch (const RunCancelled&) {

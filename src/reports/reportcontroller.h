@@ -129,7 +129,11 @@ public:
     SqlCondition condition() const;
     // The same for only these bill types.
     SqlCondition condition(const QStringList& billTypes) const;
-    QString statement() const; // select + condition text + tail
+    QString statement() const; // the text of runStatement()
+    // What a run reads, with its values: select + condition + tail, or,
+    // where the stored day sums answer the filters, the posted bills from the
+    // sums with the unposted bills' lines.
+    SqlCondition runStatement() const;
     // 查询 / 汇总: the previous result goes first, so a failing statement
     // leaves the grid empty (and throws DbError). False when the run was
     // cancelled (RunCancelled from the runner): the grid stays empty.
@@ -228,6 +232,9 @@ private:
     };
 
     void computeRows(const FetchedRows& fetched);
+    // The applied code filters, fixed conditions and choice added to c.
+    SqlCondition withFilters(SqlCondition c) const;
+    bool sumsAnswerFilters() const;
     bool startStream();
     int takeBatch(bool announce);
     void pump();
@@ -283,6 +290,8 @@ private:
 // finds them; within the days from..to when both are valid. Without types the
 // text is empty (the caller's select holds its own WHERE).
 SqlCondition billTypeCondition(const QStringList& types, const QDate& from = {}, const QDate& to = {});
+// The same for SalesDaySum, whose bill type and day are columns of their own.
+SqlCondition salesSumsCondition(const QStringList& types, const QDate& from = {}, const QDate& to = {});
 
 // Headers lines of a report's print: the date range, then one per code filter.
 QList<layout::HeaderLabel> reportHeaderLabels(const ReportDef& def);

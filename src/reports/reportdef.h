@@ -98,6 +98,26 @@ struct DrillDown {
 
 inline const QString kTotalsCaption = QStringLiteral("     合       计");
 
+// Posted deliveries and returns are kept summed per day in SalesDaySum
+// (keys Day, BillType, Goods_no, Stock_no, Cust_No, YYYYMMXX; Qty, Amt and
+// 毛利润, returns' amounts negative), which a summary of many days reads far
+// faster than the lines.
+struct SalesSumsRead {
+    // The definition's select reads SalesDaySum itself: the bill types and
+    // dates become conditions on its BillType and Day.
+    bool selectsSums = false;
+    // A select over lines posted or not: where each filter a run applies is
+    // a column of the sums, `grouped` + " FROM (" the posted bills' rows of
+    // `sums` UNION ALL the unposted bills' of `lines` ") T" + `tail` runs
+    // instead. `sums` and `lines` give the same columns, LineCount among
+    // them, so that keys whose bills were all unposted again are left out;
+    // empty: not read this way.
+    QString grouped; // "SELECT Goods_no, sum(Qty) AS Qty, sum(Amt) AS Amt"
+    QString sums;    // over SalesDaySum
+    QString lines;   // over the definition's lines, before their condition
+    QString tail;
+};
+
 struct ReportDef {
     QString key;          // window key of the main window: "TFrmCGJHMXB"
     QString caption;      // "采购进退货明细表"
@@ -121,6 +141,8 @@ struct ReportDef {
     // The statement around the condition: select + condition + tail.
     QString select;
     QString tail;
+    // Posted sales and returns are also kept summed per day in SalesDaySum.
+    SalesSumsRead salesSums;
 
     // Every column a run yields; grid and export pick from them by field.
     QList<ReportColumn> columns;

@@ -4,6 +4,8 @@
 #include "maintenance/failedposting.h"
 #include "maintenance/rebuild.h"
 #include "posting/postingservice.h"
+#include "reports/analysisdefs.h"
+#include "reports/reportcontroller.h"
 #include "posting_fixture.h"
 #include "support/recording_dialogs.h"
 
@@ -20,7 +22,7 @@ QString storedSums(const QSqlDatabase& db) {
         {"SELECT Goods_no, Stock_no, YM, RuKuQty, ChuKuQty, RuKuAmt, ChuKuAmt FROM StockMonthSum", 3},
         {"SELECT Cust_No, YM, 借方发生, 贷方发生 FROM YingShouMonthSum", 2},
         {"SELECT Cust_No, YM, 借方发生, 贷方发生 FROM YingFuMonthSum", 2},
-        {"SELECT Day, BillType, Goods_no, Stock_no, Cust_No, Qty, Amt, 毛利润 FROM SalesDaySum", 5},
+        {"SELECT Day, BillType, Goods_no, Stock_no, Cust_No, Qty, Amt, 毛利润, LineCount FROM SalesDaySum", 5},
     };
     QStringList out;
     for (const auto& [select, keys] : tables) {
@@ -60,7 +62,7 @@ QString ledgerSums(const QSqlDatabase& db) {
         {"SELECT substr(m.BillNo,3,8), substr(m.BillNo,1,2), d.Goods_no, m.Stock_no, m.Cust_No, sum(d.Qty),"
          " sum(money_round(d.Qty * d.Price * d.ZheKou) * CASE WHEN m.BillNo LIKE 'XT%' THEN -1 ELSE 1 END),"
          " sum(money_round(money_round(d.Qty * d.Price * d.ZheKou) - d.Qty * d.AvgPrice)"
-         " * CASE WHEN m.BillNo LIKE 'XT%' THEN -1 ELSE 1 END)"
+         " * CASE WHEN m.BillNo LIKE 'XT%' THEN -1 ELSE 1 END), count(*)"
          " FROM CRBillM m JOIN CRBillD d ON d.BillNo = m.BillNo WHERE m.PostFlag = '已记帐'"
          " AND substr(m.BillNo,1,2) IN ('FH','XT')"
          " GROUP BY substr(m.BillNo,3,8), substr(m.BillNo,1,2), d.Goods_no, m.Stock_no, m.Cust_No",
@@ -110,6 +112,79 @@ protected:
         const QString ledger = ledgerSums(db());
         EXPECT_EQ(storedSums(db()), ledger);
         EXPECT_GT(ledger.size(), 12) << "the case left the ledgers empty";
+        expectSalesReportsAsFromTheLines();
+    }
+    // "key|figure|..." per row, to the cent.
+    static QStringList cents(const QList<QVariantList>& rows) {
+        QStringList out;
+        for (const QVariantList& row : rows) {
+            QStringList cells{row.value(0).toString()};
+            for (qsizetype i = 1; i < row.size(); ++i)
+                cells << QString::number(row.at(i).toDouble() + 0.0, 'f', 2);
+            out << cells.join(u'|');
+        }
+        return out;
+    }
+    static QList<QVariantList> rowsOf(QSqlQuery q) {
+        QList<QVariantList> rows;
+        while (q.next()) {
+            QVariantList row;
+            for (int i = 0; i < q.record().count(); ++i)
+                row << q.value(i);
+            rows << row;
+        }
+        return rows;
+    }
+    // The analyses and the sales summaries read the day sums (and the lines
+    // of the bills not posted): the same rows as the lines give.
+    void expectSalesReportsAsFromTheLines() {
+        const QDate from(2026, 1, 1), to(2026, 3, 31);
+        const QList<std::pair<AnalysisPeriod, QString>> periods = {
+            {AnalysisPeriod::Day, "YYYYMMDD"}, {AnalysisPeriod::TenDays, "YYYYMMXX"}, {AnalysisPeriod::Month, "YYYYMM"}};
+        for (const AnalysisDef& analysis : analysisDefs())
+            for (const auto& [period, key] : periods)
+                for (int choice = 0; choice < 3; ++choice) {
+                    SCOPED_TRACE(analysis.key.toStdString() + " " + key.toStdString() + " " +
+                                 std::to_string(choice));
+                    ReportDef def = analysisReportDef(analysis);
+                    setAnalysisPeriod(def, period);
+                    ReportController report(def, data(), dialogs, nullptr);
+                    report.setChoice(choice);
+                    report.setDateChecked(true);
+                    report.setDateRange(from, to);
+                    ASSERT_TRUE(report.run());
+                    const QString select = "SELECT " + key + ", sum(" + analysis.valueField + ") FROM View销售统计";
+                    EXPECT_EQ(cents(report.result().rows),
+                              cents(rowsOf(runSql(db(), select, billTypeCondition(report.chosenBillTypes(), from, to),
+                                                  " GROUP BY " + key + " ORDER BY " + key))));
+                }
+        // Dated or not, all customers or one; the lines read as before the sums.
+        for (const char* key : {"TFrmXSFHHZTJB", "TFrmXSTHHZTJB"})
+            for (const QString& customer : {QString(), QStringLiteral("C1")})
+                for (const bool dated : {false, true}) {
+                    SCOPED_TRACE(std::string(key) + " " + customer.toStdString() + (dated ? " dated" : ""));
+                    ReportController report(*reportDef(QString::fromLatin1(key)), data(), dialogs, nullptr);
+                    report.setDateChecked(dated);
+                    report.setDateRange(QDate(2026, 2, 10), QDate(2026, 3, 6));
+                    report.setFilterChecked(1, !customer.isEmpty());
+                    report.setFilterCode(1, customer);
+                    ASSERT_TRUE(report.statement().contains("SalesDaySum"));
+                    report.run();
+                    const int goods = report.result().columnIndex("Goods_no");
+                    const int qty = report.result().columnIndex("Qty");
+                    const int amt = report.result().columnIndex("Amt");
+                    QList<QVariantList> shown;
+                    for (const QVariantList& row : report.result().rows)
+                        shown << QVariantList{row.value(goods), row.value(qty), row.value(amt)};
+                    const SqlCondition where = report.condition();
+                    EXPECT_EQ(cents(shown), cents(rowsOf(runSql(db(), report.def().select, where,
+                                                               report.def().tail))));
+                }
+        // The sums keep no salesman: a salesman's summary reads the lines.
+        ReportController bySalesman(*reportDef("TFrmXSFHHZTJB"), data(), dialogs, nullptr);
+        bySalesman.setFilterChecked(2, true);
+        bySalesman.setFilterCode(2, "Y1");
+        EXPECT_FALSE(bySalesman.statement().contains("SalesDaySum"));
     }
     // Purchases and sales over two months.
     void postBasics() {
@@ -247,6 +322,18 @@ TEST_P(MonthSumsTest, TheUpgradeFillsTheSumsOfACompanyMadeWithoutThem) {
     // Postings go on keeping them.
     addGoodsBill("FH2026031100010001", "01", "C1", {{"G2", 1, 5.0}});
     post("FH2026031100010001");
+    expectSumsMatchLedgers();
+
+    // Day sums from before they counted their lines are filled again.
+    execDirect(db(), "ALTER TABLE SalesDaySum DROP COLUMN LineCount");
+    runSql(db(), "UPDATE SchemaVersion SET Version = 10");
+    told.clear();
+    schema::setUpgradeProgress([&](int done, int total, const QString& what) {
+        told << QStringLiteral("%1/%2 %3").arg(done).arg(total).arg(what);
+    });
+    schema::ensureSchema(db());
+    schema::setUpgradeProgress({});
+    EXPECT_EQ(told, (QStringList{"0/1 正在建立销售日汇总", "1/1 "}));
     expectSumsMatchLedgers();
 }
 

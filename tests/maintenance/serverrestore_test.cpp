@@ -25,7 +25,11 @@ const QString kNotABackup = "不是有效的备份数据文件，不能恢复，
 // Takes a fresh company back to schema version `version`, as its migrations
 // would undo it, newest step first.
 void downgrade(const QSqlDatabase& db, int version) {
-    ASSERT_EQ(schema::latestVersion(), 10) << "a new migration needs its undo step here";
+    ASSERT_EQ(schema::latestVersion(), 11) << "a new migration needs its undo step here";
+    if (version < 11) {
+        execDirect(db, "DROP INDEX ix_salesdaysum_cust_day");
+        execDirect(db, "ALTER TABLE SalesDaySum DROP COLUMN LineCount");
+    }
     if (version < 10) {
         execDirect(db, "DROP TABLE GoodsUnit");
         execDirect(db, "DROP INDEX ux_goods_barcode");

@@ -1,5 +1,6 @@
 #include "analysis_fixture.h"
 
+#include "core/schema.h"
 #include "core/sql.h"
 #include "report_fixture.h"
 #include "support/seeding.h"
@@ -30,6 +31,9 @@ void seedAnalysisCompany(const QSqlDatabase& db) {
         runSql(db, "UPDATE CRBillM SET YYYYMMXX = :p WHERE BillNo = :no",
                {{"p", no.mid(2, 6) + tenDays}, {"no", no}});
     }
+    // The windows write the period when they make a bill; seeded after the
+    // postings, it reaches the stored sums as the check's repair does.
+    schema::refillMonthSums(db);
 }
 
 } // namespace qv::test

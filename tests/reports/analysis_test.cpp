@@ -240,7 +240,7 @@ TEST_P(AnalysisTest, AFailingRunLeavesTheGridEmpty) {
     c.setDateRange(QDate(2026, 12, 1), QDate(2026, 12, 31));
     ASSERT_TRUE(c.run());
     ASSERT_EQ(c.result().rows.size(), 3);
-    def.select.replace("View销售统计", "NoSuchView");
+    def.select.replace("SalesDaySum", "NoSuchTable");
     EXPECT_THROW(c.run(), DbError);
     EXPECT_TRUE(c.result().rows.isEmpty());
 }

@@ -143,6 +143,7 @@ TEST_P(HomeFiguresTest, AnEmptyCompanyHasZerosAndThirtyEmptyDays) {
     runSql(db(), "DELETE FROM ShouFuKBill");
     runSql(db(), "DELETE FROM YingShouZKMXZ");
     runSql(db(), "DELETE FROM YingFuZKMXZ");
+    runSql(db(), "DELETE FROM SalesDaySum"); // kept with the bills they sum
     const HomeFigures f = readHomeFigures(db(), QDate(2026, 12, 26));
     EXPECT_EQ(f.todaySales.sales, 0);
     EXPECT_EQ(f.thisMonth.profit, 0);
