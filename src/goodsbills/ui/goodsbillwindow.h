@@ -104,6 +104,7 @@ private:
     void onSearch();
     void onPrint() { print(false); }
     void onPrintFormat() { print(true); }
+    void onPrintLabels(); // receiptlabels.cpp
     void onDeleteLine();
     void onReferenceOrders();
     void onCloseOrder();
