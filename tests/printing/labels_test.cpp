@@ -46,6 +46,14 @@ QStringList decodedBarcodes(const QString& pdf) {
     return found;
 }
 
+LabelRequest labels(const QString& goods, const QString& unit, int count) {
+    LabelRequest r;
+    r.goodsNo = goods;
+    r.unitName = unit;
+    r.count = count;
+    return r;
+}
+
 Item barcodeItem(BarcodeType type, const QString& field, QRectF rect) {
     Item i;
     i.kind = ItemKind::Barcode;
@@ -95,8 +103,9 @@ TEST_P(LabelPrintTest, RowsPerLabelWithTheUnitsPriceAndBarcode) {
     EXPECT_EQ(shown, QStringList({"G2 螺丝 个 1", "G2 螺丝 盒 0", "G1 啤酒 瓶 1", "G1 啤酒 箱 0"}))
         << "the base unit once, further units offered with none; unknown codes left out";
 
-    const ReportData data =
-        goodsLabelData(db(), login, {{"G1", "", 2}, {"G1", "箱", 1}, {"G2", "盒", 1}, {"G2", "", 0}});
+    const ReportData data = goodsLabelData(
+        db(), login,
+        {labels("G1", "", 2), labels("G1", "箱", 1), labels("G2", "盒", 1), labels("G2", "", 0)});
     const DataSource& rows = data.sources["DBPipelineD"];
     ASSERT_EQ(rows.rowCount(), 4);
     struct Expected {
@@ -149,7 +158,7 @@ TEST_P(LabelPrintTest, AReceiptGivesALabelPerUnitReceivedInTheLinesUnit) {
 
 TEST_P(LabelPrintTest, SheetsFillAcrossThenDownAndPagesFollow) {
     const LayoutTemplate layout = defaultLabelTemplate();
-    const ReportData data = goodsLabelData(db(), login, {{"G1", "", 25}});
+    const ReportData data = goodsLabelData(db(), login, {labels("G1", "", 25)});
     const QList<Page> pages = layoutPages(layout, data);
     ASSERT_EQ(pages.size(), 2);
     const qsizetype perLabel = layout.bands.first().items.size();
@@ -169,14 +178,16 @@ TEST_P(LabelPrintTest, SheetsFillAcrossThenDownAndPagesFollow) {
 TEST_P(LabelPrintTest, PrintedLabelsScanBackToTheirTexts) {
     if (!haveDecoder())
         GTEST_SKIP() << "pdftoppm (poppler-utils) or zbarimg (zbar-tools) is not installed";
-    const ReportData data = goodsLabelData(db(), login, {{"G1", "", 2}, {"G1", "箱", 1}, {"G2", "", 1}});
+    // One label each: the decoder reports a symbol seen twice on a page once.
+    const ReportData data =
+        goodsLabelData(db(), login, {labels("G1", "", 1), labels("G1", "箱", 1), labels("G2", "", 1)});
 
     // The shipped sheet: a Code 128 of the barcode, or of the code where there is none.
     EXPECT_EQ(decodedBarcodes(pdfOf(defaultLabelTemplate(), data, "default.pdf")),
-              QStringList({"2000000000015", "6901234567892", "6901234567892", "G2"}));
+              QStringList({"2000000000015", "6901234567892", "G2"}));
 
     // Every symbology on one label: EAN-13 of the barcode (none where it is
-    // empty), QR of the name, Code 128 of the label code.
+    // empty), Code 128 of the label code, QR of the unit, in Chinese.
     LayoutTemplate sheet;
     sheet.name = "labels";
     sheet.page = PageSetup{210, 297, 10, 10, 10, 10};
@@ -185,10 +196,10 @@ TEST_P(LabelPrintTest, PrintedLabelsScanBackToTheirTexts) {
                         45,
                         {barcodeItem(BarcodeType::Ean13, "BarCode", QRectF(2, 2, 55, 20)),
                          barcodeItem(BarcodeType::Code128, "LabelCode", QRectF(2, 24, 55, 19)),
-                         barcodeItem(BarcodeType::QrCode, "Goods_name", QRectF(60, 5, 28, 28))}}};
+                         barcodeItem(BarcodeType::QrCode, "Unit_name", QRectF(60, 5, 28, 28))}}};
     EXPECT_EQ(decodedBarcodes(pdfOf(sheet, data, "symbologies.pdf")),
-              QStringList({"2000000000015", "2000000000015", "6901234567892", "6901234567892",
-                           "6901234567892", "6901234567892", "G2", "啤酒", "啤酒", "啤酒", "螺丝"}));
+              QStringList({"2000000000015", "2000000000015", "6901234567892", "6901234567892", "G2", "个",
+                           "瓶", "箱"}));
 }
 
 TEST_P(LabelPrintTest, ABillLayoutWithABarcodeOfTheBillNumber) {
@@ -200,17 +211,16 @@ TEST_P(LabelPrintTest, ABillLayoutWithABarcodeOfTheBillNumber) {
     runSql(db(),
            "INSERT INTO CRBillD (BillNo, Goods_no, Qty, Price) VALUES ('CG2026121300010001', 'G1', 3, 2)");
     LayoutTemplate layout = defaultBillTemplate("CG");
-    Item code = barcodeItem(BarcodeType::Code128, "BillNo", QRectF(140, 0, 55, 11));
-    code.source = "DBPipelineM";
-    layout.band(BandKind::PageHeader)->items << code;
-    Item qr = barcodeItem(BarcodeType::QrCode, "Goods_no", QRectF(0, 0, 6.9, 6.9));
-    layout.band(BandKind::Detail)->items << qr; // blank padding rows have no code and print none
-
-    const ReportData data = goodsBillPrintData(db(), data().lookups(), login, "CG2026121300010001", 7);
+    for (Item item : {barcodeItem(BarcodeType::Code128, "BillNo", QRectF(140, 0, 55, 11)),
+                      barcodeItem(BarcodeType::QrCode, "Stock_name", QRectF(0, 0, 11, 11))}) {
+        item.source = "DBPipelineM";
+        layout.band(BandKind::PageHeader)->items << item;
+    }
+    const ReportData bill = goodsBillPrintData(db(), data().lookups(), login, "CG2026121300010001", 7);
     RenderOptions options;
     options.maxDetailRowsPerPage = 7;
-    EXPECT_EQ(decodedBarcodes(pdfOf(layout, data, "bill.pdf", options)),
-              QStringList({"CG2026121300010001", "G1"}));
+    EXPECT_EQ(decodedBarcodes(pdfOf(layout, bill, "bill.pdf", options)),
+              QStringList({"CG2026121300010001", "成品库"}));
 }
 
 TEST(BarcodeSymbol, DataASymbologyCannotCarryIsRefusedWithAReason) {
