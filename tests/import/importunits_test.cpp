@@ -101,7 +101,7 @@ TEST_P(ImportUnitsTest, EachBadUnitOrBarcodeIsNamedOnItsRow) {
     };
     QList<QStringList> rows;
     QStringList expected;
-    for (qsizetype i = 0; i < std::size(cases); ++i) {
+    for (int i = 0; i < int(std::size(cases)); ++i) {
         rows << cases[i].cells;
         if (cases[i].problem)
             expected << QStringLiteral("第%1行 %2").arg(i + 2).arg(QString::fromUtf8(cases[i].problem));
