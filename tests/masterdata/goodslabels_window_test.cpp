@@ -93,6 +93,7 @@ TEST_P(GoodsLabelWindowTest, PrintLabelsAsksForANumberPerGoodsAndUnit) {
         EXPECT_EQ(labels->countBox(0)->value(), 1);
         EXPECT_EQ(labels->countBox(1)->value(), 0) << "a further unit only when asked for";
         labels->countBox(0)->setValue(0);
+        labels->countBox(2)->setValue(0);
         labels->setPreviewer([&](const layout::LayoutTemplate&, const layout::ReportData& data) { printed = data; });
         labels->findChild<QPushButton*>("preview")->click();
         EXPECT_EQ(dialogs.texts(), QStringList({"请至少为一个货品填写要打印的标签张数！"}));
