@@ -65,6 +65,12 @@ LabelDialog::LabelDialog(AppContext& context, const QSqlDatabase& db, QList<Labe
     QPushButton* previewButton = buttons->addButton(QStringLiteral("预览"), QDialogButtonBox::AcceptRole);
     previewButton->setObjectName(QStringLiteral("preview"));
     previewButton->setDefault(true);
+    QPushButton* oneEach = buttons->addButton(QStringLiteral("每行一张"), QDialogButtonBox::ActionRole);
+    oneEach->setObjectName(QStringLiteral("onePerLine"));
+    connect(oneEach, &QPushButton::clicked, this, [this] {
+        for (int r = 0; r < table_->rowCount(); ++r)
+            countBox(r)->setValue(1);
+    });
     QPushButton* designButton = buttons->addButton(QStringLiteral("标签格式"), QDialogButtonBox::ActionRole);
     designButton->setObjectName(QStringLiteral("design"));
     QPushButton* closeButton = buttons->addButton(QStringLiteral("关闭"), QDialogButtonBox::RejectRole);
