@@ -260,6 +260,10 @@ private:
             problem(r, codeField, QStringLiteral("编码与第%1行重复").arg(first));
         } else if (known_.clash.contains(code)) {
             problem(r, codeField, known_.clashText);
+        } else if (const QString holder = known_.barcodeOwner.value(code);
+                   !holder.isEmpty() && holder.section(QChar(0x1f), 0, 0) != code) {
+            // A scan of the code would find the other item's barcode first.
+            problem(r, codeField, QStringLiteral("编码与%1的条码相同，扫描时分不清").arg(ownerText(holder)));
         }
         if (!code.isEmpty() && !firstRowOfCode_.contains(code))
             firstRowOfCode_.insert(code, r.rowNumber);

@@ -98,6 +98,7 @@ TEST_P(ImportUnitsTest, EachBadUnitOrBarcodeIsNamedOnItsRow) {
          "条码2：条码“7000000000001”与第12行重复"},
         {row("BD", {"瓶", "0001", "E1"}), "条码：条码“E1”与货品编码“E1”相同，扫描时分不清"},
         {row("BE", {"瓶", "0001", "", "箱", "12", "", "-5"}), "进价2：不能为负数"},
+        {row("2000000000015", {"瓶", "0001"}), "货品编码：编码与货品“E1”的单位“箱”的条码相同，扫描时分不清"},
     };
     QList<QStringList> rows;
     QStringList expected;
