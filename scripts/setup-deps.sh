@@ -6,8 +6,9 @@ set -euo pipefail
 
 packages=(g++ make cmake ninja-build pkgconf zlib1g-dev libsqlite3-dev
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev libqt6sql6-sqlite libqt6sql6-psql
-  libxlsxwriter-dev libminizip-dev libfreexl-dev libgtest-dev libsodium-dev fonts-wqy-zenhei
-  qt6-translations-l10n xvfb xauth poppler-utils
+  libxlsxwriter-dev libminizip-dev libfreexl-dev libzint-dev libgtest-dev libsodium-dev fonts-wqy-zenhei
+  qt6-translations-l10n xvfb xauth
+  poppler-utils zbar-tools # the tests render printed PDFs to pictures and decode their barcodes
   postgresql-client-15) # pg_dump, pg_restore and psql: backup and restore of a server database
 if [[ "${1:-}" == "--with-server" ]]; then
   packages+=(postgresql-15)

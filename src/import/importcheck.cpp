@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <cmath>
 
 namespace qv::import {
 
@@ -41,11 +42,45 @@ struct Known {
     QHash<QString, QString> stockNames; // code -> name
     QSet<QString> goods;
     QSet<QString> customers;
+    // Goods: who holds each barcode (an owner key, see unitOwner), the base
+    // unit and the further units' factors of every goods item.
+    QHash<QString, QString> barcodeOwner;
+    QHash<QString, QString> baseUnit;
+    QHash<QString, QHash<QString, double>> unitFactors;
 };
 
 // A customer and goods item as one key.
 QString pairKey(const QString& custNo, const QString& goodsNo) {
     return custNo + QChar(0) + goodsNo;
+}
+
+// The holder of a barcode: a goods code for its own, code and unit for a further unit's.
+QString unitOwner(const QString& goodsNo, const QString& unitName) {
+    return unitName.isEmpty() ? goodsNo : goodsNo + QChar(0x1f) + unitName;
+}
+
+QString ownerText(const QString& owner) {
+    const QStringList parts = owner.split(QChar(0x1f));
+    return parts.size() == 1 ? QStringLiteral("货品“%1”").arg(parts[0])
+                             : QStringLiteral("货品“%1”的单位“%2”").arg(parts[0], parts[1]);
+}
+
+void loadGoodsUnits(const QSqlDatabase& db, Known& k) {
+    QSqlQuery goods = runSql(db, "SELECT Goods_no, Unit_name, BarCode FROM goods");
+    while (goods.next()) {
+        const QString code = goods.value(0).toString();
+        k.baseUnit.insert(code, goods.value(1).toString());
+        if (const QString barcode = goods.value(2).toString(); !barcode.isEmpty())
+            k.barcodeOwner.insert(barcode, code);
+    }
+    QSqlQuery units = runSql(db, "SELECT Goods_no, Unit_name, Factor, BarCode FROM GoodsUnit");
+    while (units.next()) {
+        const QString code = units.value(0).toString();
+        const QString unit = units.value(1).toString();
+        k.unitFactors[code].insert(unit, units.value(2).toDouble());
+        if (const QString barcode = units.value(3).toString(); !barcode.isEmpty())
+            k.barcodeOwner.insert(barcode, unitOwner(code, unit));
+    }
 }
 
 Known load(const QSqlDatabase& db, ImportKind kind) {
@@ -62,8 +97,10 @@ Known load(const QSqlDatabase& db, ImportKind kind) {
         k.clashText = isGoods ? QStringLiteral("与货品类别编码相同") : QStringLiteral("与货品编码相同");
         loadTree(db, k.tree, "GoodsType", "GoodsType_no", "GoodsType_name");
         k.treeTaken = goods + types;
-        if (isGoods)
+        if (isGoods) {
             k.units = codesOf(db, "unit", "Unit_name");
+            loadGoodsUnits(db, k);
+        }
         break;
     }
     case ImportKind::Customers:
@@ -132,7 +169,8 @@ QList<int> matchColumns(const ImportKindDef& def, const QStringList& header, QSt
 }
 
 bool isNumeric(FieldType type) {
-    return type == FieldType::Number || type == FieldType::Money || type == FieldType::Quantity;
+    return type == FieldType::Number || type == FieldType::Money || type == FieldType::Quantity ||
+           type == FieldType::Factor;
 }
 
 class Checker {
@@ -238,6 +276,10 @@ private:
             problem(r, codeField, QStringLiteral("编码与第%1行重复").arg(first));
         } else if (known_.clash.contains(code)) {
             problem(r, codeField, known_.clashText);
+        } else if (const QString holder = known_.barcodeOwner.value(code);
+                   !holder.isEmpty() && holder.section(QChar(0x1f), 0, 0) != code) {
+            // A scan of the code would find the other item's barcode first.
+            problem(r, codeField, QStringLiteral("编码与%1的条码相同，扫描时分不清").arg(ownerText(holder)));
         }
         if (!code.isEmpty() && !firstRowOfCode_.contains(code))
             firstRowOfCode_.insert(code, r.rowNumber);
@@ -248,11 +290,14 @@ private:
             return; // a skipped row is not written, so its other cells do not matter
 
         for (int i = 0; i < def_.fields.size(); ++i)
-            if (i != codeField)
+            if (i != codeField && def_.fields[i].unitGroup == 0)
                 checkField(r, i, code);
 
-        if (def_.kind == ImportKind::Goods)
+        if (def_.kind == ImportKind::Goods) {
             checkStockLimits(r);
+            for (int group = kFirstUnitGroup; group <= kLastUnitGroup; ++group)
+                checkUnitGroup(r, code, group);
+        }
         if (def_.kind == ImportKind::GoodsTypes) {
             const int parentField = def_.fieldOf(FieldType::TreeNode);
             const int nameField = def_.fieldOf(FieldType::Name);
@@ -301,10 +346,93 @@ private:
                 problem(r, i, QStringLiteral("计量单位“%1”不存在，请先在计量单位资料中增加").arg(v));
             r.out[i] = (v.isEmpty() && !adding) ? QVariant() : QVariant(v);
             break;
+        case FieldType::Barcode:
+            checkBarcode(r, i, code, code);
+            break;
         case FieldType::Warehouse:
         case FieldType::ExistingGoods:
         case FieldType::ExistingCust:
+        case FieldType::Factor:
             break;
+        }
+    }
+
+    // Empty: none (an update keeps the stored one). The same code may come
+    // again only for the same goods item and unit.
+    void checkBarcode(PreviewRow& r, int i, const QString& owner, const QString& goodsNo) {
+        const QString v = r.values[i];
+        r.out[i] = QVariant();
+        if (v.isEmpty())
+            return;
+        if (v.size() > def_.fields[i].width) {
+            problem(r, i, QStringLiteral("超过%1个字符").arg(def_.fields[i].width));
+            return;
+        }
+        if (const auto first = fileBarcodes_.constFind(v);
+            first != fileBarcodes_.cend() && first->second != owner)
+            problem(r, i, QStringLiteral("条码“%1”与第%2行重复").arg(v).arg(first->first));
+        else if (const QString holder = known_.barcodeOwner.value(v); !holder.isEmpty() && holder != owner)
+            problem(r, i, QStringLiteral("条码“%1”已被%2使用").arg(v, ownerText(holder)));
+        else if (v != goodsNo && (known_.codes.contains(v) || fileCodes_.contains(v)))
+            problem(r, i, QStringLiteral("条码“%1”与货品编码“%1”相同，扫描时分不清").arg(v));
+        if (!fileBarcodes_.contains(v))
+            fileBarcodes_.insert(v, {r.rowNumber, owner});
+        r.out[i] = v;
+    }
+
+    // A further unit's columns: all empty, or a known unit other than the
+    // base unit with its factor; an existing unit keeps its factor, which the
+    // stock of posted bills was counted with.
+    void checkUnitGroup(PreviewRow& r, const QString& code, int group) {
+        const int unitField = def_.fieldOfUnit(group, QStringLiteral("Unit_name"));
+        const int factorField = def_.fieldOfUnit(group, QStringLiteral("Factor"));
+        const QList<int> others = {factorField, def_.fieldOfUnit(group, QStringLiteral("BarCode")),
+                                   def_.fieldOfUnit(group, QStringLiteral("InPrice")),
+                                   def_.fieldOfUnit(group, QStringLiteral("OutPrice"))};
+        const QString unit = r.values[unitField];
+        if (unit.isEmpty()) {
+            if (std::any_of(others.begin(), others.end(), [&](int i) { return !r.values[i].isEmpty(); }))
+                problem(r, unitField, QStringLiteral("填写了换算、条码或价格，但没有填写单位"));
+            return;
+        }
+        const int baseField = def_.fieldOf(FieldType::Unit);
+        const QString base =
+            r.values[baseField].isEmpty() ? known_.baseUnit.value(code) : r.values[baseField];
+        if (!known_.units.contains(unit))
+            problem(r, unitField, QStringLiteral("计量单位“%1”不存在，请先在计量单位资料中增加").arg(unit));
+        else if (unit == base)
+            problem(r, unitField, QStringLiteral("单位“%1”与基本单位相同").arg(unit));
+        for (int g = kFirstUnitGroup; g < group; ++g)
+            if (r.values[def_.fieldOfUnit(g, QStringLiteral("Unit_name"))] == unit)
+                problem(r, unitField, QStringLiteral("单位“%1”与单位%2重复").arg(unit).arg(g));
+        r.out[unitField] = unit;
+
+        const QHash<QString, double> stored = known_.unitFactors.value(code);
+        const bool exists = r.action == RowAction::Update && stored.contains(unit);
+        const QString factorText = r.values[factorField];
+        if (factorText.isEmpty()) {
+            if (!exists)
+                problem(r, factorField, QStringLiteral("请填写换算：1%1等于多少个基本单位").arg(unit));
+        } else if (const std::optional<double> factor = parseCellNumber(factorText); !factor) {
+            problem(r, factorField, QStringLiteral("不是有效的数字：“%1”").arg(factorText));
+        } else if (*factor <= 0) {
+            problem(r, factorField, QStringLiteral("换算必须大于0"));
+        } else if (*factor == 1) {
+            problem(r, factorField, QStringLiteral("换算为1的单位与基本单位相同，不必另设"));
+        } else if (exists && std::abs(stored.value(unit) - *factor) > 1e-9) {
+            problem(r, factorField,
+                    QStringLiteral("单位“%1”的换算现为%2，导入不修改换算；要修改请在货品档案中进行")
+                        .arg(unit)
+                        .arg(stored.value(unit)));
+        } else {
+            r.out[factorField] = *factor;
+        }
+        checkBarcode(r, others[1], unitOwner(code, unit), code);
+        for (int i : {others[2], others[3]}) {
+            // An empty price is none: the base price times the factor.
+            checkNumber(r, i, false);
+            if (r.values[i].isEmpty())
+                r.out[i] = QVariant();
         }
     }
 
@@ -454,6 +582,7 @@ private:
     CodeSequence nodeCodes_;
     QSet<QString> fileCodes_;
     QHash<QString, int> firstRowOfCode_;
+    QHash<QString, std::pair<int, QString>> fileBarcodes_; // barcode -> first row and its owner
     ImportPlan* plan_ = nullptr;
 };
 

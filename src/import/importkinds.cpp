@@ -24,8 +24,30 @@ ImportField field(const char* caption, const char* column, FieldType type, int w
 
 const char* kCodeNote = "可以留空：留空时按编码规则取下一个编码；已存在的编码按所选方式更新或跳过";
 
+// The columns of further unit n, filling GoodsUnit. The template's example
+// row leaves them empty: a unit of its own would have to exist in every
+// company for the example to import.
+QList<ImportField> unitGroup(int n) {
+    QList<ImportField> fields = {
+        field("单位", "Unit_name", FieldType::Unit, 20,
+              "又一个单位的名称（如 箱），须是计量单位资料中已有的，不能与基本单位相同；可以留空", ""),
+        field("换算", "Factor", FieldType::Factor, 0,
+              "1个该单位等于多少个基本单位（如 24），大于0且不等于1；填了单位就必填", ""),
+        field("条码", "BarCode", FieldType::Barcode, 30,
+              "该单位的条码，可以留空；不能与其他货品或单位的条码、其他货品的编码相同", ""),
+        field("进价", "InPrice", FieldType::Money, 0, "该单位的进价，可以留空：留空按基本单位的价格乘以换算",
+              ""),
+        field("售价", "OutPrice", FieldType::Money, 0, "该单位的售价，可以留空：留空按销售价乘以换算", ""),
+    };
+    for (ImportField& f : fields) {
+        f.caption += QString::number(n);
+        f.unitGroup = n;
+    }
+    return fields;
+}
+
 ImportKindDef goods() {
-    return {
+    ImportKindDef d{
         ImportKind::Goods,
         QStringLiteral("货品档案"),
         QStringLiteral("goods"),
@@ -47,8 +69,13 @@ ImportKindDef goods() {
                "会员价等级客户的价格，数字，不能为负；0为按销售价", "24"),
          field("最高库存", "StockMax", FieldType::Number, 0, "数字，不能为负", "100"),
          field("最低库存", "StockMin", FieldType::Number, 0, "数字，不能为负，不能大于最高库存", "10"),
-         field("备注", "Remark", FieldType::Text, 50, "", "")},
+         field("备注", "Remark", FieldType::Text, 50, "", ""),
+         field("条码", "BarCode", FieldType::Barcode, 30,
+               "基本单位的条码，可以留空；不能与其他货品或单位的条码、其他货品的编码相同", "6901234567885")},
         6};
+    for (int n = kFirstUnitGroup; n <= kLastUnitGroup; ++n)
+        d.fields << unitGroup(n);
+    return d;
 }
 
 ImportKindDef goodsTypes() {
@@ -158,6 +185,13 @@ int ImportKindDef::fieldOf(FieldType type) const {
 int ImportKindDef::fieldOfColumn(const QString& column) const {
     for (int i = 0; i < fields.size(); ++i)
         if (fields[i].column == column)
+            return i;
+    return -1;
+}
+
+int ImportKindDef::fieldOfUnit(int group, const QString& column) const {
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].unitGroup == group && fields[i].column == column)
             return i;
     return -1;
 }

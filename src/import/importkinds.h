@@ -20,7 +20,14 @@ enum class FieldType {
     Warehouse,     // a warehouse's code or name
     ExistingGoods, // the code of a goods item that exists
     ExistingCust,  // the code of a customer that exists
+    Barcode,       // a barcode: no other goods item or unit holds it, nor is it another item's code
+    Factor,        // base units in one further unit: above 0 and not 1
 };
+
+// Goods rows carry further units in groups of columns "单位2/换算2/条码2/进价2/售价2",
+// "单位3/…", written into GoodsUnit.
+inline constexpr int kFirstUnitGroup = 2;
+inline constexpr int kLastUnitGroup = 3;
 
 // One column of an import: the caption its master window shows (the
 // template's caption), other captions accepted for it (earlier ones win when
@@ -35,6 +42,7 @@ struct ImportField {
     QString note;          // for the template's "说明" sheet
     QString example;
     QStringList choices = {}; // Text: the values it may hold besides none
+    int unitGroup = 0; // 0: a column of the kind's table; else the further unit's number, GoodsUnit's column
 };
 
 struct ImportKindDef {
@@ -48,6 +56,8 @@ struct ImportKindDef {
     int codeField() const;
     int fieldOf(FieldType type) const;
     int fieldOfColumn(const QString& column) const; // -1 when none
+    // The field of a further unit's column ("Factor"), -1 when none.
+    int fieldOfUnit(int group, const QString& column) const;
 };
 
 const QList<ImportKindDef>& importKinds();

@@ -81,6 +81,7 @@ QString typeNote(const ImportField& f) {
     case FieldType::Code:
     case FieldType::Text:
     case FieldType::Name:
+    case FieldType::Barcode:
         return f.width > 0 ? QStringLiteral("文字，最多%1个字符").arg(f.width) : QStringLiteral("文字");
     default:
         return QString();
@@ -110,7 +111,7 @@ void writeTemplate(const QString& path, ImportKind kind) {
         header << f.caption;
         example << f.example;
         if (f.type == FieldType::Code || f.type == FieldType::ExistingGoods || f.type == FieldType::ExistingCust ||
-            f.type == FieldType::Warehouse || f.type == FieldType::Text)
+            f.type == FieldType::Warehouse || f.type == FieldType::Text || f.type == FieldType::Barcode)
             textColumns << i;
         widths << std::max<double>(12, f.caption.size() * 2.5 + 2);
     }

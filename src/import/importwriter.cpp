@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QSqlQuery>
+#include <memory>
 
 namespace qv::import {
 
@@ -80,31 +81,43 @@ public:
     }
 
     void writeRows(ImportResult& result) {
-        QStringList columns;
-        for (const ImportField& f : def_.fields)
-            columns << f.column;
+        // The kind's own table takes the fields outside the unit groups.
+        QList<int> own;
+        for (int i = 0; i < def_.fields.size(); ++i)
+            if (def_.fields[i].unitGroup == 0)
+                own << i;
         const int codeField = def_.codeField();
+        QStringList columns;
+        QStringList sets;
+        for (int i : own) {
+            columns << def_.fields[i].column;
+            if (i != codeField)
+                sets << def_.fields[i].column + " = COALESCE(?, " + def_.fields[i].column + ")";
+        }
         const QString codeColumn = def_.fields[codeField].column;
         Prepared insert(db_, "INSERT INTO " + def_.table + " (" + columns.join(u',') + ") VALUES (" +
                                  marks(columns.size()) + ")");
-        QStringList sets;
-        for (int i = 0; i < def_.fields.size(); ++i)
-            if (i != codeField)
-                sets << columns[i] + " = COALESCE(?, " + columns[i] + ")";
         Prepared update(db_, "UPDATE " + def_.table + " SET " + sets.join(QStringLiteral(", ")) + " WHERE " +
                                  codeColumn + " = ?");
         QStringList vanished;
         for (const PreviewRow& row : plan_.rows) {
+            QVariantList values;
+            for (int i : own)
+                if (i != codeField)
+                    values << row.out[i];
+            const QVariant code = row.out[codeField];
             if (row.action == RowAction::Add) {
-                insert.run(row.out);
+                values.insert(own.indexOf(codeField), code);
+                insert.run(values);
+                writeUnits(row, false);
                 ++result.added;
             } else if (row.action == RowAction::Update) {
-                QVariantList values = row.out;
-                const QVariant code = values.takeAt(codeField);
                 values << code;
                 // Another workstation may have deleted the code since the check.
                 if (update.run(values) == 0)
                     vanished << QStringLiteral("第%1行 %2").arg(row.rowNumber).arg(code.toString());
+                else
+                    writeUnits(row, true);
                 ++result.updated;
             } else {
                 ++result.skipped;
@@ -115,6 +128,37 @@ public:
             throw ImportError(QStringLiteral("以下要更新的%1已不存在（可能已被其他工作站删除）：%2。"
                                              "导入没有进行，没有写入任何数据；请重新选择文件，检查后再导入。")
                                   .arg(def_.title, listed(vanished)));
+    }
+
+    // The further units of a goods row: new ones inserted, existing ones
+    // given the barcode and prices the file fills in.
+    void writeUnits(const PreviewRow& row, bool existingGoods) {
+        if (plan_.kind != ImportKind::Goods)
+            return;
+        if (!unitInsert_) {
+            unitInsert_ = std::make_unique<Prepared>(
+                db_, QStringLiteral(
+                         "INSERT INTO GoodsUnit (Goods_no, Unit_name, Factor, BarCode, InPrice, OutPrice) "
+                         "VALUES (?, ?, ?, ?, ?, ?)"));
+            unitUpdate_ = std::make_unique<Prepared>(
+                db_, QStringLiteral(
+                         "UPDATE GoodsUnit SET BarCode = COALESCE(?, BarCode), InPrice = COALESCE(?, "
+                         "InPrice), OutPrice = COALESCE(?, OutPrice) WHERE Goods_no = ? AND Unit_name = ?"));
+        }
+        const QVariant code = row.out[def_.codeField()];
+        for (int group = kFirstUnitGroup; group <= kLastUnitGroup; ++group) {
+            auto value = [&](const char* column) {
+                return row.out[def_.fieldOfUnit(group, QString::fromLatin1(column))];
+            };
+            const QVariant unit = value("Unit_name");
+            if (unit.isNull() || unit.toString().isEmpty())
+                continue;
+            if (existingGoods &&
+                unitUpdate_->run({value("BarCode"), value("InPrice"), value("OutPrice"), code, unit}) > 0)
+                continue;
+            unitInsert_->run(
+                {code, unit, value("Factor"), value("BarCode"), value("InPrice"), value("OutPrice")});
+        }
     }
 
     // Opening stock enters once: a second import would count every quantity twice.
@@ -211,6 +255,8 @@ private:
     const ImportKindDef& def_;
     Progress progress_;
     qint64 done_ = 0;
+    std::unique_ptr<Prepared> unitInsert_;
+    std::unique_ptr<Prepared> unitUpdate_;
 };
 
 } // namespace

@@ -149,6 +149,15 @@ DesignerModel::ItemRef DesignerModel::addItem(ItemKind kind, QPointF at) {
         item.text = QStringLiteral("第 {page} 页 共 {pages} 页");
         item.rect = QRectF(x, y, 40, 6);
         break;
+    case ItemKind::Barcode: {
+        const bool detail = layout_.bands[band].kind == BandKind::Detail;
+        item.source = detail ? layout_.detailSource : layout_.masterSource;
+        item.field = detail ? QStringLiteral("Goods_no") : QStringLiteral("BillNo");
+        item.font.pointSize = 8;
+        item.align = HAlign::Center;
+        item.rect = QRectF(x, y, 40, 12);
+        break;
+    }
     }
     layout_.bands[band].items << item;
     changed();
@@ -175,6 +184,17 @@ void DesignerModel::setBandHeight(int band, double height) {
     if (band < 0 || band >= layout_.bands.size() || height < 0 || layout_.bands[band].height == height)
         return;
     layout_.bands[band].height = height;
+    changed();
+}
+
+void DesignerModel::setLabels(const LabelSheet& labels) {
+    if (labels == layout_.labels)
+        return;
+    layout_.labels = labels;
+    // On a sheet the detail band is the label itself.
+    if (labels.active())
+        if (Band* detail = layout_.band(BandKind::Detail))
+            detail->height = labels.height;
     changed();
 }
 

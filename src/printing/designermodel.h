@@ -48,6 +48,9 @@ public:
     void setPage(const PageSetup& page);
     void setBandHeight(int band, double height);
     void setCurrentBand(int band);
+    // The label size and arrangement of a label sheet; the detail band takes
+    // the label's height.
+    void setLabels(const LabelSheet& labels);
 
     // Writes the template to its file (throws qv::Error) and clears the
     // modified flag.

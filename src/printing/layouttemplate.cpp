@@ -43,6 +43,20 @@ QString itemKindName(ItemKind kind) {
         return QStringLiteral("方框");
     case ItemKind::PageNumber:
         return QStringLiteral("页码");
+    case ItemKind::Barcode:
+        return QStringLiteral("条码");
+    }
+    return {};
+}
+
+QString barcodeTypeName(BarcodeType type) {
+    switch (type) {
+    case BarcodeType::Code128:
+        return QStringLiteral("Code 128");
+    case BarcodeType::Ean13:
+        return QStringLiteral("EAN-13");
+    case BarcodeType::QrCode:
+        return QStringLiteral("QR 二维码");
     }
     return {};
 }

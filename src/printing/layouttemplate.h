@@ -25,7 +25,10 @@ enum class ItemKind {
     Line,       // from the top left to the bottom right of its rectangle
     Box,        // the rectangle's border
     PageNumber, // "第 {page} 页 共 {pages} 页"
+    Barcode,    // a barcode of a field's value, or of the fixed text when no field is named
 };
+
+enum class BarcodeType { Code128, Ean13, QrCode };
 
 enum class HAlign { Left, Center, Right };
 
@@ -58,6 +61,8 @@ struct Item {
     bool wordWrap = false;
     double lineWidth = 0.2; // mm, lines, boxes and borders
     NumberFormat format;
+    BarcodeType barcode = BarcodeType::Code128; // Barcode: the symbology
+    bool barcodeText = true;                    // Barcode: the digits under a one-dimensional code
     bool operator==(const Item&) const = default;
 };
 
@@ -80,6 +85,21 @@ struct PageSetup {
     bool operator==(const PageSetup&) const = default;
 };
 
+// A sheet of labels: the detail band is one label, repeated across the
+// sheet from the top left page margin, row by row; the other bands are not
+// printed. A label size of 0 makes an ordinary layout.
+struct LabelSheet {
+    double width = 0; // mm
+    double height = 0;
+    int columns = 1;
+    int rows = 1;
+    double gapX = 0; // mm between two labels side by side
+    double gapY = 0; // mm between two rows of labels
+    bool active() const { return width > 0 && height > 0; }
+    int perPage() const { return columns * rows; }
+    bool operator==(const LabelSheet&) const = default;
+};
+
 struct LayoutTemplate {
     static constexpr int kFormatVersion = 1;
 
@@ -88,6 +108,7 @@ struct LayoutTemplate {
     QString masterSource = QStringLiteral("DBPipelineM");
     QString detailSource = QStringLiteral("DBPipelineD");
     QList<Band> bands;
+    LabelSheet labels;
 
     Band* band(BandKind kind);
     const Band* band(BandKind kind) const;
@@ -96,5 +117,6 @@ struct LayoutTemplate {
 
 QString bandKindName(BandKind kind);
 QString itemKindName(ItemKind kind);
+QString barcodeTypeName(BarcodeType type);
 
 } // namespace qv::layout

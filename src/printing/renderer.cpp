@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/money.h"
+#include "printing/barcodesymbol.h"
 
 #include <QDate>
 #include <QDir>
@@ -24,6 +25,8 @@ public:
           footer_(layout.band(BandKind::PageFooter)) {}
 
     QList<Page> build() {
+        if (layout_.labels.active())
+            return buildLabels();
         startPage();
         if (const Band* title = layout_.band(BandKind::Title))
             place(*title, -1);
@@ -40,6 +43,27 @@ public:
     }
 
 private:
+    // A label per detail row, across the sheet and then down.
+    QList<Page> buildLabels() {
+        const LabelSheet& sheet = layout_.labels;
+        const Band* detail = layout_.band(BandKind::Detail);
+        const int count = detail ? data_.sources.value(layout_.detailSource).rowCount() : 0;
+        for (int row = 0; row < count; ++row) {
+            const int cell = row % sheet.perPage();
+            if (cell == 0)
+                pages_ << Page{};
+            const double x = layout_.page.marginLeft + (cell % sheet.columns) * (sheet.width + sheet.gapX);
+            const double y = layout_.page.marginTop + (cell / sheet.columns) * (sheet.height + sheet.gapY);
+            for (const Item& item : detail->items)
+                pages_.last().items << PlacedItem{&item, item.rect.translated(x, y),
+                                                  textOf(item, BandKind::Detail, row)};
+        }
+        if (pages_.isEmpty())
+            pages_ << Page{};
+        numberPages();
+        return pages_;
+    }
+
     double bodyTop() const { return layout_.page.marginTop + (header_ ? header_->height : 0); }
     double bodyBottom() const {
         return layout_.page.height - layout_.page.marginBottom - (footer_ ? footer_->height : 0);
@@ -94,12 +118,18 @@ private:
             return item.text;
         case ItemKind::Label:
             return data_.labels.value(item.name);
+        case ItemKind::Barcode:
+            if (item.field.isEmpty())
+                return item.text;
+            [[fallthrough]];
         case ItemKind::Field: {
             QString source = item.source;
             if (source.isEmpty())
                 source = band == BandKind::Detail ? layout_.detailSource : layout_.masterSource;
             const int row = (source == layout_.detailSource && band == BandKind::Detail) ? detailRow : 0;
-            return formatValue(data_.sources.value(source).value(row, item.field), item.format);
+            const QVariant value = data_.sources.value(source).value(row, item.field);
+            // A barcode encodes the value itself, never a formatted number.
+            return item.kind == ItemKind::Barcode ? value.toString() : formatValue(value, item.format);
         }
         case ItemKind::Line:
         case ItemKind::Box:
@@ -209,6 +239,13 @@ void paintPage(QPainter& painter, const Page& page, double dotsPerMm) {
         painter.setBrush(Qt::NoBrush);
         if (item.kind == ItemKind::Line) {
             painter.drawLine(rect.topLeft(), rect.bottomRight());
+            continue;
+        }
+        if (item.kind == ItemKind::Barcode) {
+            if (item.border)
+                painter.drawRect(rect);
+            paintBarcode(painter, rect, item.barcode, placed.text, item.barcodeText,
+                         fontFor(item.font, dotsPerMm));
             continue;
         }
         if (item.kind == ItemKind::Box || item.border)

@@ -29,9 +29,12 @@ constexpr Names<BandKind> kBandNames[] = {{BandKind::PageHeader, "pageHeader"},
                                           {BandKind::Detail, "detail"},
                                           {BandKind::Summary, "summary"},
                                           {BandKind::PageFooter, "pageFooter"}};
-constexpr Names<ItemKind> kItemNames[] = {{ItemKind::Text, "text"},   {ItemKind::Field, "field"},
-                                          {ItemKind::Label, "label"}, {ItemKind::Line, "line"},
-                                          {ItemKind::Box, "box"},     {ItemKind::PageNumber, "pageNumber"}};
+constexpr Names<ItemKind> kItemNames[] = {{ItemKind::Text, "text"},      {ItemKind::Field, "field"},
+                                          {ItemKind::Label, "label"},    {ItemKind::Line, "line"},
+                                          {ItemKind::Box, "box"},        {ItemKind::PageNumber, "pageNumber"},
+                                          {ItemKind::Barcode, "barcode"}};
+constexpr Names<BarcodeType> kBarcodeNames[] = {
+    {BarcodeType::Code128, "code128"}, {BarcodeType::Ean13, "ean13"}, {BarcodeType::QrCode, "qr"}};
 constexpr Names<HAlign> kAlignNames[] = {
     {HAlign::Left, "left"}, {HAlign::Center, "center"}, {HAlign::Right, "right"}};
 
@@ -104,6 +107,11 @@ public:
         i.format = format(o.value("format").toObject());
         if (i.kind == ItemKind::Field && i.field.isEmpty())
             fail(QStringLiteral("字段项目没有字段名"));
+        if (i.kind == ItemKind::Barcode) {
+            i.barcode = o.contains("symbology") ? enumOf(kBarcodeNames, o.value("symbology"), "条码类型")
+                                                : BarcodeType::Code128;
+            i.barcodeText = !o.value("hideText").toBool(false);
+        }
         return i;
     }
 
@@ -140,7 +148,23 @@ public:
                 band.items << this->item(item.toObject());
             t.bands << band;
         }
+        if (root.contains("labels"))
+            t.labels = labels(root.value("labels").toObject(), t.page);
         return t;
+    }
+
+    LabelSheet labels(const QJsonObject& o, const PageSetup& page) const {
+        LabelSheet l;
+        l.width = number(o, "width", 0);
+        l.height = number(o, "height", 0);
+        l.columns = static_cast<int>(number(o, "columns", 1));
+        l.rows = static_cast<int>(number(o, "rows", 1));
+        l.gapX = number(o, "gapX", 0);
+        l.gapY = number(o, "gapY", 0);
+        const QString problem = labelSheetProblem(l, page);
+        if (!problem.isEmpty())
+            fail(problem);
+        return l;
     }
 
 private:
@@ -181,6 +205,11 @@ QJsonObject itemObject(const Item& i) {
         o.insert("wordWrap", true);
     if (i.lineWidth != 0.2)
         o.insert("lineWidth", i.lineWidth);
+    if (i.kind == ItemKind::Barcode) {
+        o.insert("symbology", nameOf(kBarcodeNames, i.barcode));
+        if (!i.barcodeText)
+            o.insert("hideText", true);
+    }
     if (i.format != NumberFormat{}) {
         QJsonObject f{{"decimals", i.format.decimals}};
         if (i.format.thousands)
@@ -194,6 +223,26 @@ QJsonObject itemObject(const Item& i) {
 }
 
 } // namespace
+
+QString labelSheetProblem(const LabelSheet& l, const PageSetup& page) {
+    if (!l.active())
+        return l.width < 0 || l.height < 0 ? QStringLiteral("标签尺寸不能为负") : QString();
+    if (l.columns < 1 || l.rows < 1)
+        return QStringLiteral("每页至少要有一行一列标签");
+    if (l.gapX < 0 || l.gapY < 0)
+        return QStringLiteral("标签间距不能为负");
+    // Rounding of millimetres in the file must not refuse a sheet that fits.
+    constexpr double kSlack = 0.05;
+    if (l.columns * l.width + (l.columns - 1) * l.gapX > page.contentWidth() + kSlack)
+        return QStringLiteral("%1列标签排不下：纸宽减去左右边距只有 %2 mm")
+            .arg(l.columns)
+            .arg(page.contentWidth(), 0, 'f', 1);
+    if (l.rows * l.height + (l.rows - 1) * l.gapY > page.contentHeight() + kSlack)
+        return QStringLiteral("%1行标签排不下：纸高减去上下边距只有 %2 mm")
+            .arg(l.rows)
+            .arg(page.contentHeight(), 0, 'f', 1);
+    return {};
+}
 
 LayoutTemplate parseTemplate(const QByteArray& json, const QString& origin) {
     Reader reader(origin);
@@ -217,7 +266,7 @@ QByteArray serializeTemplate(const LayoutTemplate& layout) {
             {"kind", nameOf(kBandNames, band.kind)}, {"height", mm(band.height)}, {"items", items}};
     }
     const PageSetup& p = layout.page;
-    const QJsonObject root{
+    QJsonObject root{
         {"format", kFormatTag},
         {"version", LayoutTemplate::kFormatVersion},
         {"name", layout.name},
@@ -231,6 +280,13 @@ QByteArray serializeTemplate(const LayoutTemplate& layout) {
         {"detailSource", layout.detailSource},
         {"bands", bands},
     };
+    if (const LabelSheet& l = layout.labels; l.active())
+        root.insert("labels", QJsonObject{{"width", mm(l.width)},
+                                          {"height", mm(l.height)},
+                                          {"columns", l.columns},
+                                          {"rows", l.rows},
+                                          {"gapX", mm(l.gapX)},
+                                          {"gapY", mm(l.gapY)}});
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 

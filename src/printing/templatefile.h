@@ -23,6 +23,10 @@ void saveTemplate(const LayoutTemplate& layout, const QString& path);
 LayoutTemplate parseTemplate(const QByteArray& json, const QString& origin);
 QByteArray serializeTemplate(const LayoutTemplate& layout);
 
+// Why a label sheet does not fit its paper; empty when it does (or when the
+// layout is no label sheet).
+QString labelSheetProblem(const LabelSheet& labels, const PageSetup& page);
+
 // Path of a window's template in the program folder: Report/<name>.rtm.
 // The layout designer saves there.
 QString templatePath(const QString& templateName);

@@ -64,8 +64,10 @@ TEST_P(ImportWindowTest, TemplateBadRowRefusedThenCorrectedAndImported) {
     ASSERT_TRUE(w->saveTemplate(templ));
     // The template itself is a valid file: its example row would be added.
     const import::Sheet sheet = import::readSheet(templ);
-    EXPECT_EQ(sheet.header, QStringList({"货品编码", "货品名称", "规格", "单位", "货品类别", "销售价",
-                                         "零售价", "批发价", "会员价", "最高库存", "最低库存", "备注"}));
+    EXPECT_EQ(sheet.header, QStringList({"货品编码", "货品名称", "规格",   "单位",     "货品类别", "销售价",
+                                         "零售价",   "批发价",   "会员价", "最高库存", "最低库存", "备注",
+                                         "条码",     "单位2",    "换算2",  "条码2",    "进价2",    "售价2",
+                                         "单位3",    "换算3",    "条码3",  "进价3",    "售价3"}));
     ASSERT_TRUE(w->loadFile(templ));
     EXPECT_EQ(w->plan()->added, 1);
 

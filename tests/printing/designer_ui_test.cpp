@@ -1,6 +1,7 @@
 #include "core/sql.h"
 #include "printing/billprint.h"
 #include "printing/billtemplates.h"
+#include "printing/labelprint.h"
 #include "printing/templatefile.h"
 #include "printing/ui/designcanvas.h"
 #include "printing/ui/layoutdesigner.h"
@@ -9,9 +10,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 
 namespace qv::test {
 namespace {
@@ -68,6 +72,43 @@ TEST(LayoutDesignerWindow, EditingATextAndSavingIsWhatTheNextPrintUses) {
         designer.resize(1400, 800);
         designer.grab().save(QDir(shots).filePath("designer.png"));
     }
+}
+
+TEST(LayoutDesignerWindow, ABarcodeElementIsAddedSetAndSavedWithTheLayout) {
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath("FrmGoodsLabel.rtm");
+    saveTemplate(defaultLabelTemplate(), path);
+    RecordingDialogs dialogs;
+    LayoutDesigner designer(loadTemplate(path), path, {}, dialogs);
+    designer.show();
+    const auto actions = designer.findChildren<QAction*>();
+    const auto add =
+        std::find_if(actions.begin(), actions.end(), [](QAction* a) { return a->text() == "添加条码"; });
+    ASSERT_NE(add, actions.end());
+    (*add)->trigger();
+    ASSERT_TRUE(designer.model().selectedItem());
+    EXPECT_EQ(designer.model().selectedItem()->kind, ItemKind::Barcode);
+
+    QComboBox* symbology = nullptr;
+    QComboBox* field = nullptr;
+    for (QLabel* caption : designer.findChildren<QLabel*>()) {
+        if (caption->text() == "码制")
+            symbology = qobject_cast<QComboBox*>(caption->buddy());
+        if (caption->text() == "字段")
+            field = qobject_cast<QComboBox*>(caption->buddy());
+    }
+    ASSERT_TRUE(symbology && field);
+    ASSERT_TRUE(symbology->isEnabled());
+    symbology->setCurrentIndex(symbology->findText("EAN-13"));
+    field->setCurrentText("BarCode");
+    designer.save();
+
+    const Item saved = loadTemplate(path).bands.first().items.last();
+    EXPECT_EQ(saved.kind, ItemKind::Barcode);
+    EXPECT_EQ(saved.barcode, BarcodeType::Ean13);
+    EXPECT_EQ(saved.field, "BarCode");
+    EXPECT_EQ(saved.source, "DBPipelineD");
+    EXPECT_TRUE(loadTemplate(path).labels.active()) << "the sheet stays a sheet";
 }
 
 TEST(LayoutDesignerWindow, ClosingWithChangesAsksToSave) {

@@ -1,6 +1,7 @@
 #include "core/errors.h"
 #include "printing/billprint.h"
 #include "printing/billtemplates.h"
+#include "printing/labelprint.h"
 #include "printing/renderer.h"
 #include "printing/templatefile.h"
 #include "support/qt_printers.h"
@@ -114,6 +115,9 @@ TEST(TemplateFile, ShippedFilesAreTheDefaults) {
         EXPECT_EQ(serializeTemplate(file), serializeTemplate(defaults))
             << defaults.name.toStdString() << ".rtm differs: run make_default_templates Report";
     }
+    EXPECT_EQ(serializeTemplate(loadTemplate(shipped.filePath(kGoodsLabelTemplate + ".rtm"))),
+              serializeTemplate(defaultLabelTemplate()))
+        << "FrmGoodsLabel.rtm differs: run make_default_templates Report";
 }
 
 TEST(TemplateFile, BadFilesAreRefusedWithTheirName) {

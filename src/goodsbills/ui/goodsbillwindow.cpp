@@ -186,6 +186,8 @@ QWidget* GoodsBillWindow::buildToolbar() {
         addButton(row, "记帐", {}, {}, &GoodsBillWindow::onPost);
     }
     addButton(row, "打印", {}, QKeySequence(Qt::CTRL | Qt::Key_P), &GoodsBillWindow::onPrint);
+    if (type_.prefix == u"CG")
+        addButton(row, "打印标签", "为收到的货品打印条码标签", {}, &GoodsBillWindow::onPrintLabels);
     if (mode_ == Mode::Editor) {
         addButton(row, "查找", {}, QKeySequence(Qt::CTRL | Qt::Key_F), &GoodsBillWindow::onSearch);
         addButton(row, "打印格式", {}, {}, &GoodsBillWindow::onPrintFormat);

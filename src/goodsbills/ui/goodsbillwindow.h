@@ -108,6 +108,7 @@ private:
     void onSearch();
     void onPrint() { print(false); }
     void onPrintFormat() { print(true); }
+    void onPrintLabels(); // receiptlabels.cpp
     void onDeleteLine();
     void onReferenceOrders();
     void onCloseOrder();

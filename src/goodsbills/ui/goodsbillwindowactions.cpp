@@ -83,6 +83,7 @@ void GoodsBillWindow::refreshState() {
     enable("记帐", s.post);
     enable("取消记帐", s.unpost);
     enable("打印", s.print);
+    enable("打印标签", s.print);
     enable("查找", s.search);
     enable("打印格式", s.printFormat);
     enable("引用订单", s.headerFields);

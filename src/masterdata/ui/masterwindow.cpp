@@ -4,6 +4,7 @@
 #include "core/ui/xlsxexport.h"
 #include "masterdata/masterlistprint.h"
 #include "masterdata/ui/fieldboxes.h"
+#include "masterdata/ui/goodslabelbuttons.h"
 #include "masterdata/ui/masterlistmodel.h"
 #include "masterdata/ui/rowwindow.h"
 #include "core/ui/windowregistry.h"
@@ -91,6 +92,8 @@ MasterWindow::MasterWindow(AppContext& context, const MasterDef& def, QWidget* p
     boxes_->refreshValues();
     boxes_->refreshStates();
     refreshStates();
+    if (def.key == u"TFrmGoods")
+        addGoodsLabelButtons(*this, context_);
 }
 
 MasterWindow::~MasterWindow() = default;

@@ -1,6 +1,7 @@
 // Writes the shipped layouts into a Report folder: make_default_templates <folder>
 #include "printing/billprint.h"
 #include "printing/billtemplates.h"
+#include "printing/labelprint.h"
 #include "printing/templatefile.h"
 #include "reports/ledgerdefs.h"
 #include "reports/reportcontroller.h"
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
         const QString path = folder.filePath(qv::layout::billTemplateName(type) + ".rtm");
         qv::layout::saveTemplate(qv::layout::defaultBillTemplate(type), path);
     }
+    qv::layout::saveTemplate(qv::layout::defaultLabelTemplate(),
+                             folder.filePath(qv::layout::kGoodsLabelTemplate + ".rtm"));
     QList<const qv::ReportDef*> defs;
     for (const QList<qv::ReportDef>* list : {&qv::reportDefs(), &qv::stockAndLedgerDefs()})
         for (const qv::ReportDef& def : *list)

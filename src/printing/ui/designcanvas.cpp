@@ -60,6 +60,23 @@ QString DesignCanvas::designText(const Item& item, BandKind band) const {
         const QString value = data_.labels.value(item.name);
         return value.isEmpty() ? QStringLiteral("〈%1〉").arg(item.name) : value;
     }
+    case ItemKind::Barcode: {
+        if (item.field.isEmpty())
+            return item.text;
+        // A sample stands in for an empty value, so the code can be placed and sized.
+        const QString source = item.source.isEmpty() ? model_.layout().detailSource : item.source;
+        const QString value = data_.sources.value(source).value(0, item.field).toString();
+        if (!value.isEmpty())
+            return value;
+        switch (item.barcode) {
+        case BarcodeType::Ean13:
+            return QStringLiteral("2000000000015");
+        case BarcodeType::Code128:
+        case BarcodeType::QrCode:
+            break;
+        }
+        return item.field;
+    }
     case ItemKind::Field: {
         const QString source =
             item.source.isEmpty()
@@ -106,6 +123,15 @@ void DesignCanvas::paintEvent(QPaintEvent*) {
             painter.drawText(tag, Qt::AlignLeft | Qt::AlignTop, bandKindName(layout.bands.at(b).kind));
         }
     }
+
+    // A label sheet's label: the detail band is one label of the sheet.
+    if (layout.labels.active())
+        for (int b = 0; b < layout.bands.size(); ++b)
+            if (layout.bands.at(b).kind == BandKind::Detail) {
+                painter.setPen(QPen(QColor(200, 120, 40), 1, Qt::DashLine));
+                painter.drawRect(toPixels(QRectF(layout.page.marginLeft, model_.bandTop(b),
+                                                 layout.labels.width, layout.labels.height)));
+            }
 
     Page page;
     for (int b = 0; b < layout.bands.size(); ++b)

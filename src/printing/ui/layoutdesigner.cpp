@@ -2,6 +2,7 @@
 
 #include "core/dialogs.h"
 #include "core/errors.h"
+#include "printing/templatefile.h"
 #include "printing/ui/designcanvas.h"
 #include "printing/ui/printpreview.h"
 
@@ -79,6 +80,7 @@ LayoutDesigner::LayoutDesigner(LayoutTemplate layout, QString path, ReportData d
     action(QStringLiteral("添加线条"), [this] { addItem(ItemKind::Line); });
     action(QStringLiteral("添加方框"), [this] { addItem(ItemKind::Box); });
     action(QStringLiteral("添加页码"), [this] { addItem(ItemKind::PageNumber); });
+    action(QStringLiteral("添加条码"), [this] { addItem(ItemKind::Barcode); });
     action(QStringLiteral("删除"), [this] {
         model_.deleteSelected();
         canvas_->refresh();
@@ -127,16 +129,21 @@ QWidget* LayoutDesigner::buildProperties() {
     decimals_->setRange(-1, 6);
     decimals_->setSpecialValueText(QStringLiteral("原样"));
     addRow(form, QStringLiteral("千分位"), thousands_ = new QCheckBox);
+    addRow(form, QStringLiteral("码制"), barcodeType_ = new QComboBox);
+    for (BarcodeType type : {BarcodeType::Code128, BarcodeType::Ean13, BarcodeType::QrCode})
+        barcodeType_->addItem(barcodeTypeName(type), static_cast<int>(type));
+    addRow(form, QStringLiteral("显示条码文字"), barcodeText_ = new QCheckBox);
     properties_ = group;
 
     for (QLineEdit* edit : {name_, text_})
         connect(edit, &QLineEdit::editingFinished, this, &LayoutDesigner::applyProperties);
     for (QDoubleSpinBox* box : {x_, y_, width_, height_, size_})
         connect(box, &QDoubleSpinBox::valueChanged, this, &LayoutDesigner::applyProperties);
-    for (QCheckBox* box : {bold_, border_, thousands_})
+    for (QCheckBox* box : {bold_, border_, thousands_, barcodeText_})
         connect(box, &QCheckBox::toggled, this, &LayoutDesigner::applyProperties);
     connect(decimals_, &QSpinBox::valueChanged, this, &LayoutDesigner::applyProperties);
     connect(align_, &QComboBox::currentIndexChanged, this, &LayoutDesigner::applyProperties);
+    connect(barcodeType_, &QComboBox::currentIndexChanged, this, &LayoutDesigner::applyProperties);
     connect(family_, &QFontComboBox::currentFontChanged, this, &LayoutDesigner::applyProperties);
     connect(source_, &QComboBox::currentTextChanged, this, [this] {
         if (loading_)
@@ -166,9 +173,11 @@ void LayoutDesigner::showSelection() {
     kind_->setText(itemKindName(item->kind));
     name_->setText(item->name);
     text_->setText(item->text);
-    text_->setEnabled(item->kind == ItemKind::Text || item->kind == ItemKind::PageNumber);
+    const bool isBarcode = item->kind == ItemKind::Barcode;
+    // A barcode encodes its field's value, or its text when no field is named.
+    text_->setEnabled(item->kind == ItemKind::Text || item->kind == ItemKind::PageNumber || isBarcode);
     name_->setEnabled(item->kind == ItemKind::Label);
-    const bool isField = item->kind == ItemKind::Field;
+    const bool isField = item->kind == ItemKind::Field || isBarcode;
     source_->setEnabled(isField);
     field_->setEnabled(isField);
     if (isField) {
@@ -188,6 +197,10 @@ void LayoutDesigner::showSelection() {
     border_->setChecked(item->border);
     decimals_->setValue(item->format.decimals);
     thousands_->setChecked(item->format.thousands);
+    barcodeType_->setEnabled(isBarcode);
+    barcodeText_->setEnabled(isBarcode);
+    barcodeType_->setCurrentIndex(barcodeType_->findData(static_cast<int>(item->barcode)));
+    barcodeText_->setChecked(item->barcodeText);
     loading_ = false;
 }
 
@@ -198,9 +211,13 @@ void LayoutDesigner::applyProperties() {
     Item item = *current;
     item.name = name_->text();
     item.text = text_->text();
-    if (item.kind == ItemKind::Field) {
+    if (item.kind == ItemKind::Field || item.kind == ItemKind::Barcode) {
         item.source = source_->currentText();
-        item.field = field_->currentText();
+        item.field = field_->currentText().trimmed();
+    }
+    if (item.kind == ItemKind::Barcode) {
+        item.barcode = static_cast<BarcodeType>(barcodeType_->currentData().toInt());
+        item.barcodeText = barcodeText_->isChecked();
     }
     item.rect = QRectF(x_->value(), y_->value(), width_->value(), height_->value());
     item.font.family = family_->currentFont().family();
@@ -243,11 +260,30 @@ void LayoutDesigner::editPage() {
     length(QStringLiteral("下边距"), &page.marginBottom);
     length(QStringLiteral("左边距"), &page.marginLeft);
     length(QStringLiteral("右边距"), &page.marginRight);
+    LabelSheet labels = model_.layout().labels;
+    QSpinBox* columns = nullptr;
+    QSpinBox* rows = nullptr;
     QList<double> heights;
-    for (const Band& band : model_.layout().bands)
-        heights << band.height;
-    for (qsizetype b = 0; b < heights.size(); ++b)
-        length(bandKindName(model_.layout().bands.at(b).kind) + QStringLiteral("高度"), &heights[b]);
+    if (labels.active()) {
+        length(QStringLiteral("标签宽"), &labels.width);
+        length(QStringLiteral("标签高"), &labels.height);
+        auto count = [&](const QString& caption, int value) {
+            auto* box = new QSpinBox;
+            box->setRange(1, 50);
+            box->setValue(value);
+            addRow(form, caption, box);
+            return box;
+        };
+        columns = count(QStringLiteral("每行标签数"), labels.columns);
+        rows = count(QStringLiteral("每页标签行数"), labels.rows);
+        length(QStringLiteral("左右间距"), &labels.gapX);
+        length(QStringLiteral("上下间距"), &labels.gapY);
+    } else {
+        for (const Band& band : model_.layout().bands)
+            heights << band.height;
+        for (qsizetype b = 0; b < heights.size(); ++b)
+            length(bandKindName(model_.layout().bands.at(b).kind) + QStringLiteral("高度"), &heights[b]);
+    }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     form->addRow(buttons);
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
@@ -259,6 +295,19 @@ void LayoutDesigner::editPage() {
     if (page.contentWidth() <= 0 || page.contentHeight() <= 0) {
         dialogs_.ShowWarning(QStringLiteral("页边距超出了纸张大小！"));
         return;
+    }
+    if (columns) {
+        labels.columns = columns->value();
+        labels.rows = rows->value();
+        if (!labels.active()) {
+            dialogs_.ShowWarning(QStringLiteral("标签的宽和高必须大于0！"));
+            return;
+        }
+        if (const QString problem = labelSheetProblem(labels, page); !problem.isEmpty()) {
+            dialogs_.ShowWarning(problem + QStringLiteral("！"));
+            return;
+        }
+        model_.setLabels(labels);
     }
     model_.setPage(page);
     for (qsizetype b = 0; b < heights.size(); ++b)

@@ -68,6 +68,8 @@ private:
     QCheckBox* border_ = nullptr;
     QSpinBox* decimals_ = nullptr;
     QCheckBox* thousands_ = nullptr;
+    QComboBox* barcodeType_ = nullptr;
+    QCheckBox* barcodeText_ = nullptr;
     QWidget* properties_ = nullptr;
 };
 
