@@ -81,7 +81,7 @@ bool GoodsBillController::setLineUnit(int row, const QString& name) {
     writeLineValue(row, kUnitFactor, newFactor);
     // The quantity typed stays as typed, now counted in the new unit; the
     // book quantity of a stock-taking line is the warehouse's and stays.
-    for (const QString field : {QStringLiteral("Qty"), QStringLiteral("ShiJiQty")}) {
+    for (const QString& field : {QStringLiteral("Qty"), QStringLiteral("ShiJiQty")}) {
         const QVariant stored = lines_.at(row).value(field);
         if (!stored.isNull() && type_.columnOf(field) >= 0 &&
             type_.columns.at(type_.columnOf(field)).kind == LineColumnKind::Quantity)

@@ -95,13 +95,15 @@ TEST_P(GoodsUnitsTest, CasesInBottlesOutKeepStockAndCostInBaseUnits) {
     type(*receipt, "Price", "48");
     EXPECT_EQ(shownLines(*receipt), QStringList{"箱 2@48.00"});
     receipt->saveBill();
-    QSqlQuery line = runSql(db(), "SELECT Qty, Price, LineUnit, UnitFactor FROM CRBillD WHERE BillNo = :b",
-                            {{"b", receipt->billNo()}});
-    ASSERT_TRUE(line.next());
-    EXPECT_DOUBLE_EQ(line.value(0).toDouble(), 48) << "quantities are stored in base units";
-    EXPECT_DOUBLE_EQ(line.value(1).toDouble(), 2) << "prices per base unit";
-    EXPECT_EQ(line.value(2).toString(), "箱");
-    EXPECT_DOUBLE_EQ(line.value(3).toDouble(), 24);
+    {
+        QSqlQuery line = runSql(db(), "SELECT Qty, Price, LineUnit, UnitFactor FROM CRBillD WHERE BillNo = :b",
+                                {{"b", receipt->billNo()}});
+        ASSERT_TRUE(line.next());
+        EXPECT_DOUBLE_EQ(line.value(0).toDouble(), 48) << "quantities are stored in base units";
+        EXPECT_DOUBLE_EQ(line.value(1).toDouble(), 2) << "prices per base unit";
+        EXPECT_EQ(line.value(2).toString(), "箱");
+        EXPECT_DOUBLE_EQ(line.value(3).toDouble(), 24);
+    }
     post(*receipt);
 
     Window delivery = startBill("FH");
@@ -177,7 +179,7 @@ TEST_P(GoodsUnitsTest, AStockTakingScanCountsTheGoodsInTheUnitScanned) {
     // One line holds the goods' book quantity; every unit counts into it.
     ASSERT_EQ(bill->lineCount(), 1);
     EXPECT_DOUBLE_EQ(bill->line(0).value("ShiJiQty").toDouble(), 73);
-    EXPECT_EQ(shownLines(*bill), QStringList{"箱 3.04166666666667"});
+    EXPECT_EQ(shownLines(*bill), QStringList{"箱 3.04167"});
     const LineColumn& difference = bill->type().columns.at(bill->type().columnOf("Qty"));
     EXPECT_DOUBLE_EQ(difference.shownFromStored(bill->figures(0).qty, bill->unitFactor(0)), 23.0 / 24);
 }

@@ -104,9 +104,12 @@ void UnitsGrid::refreshValues() {
 }
 
 void UnitsGrid::commitEditor() {
-    // Moving the current cell commits the editor open on the old one.
-    if (table_->state() == QAbstractItemView::EditingState)
-        table_->setCurrentIndex(QModelIndex());
+    QWidget* editor = table_->indexWidget(table_->currentIndex());
+    if (!editor)
+        return;
+    QAbstractItemDelegate* delegate = table_->itemDelegateForIndex(table_->currentIndex());
+    Q_EMIT delegate->commitData(editor);
+    Q_EMIT delegate->closeEditor(editor);
 }
 
 void UnitsGrid::refreshStates() {
