@@ -32,7 +32,8 @@ struct BillControlStates {
     bool listDate = false;
 };
 
-// The bill total of the lines shown: SumAmt (rounded) and SumQty (not).
+// The bill total of the lines shown: SumAmt (rounded) and SumQty (not), the
+// quantities as the lines show them, each in the unit it was entered in.
 struct BillTotals {
     double amount = 0;
     double qty = 0;

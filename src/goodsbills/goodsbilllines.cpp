@@ -447,7 +447,8 @@ BillTotals GoodsBillController::totals() const {
     for (int row = 0; row < lineCount(); ++row) {
         const LineFigures line = figures(row);
         amount += line.amount;
-        sums.qty += line.qty;
+        // As the lines show it: each line counted in its own unit.
+        sums.qty += line.qty / unitFactor(row);
     }
     sums.amount = roundMoney(amount);
     return sums;

@@ -90,8 +90,7 @@ ReportData goodsBillPrintData(const QSqlDatabase& db, Lookups& lookups, const Lo
         const QString goodsNo = line.value("Goods_no").toString();
         const GoodsColumns goods = lookups.goodsColumns(goodsNo).value_or(GoodsColumns{});
         const LineFigures figures = lineFigures(type, line);
-        qtyTotal += figures.qty;
-        amountTotal += figures.amount;
+
         const QString unit = line.value("LineUnit").toString();
         const double stored = line.value("UnitFactor").toDouble();
         // A price adjustment's Qty is a cost: it has no unit.
@@ -100,6 +99,9 @@ ReportData goodsBillPrintData(const QSqlDatabase& db, Lookups& lookups, const Lo
             const QVariant price = line.value(QString::fromLatin1(column));
             return price.isNull() ? price : QVariant(price.toDouble() * factor);
         };
+        // The total counts what the lines print: each in its own unit.
+        qtyTotal += figures.qty / factor;
+        amountTotal += figures.amount;
         lines.addRow({goodsNo, goods.name, goods.unitName, billNo, figures.qty, line.value("Price"),
                       figures.amount, line.value("AvgPrice"), line.value("ZheKou"), goods.unitSpec,
                       line.value("Remark"), unit.isEmpty() ? goods.unitName : unit, figures.qty / factor,

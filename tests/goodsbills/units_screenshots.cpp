@@ -108,7 +108,6 @@ int main(int argc, char** argv) {
         QCoreApplication::processEvents();
         qv::test::saveScreenshot(window, folder + "/" + file);
         controller.saveBill();
-        dialogs.answer(true);
         controller.postBill();
     };
     bill("CG", "Cust_No", "S001",
