@@ -139,7 +139,7 @@ LayoutTemplate goodsBillTemplate(const QString& type, const GoodsLayout& spec) {
     for (const Column& c : columns) {
         header.items << boxed(text(c.title, x, 35.8 - kRow, c.width, kRow, HAlign::Center));
         Item cell = boxed(field(D, c.field, x, 0, c.width, kRow, c.number ? HAlign::Right : HAlign::Left));
-        if (c.field == u"Amt" || c.field == u"Price" || c.field == u"AvgPrice")
+        if (c.field == u"Amt" || c.field.endsWith(u"Price"))
             cell.format = money();
         if (c.field == u"Qty" && type == u"TJ")
             cell.format = money();
