@@ -215,6 +215,27 @@ TEST_P(GoodsUnitsTest, APurchaseInAUnitWithItsOwnPriceTakesThePurchasePrice) {
     EXPECT_EQ(shownLines(*bill), QStringList{"包 1@11.00"});
 }
 
+TEST_P(GoodsUnitsTest, AnOrderInCasesIsDeliveredInCases) {
+    Window order = startBill("XD");
+    ASSERT_TRUE(order->scanBarcode("2*" + kCaseCode));
+    order->saveBill();
+    post(*order);
+    Window delivery = startBill("FH");
+    addBalance("G06", "01", 100);
+    const std::optional<QList<orders::OpenLine>> open = delivery->openOrderLines();
+    ASSERT_TRUE(open && open->size() == 1);
+    EXPECT_EQ(open->first().unit, "箱");
+    EXPECT_EQ(delivery->addOrderLines(*open), 1);
+    EXPECT_EQ(shownLines(*delivery), QStringList{"箱 2@72.00"});
+    type(*delivery, "Qty", "1.5");
+    delivery->saveBill();
+    post(*delivery);
+    order.controller->showBill(order->billNo());
+    const LineColumn& openQty = order->type().columns.at(order->type().columnOf("OpenQty"));
+    EXPECT_DOUBLE_EQ(order->openQty(0), 12) << "executed in base units";
+    EXPECT_DOUBLE_EQ(openQty.shownFromStored(order->openQty(0), order->unitFactor(0)), 0.5);
+}
+
 TEST_P(GoodsUnitsTest, BarcodesBelongToOneGoodsItemAndUnit) {
     const QSqlDatabase d = db();
     const auto owner = [&](const QString& code) {
