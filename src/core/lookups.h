@@ -61,6 +61,9 @@ public:
     // shows at once.
     void markChanged(LookupTable table);
 
+    // The connection the names are read on.
+    QSqlDatabase database() const { return db(); }
+
     // How many times a table was read whole; lets tests see the cache work.
     int loadCount(LookupTable table) const { return caches_[static_cast<int>(table)].loads; }
 

@@ -45,7 +45,12 @@ SqlParams lineParams(const QSqlRecord& line) {
             {"counted", numberValue(line, "ShiJiQty")},
             {"remark", textValue(line, "Remark")},
             {"dueDate", dateValue(line, "DueDate")},
-            {"orderLine", numberValue(line, "OrderLine_ID")}};
+            {"orderLine", numberValue(line, "OrderLine_ID")},
+            {"lineUnit", textValue(line, "LineUnit")},
+            // The base unit counts 1; a line never given a unit is in it.
+            {"unitFactor", line.value("UnitFactor").isNull() || line.value("UnitFactor").toDouble() <= 0
+                               ? 1.0
+                               : line.value("UnitFactor").toDouble()}};
 }
 
 } // namespace
@@ -114,8 +119,9 @@ qlonglong runLineInsert(const QSqlDatabase& db, const QSqlRecord& line) {
     QSqlQuery query =
         runSql(db,
                "INSERT INTO CRBillD (BillNo, Goods_no, Qty, Price, AvgPrice, ZheKou, ZhangMianQty,"
-               " ShiJiQty, Remark, DueDate, OrderLine_ID) VALUES (:billNo, :goodsNo, :qty, :price,"
-               " :avgPrice, :discount, :booked, :counted, :remark, :dueDate, :orderLine) RETURNING Line_ID",
+               " ShiJiQty, Remark, DueDate, OrderLine_ID, LineUnit, UnitFactor) VALUES (:billNo, :goodsNo,"
+               " :qty, :price, :avgPrice, :discount, :booked, :counted, :remark, :dueDate, :orderLine,"
+               " :lineUnit, :unitFactor) RETURNING Line_ID",
                lineParams(line));
     return query.next() ? query.value(0).toLongLong() : 0;
 }
@@ -144,8 +150,8 @@ void updateLine(const QSqlDatabase& db, const QSqlRecord& line) {
         runSql(db,
                "UPDATE CRBillD SET Goods_no = :goodsNo, Qty = :qty, Price = :price,"
                " AvgPrice = :avgPrice, ZheKou = :discount, ZhangMianQty = :booked, ShiJiQty = :counted,"
-               " Remark = :remark, DueDate = :dueDate, OrderLine_ID = :orderLine"
-               " WHERE Line_ID = :lineId AND BillNo = :billNo",
+               " Remark = :remark, DueDate = :dueDate, OrderLine_ID = :orderLine,"
+               " LineUnit = :lineUnit, UnitFactor = :unitFactor WHERE Line_ID = :lineId AND BillNo = :billNo",
                params);
     });
 }

@@ -18,7 +18,7 @@ QList<LineColumn> goodsColumns() {
         {"货品编码", "Goods_no", 10, true, K::GoodsCode},
         {"货品名称", "Goods_name", 40, false, K::GoodsName},
         {"规格", "UnitSpec", 10, false, K::UnitSpec},
-        {"单位", "Unit_name", 6, false, K::UnitName},
+        {"单位", "LineUnit", 6, true, K::LineUnit},
     };
 }
 
@@ -48,7 +48,10 @@ QList<LineColumn> stockTakingColumns() {
 }
 
 QList<LineColumn> priceAdjustColumns() {
-    return goodsColumns() << LineColumn{"原加权价", "AvgPrice", 10, false, K::Price}
+    // A new cost is per base unit: no other unit to enter it in.
+    QList<LineColumn> columns = goodsColumns();
+    columns.last() = {"单位", "Unit_name", 6, false, K::UnitName};
+    return columns << LineColumn{"原加权价", "AvgPrice", 10, false, K::Price}
                           << LineColumn{"新加权价", "Qty", 10, true, K::Price} << kRemark;
 }
 
@@ -278,6 +281,31 @@ const BillType* billTypeByWindowKey(const QString& key) {
         if (type.windowKey == key || (type.hasQueryWindow() && type.queryWindowKey == key))
             return &type;
     return nullptr;
+}
+
+namespace {
+
+bool inUnits(LineColumnKind kind) {
+    using K = LineColumnKind;
+    return kind == K::Quantity || kind == K::Difference || kind == K::OpenQty;
+}
+
+} // namespace
+
+double LineColumn::shownFromStored(double stored, double factor) const {
+    if (factor <= 0 || factor == 1)
+        return stored;
+    if (inUnits(kind))
+        return stored / factor;
+    return kind == LineColumnKind::Price ? stored * factor : stored;
+}
+
+double LineColumn::storedFromShown(double shown, double factor) const {
+    if (factor <= 0 || factor == 1)
+        return shown;
+    if (inUnits(kind))
+        return shown * factor;
+    return kind == LineColumnKind::Price ? shown / factor : shown;
 }
 
 } // namespace qv

@@ -18,7 +18,8 @@ enum class LineColumnKind {
     GoodsCode, // Goods_no, typed or picked
     GoodsName, // computed from the goods item
     UnitSpec,
-    UnitName,
+    UnitName,   // the goods' base unit
+    LineUnit,   // the unit the line is entered in (LineUnit, UnitFactor); base unit when empty
     Quantity,   // a stored number shown as typed (Qty, ShiJiQty, ZhangMianQty; TJ's new price)
     Price,      // a stored price, at least two decimals (Price, AvgPrice)
     Discount,   // ZheKou
@@ -35,6 +36,11 @@ struct LineColumn {
     int widthChars = 10;
     bool editable = false;
     LineColumnKind kind = LineColumnKind::Remark;
+
+    // Quantities are stored in base units and prices per base unit; a line
+    // entered in a larger unit shows and takes them in that unit.
+    double shownFromStored(double stored, double factor) const;
+    double storedFromShown(double shown, double factor) const;
 
     bool isNumber() const {
         return kind == LineColumnKind::Quantity || kind == LineColumnKind::Price ||
@@ -96,6 +102,8 @@ struct BillType {
     int linesPerPage(const MainValues& values) const;
     // Name of the partner code in the table the type's Cust_No refers to.
     QString partnerName(Lookups& lookups, const QString& code) const;
+    // The grid has a unit column: lines may be entered in further units.
+    bool hasLineUnits() const { return columnOf(QStringLiteral("LineUnit")) >= 0; }
     // Index of the column of a field, -1 if the grid does not show it.
     int columnOf(const QString& field) const;
 };

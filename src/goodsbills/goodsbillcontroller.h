@@ -32,7 +32,8 @@ struct BillControlStates {
     bool listDate = false;
 };
 
-// The bill total of the lines shown: SumAmt (rounded) and SumQty (not).
+// The bill total of the lines shown: SumAmt (rounded) and SumQty (not), the
+// quantities as the lines show them, each in the unit it was entered in.
 struct BillTotals {
     double amount = 0;
     double qty = 0;
@@ -122,6 +123,12 @@ public:
     // An order line's quantity not executed yet: Qty - ExecQty.
     double openQty(int row) const;
     GoodsColumns goodsOf(int row) const;
+    // The line's unit: UnitFactor (1 when none) and the unit's name (the
+    // goods' base unit when LineUnit is empty).
+    double unitFactor(int row) const;
+    QString unitName(int row) const;
+    // The units the line's goods can be entered in: the base unit first.
+    QStringList unitChoices(int row) const;
     int currentLine() const { return currentLine_; }
     // The grid moved to another line: the line being edited is finished first.
     void setCurrentLine(int row);
@@ -142,7 +149,11 @@ public:
     // 删除一行: the current line, without a question.
     void deleteLine();
     // The barcode entry lost the focus with this text; true when the text was
-    // used (the window empties the box), false when it stays.
+    // used (the window empties the box), false when it stays. The code is a
+    // goods item's or a unit's barcode or a goods code, optionally preceded
+    // by a count and "*" ("12*6901234567892"). A code nothing holds adds
+    // nothing and is reported by scanRefused, not by a message box, so that
+    // scanning goes on.
     bool scanBarcode(const QString& text);
     BillTotals totals() const;
     // For a bill that takes stock out: the quantity the current line's goods
@@ -202,6 +213,7 @@ Q_SIGNALS:
     void lineChanged(int row); // values of one line
     void currentLineChanged(int row);
     void stateChanged(); // editing started or ended: enabling
+    void scanRefused(const QString& text); // a scan that added nothing, for the note area
 
 private:
     class HeaderTarget;
@@ -222,6 +234,12 @@ private:
     // customer, and the partner's last price, looked up once per entry.
     void applyPartnerPrices(int row);
     void clearLineEdit();
+    bool setLineUnit(int row, const QString& name);
+    // A line in a unit with its own purchase or sale price takes that price.
+    void applyUnitPrice(int row);
+    // Where a scan of these goods in this unit goes: the line to count up
+    // (-1: a new line).
+    int scanTarget(const QString& goodsNo, const QString& unit) const;
     QDate defaultDueDate() const;
 
     void loadList(const SqlCondition& condition);

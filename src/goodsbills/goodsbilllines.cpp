@@ -35,7 +35,7 @@ QDate GoodsBillController::defaultDueDate() const {
 
 double GoodsBillController::openQty(int row) const {
     const QSqlRecord& line = lines_.at(row);
-    return line.value("Qty").toDouble() - line.value("ExecQty").toDouble();
+    return line.value("Qty").toDouble() - line.value("ExecQty").toDouble(); // base units
 }
 
 LineFigures GoodsBillController::figures(int row) const {
@@ -74,6 +74,11 @@ void GoodsBillController::writeLineValue(int row, const QString& column, const Q
     beginLineEdit(row);
     if (!editLine_ || *editLine_ != row)
         return;
+    // Other goods come in their base unit.
+    if (column == kGoodsNo && lines_.at(row).value(kGoodsNo) != value) {
+        lines_[row].setValue("LineUnit", QVariant(QMetaType::fromType<QString>()));
+        lines_[row].setValue("UnitFactor", 1.0);
+    }
     lines_[row].setValue(column, value);
     Q_EMIT lineChanged(row);
 }
@@ -105,6 +110,8 @@ bool GoodsBillController::setLineText(int row, const QString& field, const QStri
         writeLineValue(row, kGoodsNo, code);
         return true;
     }
+    if (column.kind == LineColumnKind::LineUnit)
+        return setLineUnit(row, text);
     if (column.kind == LineColumnKind::DueDate) {
         const std::optional<QDate> date = parseTypedDate(text);
         if (!date) {
@@ -125,7 +132,8 @@ bool GoodsBillController::setLineText(int row, const QString& field, const QStri
             return false;
         }
         // An empty cell is no number (NULL), as a cell never filled.
-        const QVariant number = typed.ok() ? QVariant(typed.value) : QVariant(QMetaType::fromType<double>());
+        const QVariant number = typed.ok() ? QVariant(column.storedFromShown(typed.value, unitFactor(row)))
+                                           : QVariant(QMetaType::fromType<double>());
         QSqlRecord changed = lines_.at(row);
         changed.setValue(column.field, number);
         // A price adjustment's new cost makes no amount; every other line
@@ -179,6 +187,7 @@ bool GoodsBillController::fillLine(int row) {
     }
     filledFor_ = code;
     applyPartnerPrices(row);
+    applyUnitPrice(row);
     return true;
 }
 
@@ -410,60 +419,6 @@ void GoodsBillController::deleteLine() {
     Q_EMIT currentLineChanged(currentLine_);
 }
 
-bool GoodsBillController::scanBarcode(const QString& text) {
-    if (!editing_ || mode_ != Mode::Editor)
-        return false;
-    if (type_.hasWarehouse() && stockName().isEmpty()) {
-        dialogs_.ShowWarning(QStringLiteral("仓库不能为空！"));
-        return false;
-    }
-    const QString code = text.trimmed();
-    if (code.isEmpty())
-        return true;
-    finishLine();
-    if (!editing_)
-        return true;
-    const QString quantity =
-        type_.repeatScan == RepeatScan::AddOneToCounted ? QStringLiteral("ShiJiQty") : QStringLiteral("Qty");
-    int row = -1;
-    for (int i = 0; i < lineCount() && row < 0; ++i)
-        if (lines_.at(i).value(kGoodsNo).toString() == code)
-            row = i;
-    if (row >= 0 && type_.repeatScan == RepeatScan::SelectLine) {
-        currentLine_ = row;
-        Q_EMIT currentLineChanged(row);
-        return true;
-    }
-    if (row >= 0) {
-        currentLine_ = row;
-        writeLineValue(row, quantity, lines_.at(row).value(quantity).toDouble() + 1);
-        if (!finishLine())
-            return true;
-    } else {
-        if (!recordExistsOrThrow(mainDb(), QStringLiteral("Goods"), kGoodsNo, code)) {
-            dialogs_.ShowWarning(kUnknownGoods);
-            return false;
-        }
-        row = appendLine();
-        writeLineValue(row, kGoodsNo, code);
-        // A scan is one piece; the new price of a price adjustment is typed.
-        if (type_.repeatScan != RepeatScan::SelectLine)
-            writeLineValue(row, quantity, 1.0);
-        if (!fillLine(row))
-            return false;
-        if (!finishLine())
-            return true;
-    }
-    lines_ = billstore::readLines(db_, billNo());
-    currentLine_ = -1;
-    for (int i = 0; i < lineCount() && currentLine_ < 0; ++i)
-        if (lines_.at(i).value(kGoodsNo).toString() == code)
-            currentLine_ = i;
-    Q_EMIT linesReset();
-    Q_EMIT currentLineChanged(currentLine_);
-    return true;
-}
-
 QString GoodsBillController::stockNote() const {
     const GoodsBillPosting* rule = goodsBillPosting(type_.prefix);
     const bool issues =
@@ -497,7 +452,8 @@ BillTotals GoodsBillController::totals() const {
     for (int row = 0; row < lineCount(); ++row) {
         const LineFigures line = figures(row);
         amount += line.amount;
-        sums.qty += line.qty;
+        // As the lines show it: each line counted in its own unit.
+        sums.qty += line.qty / unitFactor(row);
     }
     sums.amount = roundMoney(amount);
     return sums;

@@ -88,6 +88,10 @@ int GoodsBillController::addOrderLines(const QList<orders::OpenLine>& chosen) {
         // The goods' own figures first (the cost among them), then the order's.
         if (!fillLine(row))
             break;
+        // In the order line's unit: the receipt shows what the order showed.
+        writeLineValue(row, QStringLiteral("LineUnit"),
+                       order.unit.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(order.unit));
+        writeLineValue(row, QStringLiteral("UnitFactor"), order.factor);
         writeLineValue(row, QStringLiteral("Qty"), order.open());
         writeLineValue(row, QStringLiteral("Price"), order.price);
         writeLineValue(row, QStringLiteral("ZheKou"), order.discount);

@@ -32,6 +32,8 @@ struct OpenLine {
     double price = 0;
     double discount = 1;
     QDate dueDate;
+    QString unit;      // the unit the order line was entered in; empty: the base unit
+    double factor = 1; // its factor: the figures above stay in base units
 };
 
 // The open lines of the partner's orders of that type ("CD" or "XD"), the

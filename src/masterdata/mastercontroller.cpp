@@ -230,6 +230,12 @@ void MasterDataController::startEditing(bool newRow) {
             v = v.toDouble();
         values_.insert(key(column), v);
     }
+    unitRows_.clear();
+    storedUnits_.clear();
+    if (def_.hasUnits && !newRow)
+        storedUnits_ = goodsUnits(database(), currentCode().trimmed());
+    for (const GoodsUnit& unit : std::as_const(storedUnits_))
+        unitRows_ << typedUnit(unit);
     editing_ = true;
     newRow_ = newRow;
     Q_EMIT stateChanged();
@@ -240,6 +246,8 @@ void MasterDataController::endEditing() {
     editing_ = false;
     newRow_ = false;
     values_.clear();
+    unitRows_.clear();
+    storedUnits_.clear();
     Q_EMIT stateChanged();
     Q_EMIT currentChanged();
 }
@@ -357,6 +365,36 @@ bool MasterDataController::checkFields(SqlParams& values) {
     return true;
 }
 
+QList<TypedUnit> MasterDataController::unitRows() const {
+    if (!def_.hasUnits)
+        return {};
+    if (editing_)
+        return unitRows_;
+    QList<TypedUnit> rows;
+    if (current_ >= 0)
+        for (const GoodsUnit& unit : goodsUnits(database(), currentCode().trimmed()))
+            rows << typedUnit(unit);
+    return rows;
+}
+
+void MasterDataController::setUnitRows(const QList<TypedUnit>& rows) {
+    if (editing_ && def_.hasUnits)
+        unitRows_ = rows;
+}
+
+bool MasterDataController::checkUnits(const QString& code, QList<GoodsUnit>& units) {
+    QString problem = parseTypedUnits(unitRows_, units);
+    if (problem.isEmpty())
+        problem = unitsProblem(database(), code, values_.value(key("Unit_name")).toString().trimmed(),
+                               values_.value(key("BarCode")).toString().trimmed(), units);
+    if (problem.isEmpty())
+        problem = unitChangeRefusal(database(), code, storedUnits_, units);
+    if (problem.isEmpty())
+        return true;
+    dialogs_.ShowWarning(problem);
+    return false;
+}
+
 void MasterDataController::writeRow(const SqlParams& values) {
     const QStringList columns = def_.storedColumns();
     if (newRow_) {
@@ -393,7 +431,15 @@ bool MasterDataController::save() {
         SqlParams values;
         if (!checkFields(values))
             return false;
+        QList<GoodsUnit> units;
+        if (def_.hasUnits && !checkUnits(code, units))
+            return false;
+        // The row and its units together, or neither.
+        Transaction transaction(database());
         writeRow(values);
+        if (def_.hasUnits)
+            writeGoodsUnits(database(), code, units);
+        transaction.commit();
         markChanged();
         reopenAfterSave(code);
     } catch (const DbError& e) {
@@ -453,8 +499,12 @@ bool MasterDataController::remove() {
         }
         if (def_.keepLastRow && sqlScalar(database(), "SELECT count(*) FROM " + def_.table).toInt() <= 1)
             return false;
+        Transaction transaction(database());
         runSql(database(), "DELETE FROM " + def_.table + " WHERE " + def_.rowKey + " = :rowKey",
                {{"rowKey", rows_[current_].value(def_.rowKey)}});
+        if (def_.hasUnits)
+            writeGoodsUnits(database(), code, {});
+        transaction.commit();
     } catch (const DbError& e) {
         dialogs_.ShowError(e.message());
         return false;

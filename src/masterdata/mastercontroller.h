@@ -4,6 +4,7 @@
 #include "core/dialogs.h"
 #include "core/dmdata.h"
 #include "core/sql.h"
+#include "masterdata/goodsunits.h"
 #include "masterdata/masterdef.h"
 #include "masterdata/treemaintenance.h"
 #include "picks/codetree.h"
@@ -84,6 +85,12 @@ public:
     // The button of a pick field; true when it wrote a code.
     bool pick(const QString& column);
 
+    // --- the further units of the row (definitions with hasUnits) ---
+    // While editing, as typed; otherwise the current row's stored units.
+    QList<TypedUnit> unitRows() const;
+    // The grid was typed into; ignored while browsing. Checked at 保存.
+    void setUnitRows(const QList<TypedUnit>& rows);
+
     // --- the commands ---
     void add();
     void edit();
@@ -121,6 +128,8 @@ private:
     QSqlRecord readRow(const QString& code) const;
     bool checkNewCode(const QString& code);
     bool checkFields(SqlParams& values);
+    // The units typed: parsed and checked; false after a message.
+    bool checkUnits(const QString& code, QList<GoodsUnit>& units);
     void writeRow(const SqlParams& values);
     void markChanged();
     void startEditing(bool newRow);
@@ -142,6 +151,8 @@ private:
     bool editing_ = false;
     bool newRow_ = false;
     QHash<QString, QVariant> values_; // by lower-case column, while editing
+    QList<TypedUnit> unitRows_;       // while editing
+    QList<GoodsUnit> storedUnits_;    // of the row being edited, as read at 编辑
 };
 
 } // namespace qv

@@ -75,7 +75,8 @@ MasterDef goods() {
                 number("RetailPrice", "零售价：", FieldKind::Money),
                 number("WholesalePrice", "批发价：", FieldKind::Money),
                 number("MemberPrice", "会员价：", FieldKind::Money), number("StockMax", "最高库存"),
-                number("StockMin", "最低库存"), text("Remark", "备    注：")};
+                number("StockMin", "最低库存"), text("BarCode", "条    码："), text("Remark", "备    注：")};
+    d.hasUnits = true;
     d.columns = {{"Goods_no", "货品编码", 10},     {"Goods_name", "货品名称", 30},
                  {"UnitSpec", "规格", 12},         {"Unit_name", "单位", 6},
                  {"StockMax", "最高库存", 10},     {"StockMin", "最低库存", 10},

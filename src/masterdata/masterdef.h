@@ -115,6 +115,7 @@ struct MasterDef {
     QList<LookupTable> changed;          // names to re-read after a save or delete
 
     TreeSource tree;
+    bool hasUnits = false; // goods: further units in GoodsUnit, saved with the row
     std::optional<ListPrint> print;
     SearchKind search = SearchKind::None;
     std::optional<RowCommand> rowCommand;

@@ -45,8 +45,10 @@ QString totalText(double value) {
 } // namespace
 
 QStringList printLineFields() {
-    return {"Goods_no", "Goods_name", "Unit_name", "BillNo",   "Qty",   "Price",
-            "Amt",      "AvgPrice",   "ZheKou",    "UnitSpec", "Remark"};
+    // Qty and the prices are in base units; the Line… fields are in the unit
+    // the line was entered in.
+    return {"Goods_no", "Goods_name", "Unit_name", "BillNo",   "Qty",    "Price",   "Amt",      "AvgPrice",
+            "ZheKou",   "UnitSpec",   "Remark",    "LineUnit", "LineQty", "LinePrice", "LineAvgPrice"};
 }
 
 void padPrintLines(DataSource& lines, const QString& billNo, int linesPerPage) {
@@ -88,11 +90,22 @@ ReportData goodsBillPrintData(const QSqlDatabase& db, Lookups& lookups, const Lo
         const QString goodsNo = line.value("Goods_no").toString();
         const GoodsColumns goods = lookups.goodsColumns(goodsNo).value_or(GoodsColumns{});
         const LineFigures figures = lineFigures(type, line);
-        qtyTotal += figures.qty;
+
+        const QString unit = line.value("LineUnit").toString();
+        const double stored = line.value("UnitFactor").toDouble();
+        // A price adjustment's Qty is a cost: it has no unit.
+        const double factor = unit.isEmpty() || stored <= 0 || type == u"TJ" ? 1.0 : stored;
+        const auto perUnit = [&](const char* column) {
+            const QVariant price = line.value(QString::fromLatin1(column));
+            return price.isNull() ? price : QVariant(price.toDouble() * factor);
+        };
+        // The total counts what the lines print: each in its own unit.
+        qtyTotal += figures.qty / factor;
         amountTotal += figures.amount;
         lines.addRow({goodsNo, goods.name, goods.unitName, billNo, figures.qty, line.value("Price"),
                       figures.amount, line.value("AvgPrice"), line.value("ZheKou"), goods.unitSpec,
-                      line.value("Remark")});
+                      line.value("Remark"), unit.isEmpty() ? goods.unitName : unit, figures.qty / factor,
+                      perUnit("Price"), perUnit("AvgPrice")});
     }
     padPrintLines(lines, billNo, linesPerPage);
 

@@ -94,7 +94,8 @@ struct Column {
 QList<Column> goodsColumns(const QString& type, bool atCost) {
     const double widths[] = {25, 58, 24, 14, 24, 24, 28.3};
     const QString price = atCost ? QStringLiteral("成本价") : QStringLiteral("单价");
-    const QString priceField = atCost ? QStringLiteral("AvgPrice") : QStringLiteral("Price");
+    // In the unit each line was entered in.
+    const QString priceField = atCost ? QStringLiteral("LineAvgPrice") : QStringLiteral("LinePrice");
     if (type == u"TJ")
         return {{"货品编码", "Goods_no", widths[0], false}, {"货品名称", "Goods_name", widths[1], false},
                 {"规格", "UnitSpec", widths[2], false},     {"单位", "Unit_name", widths[3], false},
@@ -103,9 +104,9 @@ QList<Column> goodsColumns(const QString& type, bool atCost) {
     return {{"货品编码", "Goods_no", widths[0], false},
             {"货品名称", "Goods_name", widths[1], false},
             {"规格", "UnitSpec", widths[2], false},
-            {"单位", "Unit_name", widths[3], false},
+            {"单位", "LineUnit", widths[3], false},
             {price, priceField, widths[4], true},
-            {type == u"PD" ? QStringLiteral("盈亏数量") : QStringLiteral("数量"), "Qty", widths[5], true},
+            {type == u"PD" ? QStringLiteral("盈亏数量") : QStringLiteral("数量"), "LineQty", widths[5], true},
             {"金额", "Amt", widths[6], true}};
 }
 
@@ -138,7 +139,7 @@ LayoutTemplate goodsBillTemplate(const QString& type, const GoodsLayout& spec) {
     for (const Column& c : columns) {
         header.items << boxed(text(c.title, x, 35.8 - kRow, c.width, kRow, HAlign::Center));
         Item cell = boxed(field(D, c.field, x, 0, c.width, kRow, c.number ? HAlign::Right : HAlign::Left));
-        if (c.field == u"Amt" || c.field == u"Price" || c.field == u"AvgPrice")
+        if (c.field == u"Amt" || c.field.endsWith(u"Price"))
             cell.format = money();
         if (c.field == u"Qty" && type == u"TJ")
             cell.format = money();

@@ -49,11 +49,13 @@ QList<ReportColumn> stockColumns(Total quantityTotal) {
         plain("RuKuQty", "入库数量", 10, F::Quantity, quantityTotal),
         plain("ChuKuQty", "出库数量", 10, F::Quantity, quantityTotal),
         plain("QiMoQty", "期末数量", 10, F::Quantity, quantityTotal),
+        auxiliaryQty("QiMoQty"),
     };
 }
 
-const QStringList kStockExport{"Stock_no", "Stock_name", "Goods_no", "Goods_name", "Unit_name", "UnitSpec",
-                               "PostDate", "BillNo",     "QiChuQty", "QiMoQty",    "RuKuQty",   "ChuKuQty"};
+const QStringList kStockExport{"Stock_no", "Stock_name", "Goods_no", "Goods_name",     "Unit_name",
+                               "UnitSpec", "PostDate",   "BillNo",   "QiChuQty",       "QiMoQty",
+                               "RuKuQty",  "ChuKuQty",   "AuxQty_QiMoQty"};
 
 ReportDef stockLedger() {
     ReportDef d;
@@ -95,7 +97,7 @@ ReportDef stockOverview() {
                   "货品类别：", "GoodsTypeName"}};
     d.columns = stockColumns(Total::Quantity2);
     d.gridFields = QStringList{"Stock_name", "Goods_no", "Goods_name", "UnitSpec", "Unit_name",
-                               "QiChuQty",   "RuKuQty",  "ChuKuQty",   "QiMoQty"};
+                               "QiChuQty",   "RuKuQty",  "ChuKuQty",   "QiMoQty",  "AuxQty_QiMoQty"};
     d.exportFields = kStockExport;
     return d;
 }
@@ -212,12 +214,13 @@ ReportDef costAndBalance() {
         computed("Unit_name", "单位", 8, Compute::GoodsUnit),
         meaning(plain("AvgPrice", "加权价", 10, F::Number), ColumnMeaning::Cost),
         plain("QiMoQty", "期末数量", 10, F::Quantity),
+        auxiliaryQty("QiMoQty"),
         meaning(plain("期末金额", "期末金额", 16, F::Money, Total::MoneyOfExact), ColumnMeaning::Cost),
     };
-    d.gridFields = QStringList{"Stock_no",  "Goods_no", "Goods_name", "UnitSpec",
-                               "Unit_name", "AvgPrice", "QiMoQty",    "期末金额"};
-    d.exportFields = QStringList{"Goods_no", "Goods_name", "Unit_name", "期末金额",
-                                 "Stock_no", "UnitSpec",   "QiMoQty",   "AvgPrice"};
+    d.gridFields = QStringList{"Stock_no",  "Goods_no", "Goods_name", "UnitSpec",          "Unit_name",
+                               "AvgPrice",  "QiMoQty",  "AuxQty_QiMoQty", "期末金额"};
+    d.exportFields = QStringList{"Goods_no", "Goods_name", "Unit_name", "期末金额",      "Stock_no",
+                                 "UnitSpec", "QiMoQty",    "AuxQty_QiMoQty", "AvgPrice"};
     d.landscape = true;
     return d;
 }

@@ -54,6 +54,8 @@ QString sortExpression(const ReportColumn& c) {
         return kLineAmount;
     case Compute::AveragePrice:
         return QStringLiteral("q.Amt / NULLIF(q.Qty, 0)");
+    case Compute::AuxiliaryQty:
+        return QStringLiteral("q.") + c.from;
     }
     return QStringLiteral("q.") + c.column.field;
 }

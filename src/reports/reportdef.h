@@ -64,7 +64,8 @@ enum class Compute {
     GoodsSpec,
     Name,        // lookup of `from` in `lookup`
     LineAmount,  // Qty × Price × ZheKou (an empty ZheKou counts as 1), rounded
-    AveragePrice // Amt / Qty rounded; empty when Qty is 0
+    AveragePrice, // Amt / Qty rounded; empty when Qty is 0
+    AuxiliaryQty  // the base quantity in `from` in the goods' larger units: "3箱5瓶"
 };
 
 // What the totals row shows under a column.
@@ -191,6 +192,12 @@ inline ReportColumn computed(const QString& field, const QString& caption, int c
 inline ReportColumn name(const QString& field, const QString& caption, int chars, const QString& from,
                          LookupTable lookup, Total total = Total::None) {
     return {{field, caption, chars, CellFormat::Text}, Compute::Name, from, lookup, total};
+}
+// "辅助数量": the base quantity of column `from` in the goods' larger units,
+// empty for goods that have none.
+inline ReportColumn auxiliaryQty(const QString& from) {
+    return {{"AuxQty_" + from, "辅助数量", 12, CellFormat::Text}, Compute::AuxiliaryQty, from, LookupTable::Goods,
+            Total::None};
 }
 // The column with what its figures tell (security/columnrights.h).
 inline ReportColumn meaning(ReportColumn column, ColumnMeaning meaning) {

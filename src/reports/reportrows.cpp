@@ -21,8 +21,14 @@ QVariant at(const QVariantList& row, int i) {
 ReportRowComputer::ReportRowComputer(const ReportDef& def, Lookups& lookups, const QSqlRecord& fields)
     : def_(def), lookups_(lookups), namesSeen_(def.columns.size()) {
     // Where each value comes from, found once.
-    for (const ReportColumn& c : def_.columns)
-        source_ << fields.indexOf(c.compute == Compute::Name ? c.from : c.column.field);
+    bool auxiliary = false;
+    for (const ReportColumn& c : def_.columns) {
+        const bool fromOther = c.compute == Compute::Name || c.compute == Compute::AuxiliaryQty;
+        source_ << fields.indexOf(fromOther ? c.from : c.column.field);
+        auxiliary = auxiliary || c.compute == Compute::AuxiliaryQty;
+    }
+    if (auxiliary)
+        units_ = allGoodsUnits(lookups_.database());
     goodsAt_ = fields.indexOf(QStringLiteral("Goods_no"));
     qtyAt_ = fields.indexOf(QStringLiteral("Qty"));
     priceAt_ = fields.indexOf(QStringLiteral("Price"));
@@ -87,6 +93,15 @@ void ReportRowComputer::compute(const QList<QVariantList>& rows, QList<QVariantL
                 v = tradeLineAmount(number(at(row, qtyAt_)), number(at(row, priceAt_)),
                                     number(at(row, discountAt_), 1));
                 break;
+            case Compute::AuxiliaryQty: {
+                const auto found = goodsAt_ >= 0 ? units_.constFind(row.value(goodsAt_).toString())
+                                                 : units_.constEnd();
+                if (found != units_.constEnd() && goods)
+                    v = auxiliaryQtyText(number(at(row, source_[col])), goods->unitName, *found);
+                else
+                    v = QString();
+                break;
+            }
             case Compute::AveragePrice: {
                 const double qty = number(at(row, qtyAt_));
                 if (qty != 0)

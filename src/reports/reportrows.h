@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/lookups.h"
+#include "masterdata/goodsunits.h"
 #include "reports/reportdef.h"
 
 #include <QHash>
@@ -33,6 +34,7 @@ private:
     int discountAt_ = -1;
     int amountAt_ = -1;
     QHash<QString, std::optional<GoodsColumns>> goodsSeen_;
+    QHash<QString, QList<GoodsUnit>> units_; // read once, where a column shows 辅助数量
     QList<QHash<QString, QString>> namesSeen_;
 };
 

@@ -46,8 +46,13 @@ TEST_P(BillLinesTest, BarcodeEntryChecksTheWarehouseAndTheCode) {
     bill->pickWarehouse();
     dialogs.clear();
     EXPECT_TRUE(bill->scanBarcode(""));
+    // An unknown code is a note, not a message box that stops the scanning.
+    QStringList notes;
+    QObject::connect(bill.controller.get(), &GoodsBillController::scanRefused,
+                     [&notes](const QString& text) { notes << text; });
     EXPECT_FALSE(bill->scanBarcode("NOPE"));
-    EXPECT_EQ(dialogs.texts(), QStringList{"该货品编码不存在！"});
+    EXPECT_EQ(notes, QStringList{"条码“NOPE”不存在，没有添加"});
+    EXPECT_TRUE(dialogs.texts().isEmpty());
     EXPECT_EQ(bill->lineCount(), 0);
     // The price adjustment has no warehouse to check.
     Window adjust = startBill("TJ");

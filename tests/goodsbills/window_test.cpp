@@ -221,6 +221,46 @@ TEST_P(BillWindowTest, ASalesDeliveryFromNewToUnpostedAndOpenedByNumber) {
     }
 }
 
+TEST_P(BillWindowTest, ScanningInUnitsKeepsTheBoxAndNotesAnUnknownCode) {
+    runSql(db(), "INSERT INTO GoodsUnit (Goods_no, Unit_name, Factor, BarCode) VALUES ('G01', '箱', 10, '6901')");
+    auto window = openWindow("CG");
+    click(*window, "新增");
+    pickInto(*window, "收货仓库", "Stock_no", "01");
+    pickInto(*window, "供 应 商", "Cust_No", "S01");
+    scan(*window, "6901");
+    scan(*window, "6901");
+    EXPECT_EQ(cell(*window, 0, "LineUnit"), "箱");
+    EXPECT_EQ(cell(*window, 0, "Qty"), "2");
+    EXPECT_EQ(cell(*window, 0, "Price"), "100.00") << "the base price × 10";
+
+    // An unknown code: a note, the box keeps the focus and the code, selected
+    // so that the next scan replaces it.
+    BarcodeEdit* box = window->barcode();
+    QTest::keyClicks(box, "6999");
+    QTest::keyClick(box, Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(box->hasFocus());
+    EXPECT_EQ(box->selectedText(), "6999");
+    EXPECT_EQ(window->scanNote()->text(), "条码“6999”不存在，没有添加");
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+    EXPECT_EQ(window->controller().lineCount(), 1);
+    QTest::keyClicks(box, "6901");
+    QTest::keyClick(box, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(cell(*window, 0, "Qty"), "3");
+    EXPECT_EQ(window->scanNote()->text(), "");
+
+    // The unit cell offers the goods' units; the quantity stays as typed.
+    BillGrid* grid = window->grid();
+    const QModelIndex unit = grid->model()->index(0, window->controller().type().columnOf("LineUnit"));
+    EXPECT_TRUE(grid->model()->setData(unit, "把"));
+    settle();
+    EXPECT_EQ(cell(*window, 0, "LineUnit"), "把");
+    EXPECT_EQ(cell(*window, 0, "Qty"), "3");
+    EXPECT_EQ(cell(*window, 0, "Price"), "10.00");
+    EXPECT_EQ(footer(*window, "Amt"), "30.00");
+}
+
 TEST_P(BillWindowTest, ATransferThroughTheWindow) {
     auto window = openWindow("DB");
     EXPECT_EQ(window->button("取消记帐") != nullptr, true);

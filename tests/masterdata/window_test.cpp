@@ -10,6 +10,7 @@
 #include "masterdata/ui/companywindow.h"
 #include "masterdata/ui/masterdatawindows.h"
 #include "masterdata/ui/masterwindow.h"
+#include "masterdata/ui/unitsgrid.h"
 #include "masterdata/ui/userswindow.h"
 #include "masterdata_fixtures.h"
 #include "printing/templatefile.h"
@@ -31,6 +32,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -156,6 +158,46 @@ TEST_P(MasterWindowTest, CategoriesGoodsAndSearch) {
     goods.action("search")->trigger();
     EXPECT_EQ(listed(goods.list()), QStringList{"H01"});
     EXPECT_EQ(goods.box("Goods_name")->text(), "锤子");
+}
+
+TEST_P(MasterWindowTest, GoodsUnitsAreTypedIntoTheGridUnderTheItem) {
+    addNode(db(), "GoodsType", "0001", "饮料", "0000");
+    runSql(db(), "INSERT INTO GoodsTypeTree (Indirect_no, Direct_no, Self_no) VALUES ('0001', '0001', '0001')");
+    addGoods(db(), "D01", "可乐", "0001");
+    runSql(db(), "UPDATE goods SET Unit_name = '瓶'");
+    MasterWindow goods(*context, masterDef("TFrmGoods"));
+    goods.show();
+    clickNode(goods.tree(), "0001");
+    UnitsGrid* units = goods.unitsGrid();
+    ASSERT_NE(units, nullptr);
+    auto* add = units->findChild<QPushButton*>("addUnit");
+    EXPECT_FALSE(add->isEnabled()) << "units are typed while the item is edited";
+
+    goods.action("edit")->trigger();
+    type(goods.box("BarCode"), "6901234567885");
+    QTest::mouseClick(add, Qt::LeftButton);
+    QTableWidget* table = units->table();
+    ASSERT_EQ(table->rowCount(), 1);
+    const QStringList cells = {"箱", "24", "6901234567892", "", "78"};
+    for (int c = 0; c < cells.size(); ++c)
+        table->item(0, c)->setText(cells.at(c));
+    goods.action("save")->trigger();
+    EXPECT_EQ(shown(), QStringList());
+    EXPECT_EQ(textOf(db(), "SELECT Unit_name || '/' || BarCode FROM GoodsUnit WHERE Goods_no = 'D01'"),
+              "箱/6901234567892");
+    EXPECT_DOUBLE_EQ(sqlScalar(db(), "SELECT Factor FROM GoodsUnit").toDouble(), 24);
+    EXPECT_DOUBLE_EQ(sqlScalar(db(), "SELECT OutPrice FROM GoodsUnit").toDouble(), 78);
+    EXPECT_TRUE(sqlScalar(db(), "SELECT InPrice FROM GoodsUnit").isNull()) << "no purchase price of its own";
+    EXPECT_EQ(textOf(db(), "SELECT BarCode FROM goods WHERE Goods_no = 'D01'"), "6901234567885");
+
+    // A bad factor stops 保存 with the item still in the boxes.
+    goods.action("edit")->trigger();
+    table->item(0, 1)->setText("1");
+    goods.action("save")->trigger();
+    EXPECT_EQ(shown(), QStringList{"单位“箱”的换算必须大于0且不等于1！"});
+    EXPECT_TRUE(goods.controller().isEditing());
+    goods.action("cancel")->trigger();
+    EXPECT_EQ(table->item(0, 1)->text(), "24") << "the stored units come back";
 }
 
 // A screen reader or another assistive tool fills boxes through the

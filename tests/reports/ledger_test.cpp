@@ -236,7 +236,7 @@ TEST_P(LedgerTest, StockOverviewTakesLaterMovementsOutAndSubCategoriesIn) {
     c->setFilterCode(0, "S2");
     ASSERT_TRUE(c->run());
     EXPECT_EQ(rows(*c, {"Stock_no", "Goods_no"}), (QStringList{"S2|G01", "S2|G03"}));
-    EXPECT_EQ(c->gridTable().totals.size(), 9);
+    EXPECT_EQ(c->gridTable().totals.size(), c->def().gridFields.size()) << "a total cell per grid column";
 }
 
 TEST_P(LedgerTest, AlarmOnlyOutsideDifferentLimits) {

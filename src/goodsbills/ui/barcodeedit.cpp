@@ -22,7 +22,7 @@ bool BarcodeEdit::handOn() {
 
 bool BarcodeEdit::event(QEvent* event) {
     // The application moves the focus on after Enter by pressing Tab for the
-    // control; after a scan that was taken, the box keeps it.
+    // control; after a scan, the box keeps it.
     if (keepFocus_ && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab) {
         keepFocus_ = false;
@@ -38,8 +38,10 @@ void BarcodeEdit::keyPressEvent(QKeyEvent* event) {
         return;
     }
     event->accept();
-    if (text().trimmed().isEmpty() || !handOn())
+    if (text().trimmed().isEmpty())
         return;
+    // Taken or not, the next scan comes here too.
+    handOn();
     keepFocus_ = true;
     QTimer::singleShot(0, this, [this] { keepFocus_ = false; });
 }

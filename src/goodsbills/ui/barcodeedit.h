@@ -5,8 +5,8 @@
 namespace qv {
 
 // The barcode entry "条形码输入处". A scanner types the code and presses
-// Enter: the code is handed on at once and, when it was taken, the focus
-// stays here for the next scan (Enter does not move on). Leaving the box by
+// Enter: the code is handed on at once and the focus stays here for the
+// next scan (Enter does not move on). Leaving the box by
 // Tab or mouse hands on what it holds, too; a message box or another window
 // taking the focus does not.
 class BarcodeEdit : public QLineEdit {

@@ -1,11 +1,42 @@
 #include "goodsbills/ui/billgrid.h"
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 
 namespace qv {
+
+namespace {
+
+// The unit cell offers the units of the line's goods.
+class UnitDelegate : public QStyledItemDelegate {
+public:
+    UnitDelegate(GoodsBillController& controller, QObject* parent)
+        : QStyledItemDelegate(parent), controller_(controller) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
+        auto* box = new QComboBox(parent);
+        box->setObjectName(QStringLiteral("unitBox"));
+        box->setAccessibleName(QStringLiteral("单位"));
+        box->addItems(controller_.unitChoices(index.row()));
+        return box;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        auto* box = static_cast<QComboBox*>(editor);
+        box->setCurrentIndex(std::max(0, box->findText(index.data(Qt::EditRole).toString())));
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        model->setData(index, static_cast<QComboBox*>(editor)->currentText(), Qt::EditRole);
+    }
+
+private:
+    GoodsBillController& controller_;
+};
+
+} // namespace
 
 BillGrid::BillGrid(GoodsBillController& controller, BillLinesModel& model, QWidget* parent)
     : QTableView(parent), controller_(controller), model_(model) {
@@ -21,6 +52,9 @@ BillGrid::BillGrid(GoodsBillController& controller, BillLinesModel& model, QWidg
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(true);
     applyColumnWidths();
+    for (int c = 0; c < model_.columnCount(); ++c)
+        if (model_.column(c).kind == LineColumnKind::LineUnit)
+            setItemDelegateForColumn(c, new UnitDelegate(controller_, this));
     connect(&model_, &BillLinesModel::linesReloaded, this, &BillGrid::followController);
     connect(&controller_, &GoodsBillController::currentLineChanged, this, [this] { followController(); });
     connect(&controller_, &GoodsBillController::stateChanged, this, [this] {
@@ -68,6 +102,11 @@ bool BillGrid::isEditableColumn(int column) const {
     return column >= 0 && column < model_.columnCount() && model_.column(column).editable;
 }
 
+bool BillGrid::stopsAt(int row, int column) const {
+    // Enter and Tab pass the unit of goods that have no other unit.
+    return model_.column(column).kind != LineColumnKind::LineUnit || controller_.unitChoices(row).size() > 1;
+}
+
 int BillGrid::firstEditableColumn() const {
     for (int c = 0; c < model_.columnCount(); ++c)
         if (isEditableColumn(c))
@@ -96,14 +135,14 @@ QModelIndex BillGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modi
     const int row = at.row();
     if (action == MoveNext) {
         for (int c = at.column() + 1; c < model_.columnCount(); ++c)
-            if (isEditableColumn(c))
+            if (isEditableColumn(c) && stopsAt(row, c))
                 return model_.index(row, c);
         if (row + 1 < model_.rowCount())
             return model_.index(row + 1, firstEditableColumn());
         return newLineIndex();
     }
     for (int c = at.column() - 1; c >= 0; --c)
-        if (isEditableColumn(c))
+        if (isEditableColumn(c) && stopsAt(row, c))
             return model_.index(row, c);
     return row > 0 ? model_.index(row - 1, lastEditableColumn()) : at;
 }

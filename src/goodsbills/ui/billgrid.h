@@ -41,6 +41,7 @@ private:
     int firstEditableColumn() const;
     int lastEditableColumn() const;
     bool isEditableColumn(int column) const;
+    bool stopsAt(int row, int column) const;
     QModelIndex newLineIndex();
 
     GoodsBillController& controller_;

@@ -71,6 +71,8 @@ int BillLinesModel::columnCount(const QModelIndex& parent) const {
 QString BillLinesModel::displayText(int row, const LineColumn& c) const {
     const QSqlRecord& line = controller_.line(row);
     const QVariant stored = line.value(c.field);
+    const double factor = controller_.unitFactor(row);
+    const auto shown = [&](double value) { return c.shownFromStored(value, factor); };
     switch (c.kind) {
     case LineColumnKind::GoodsCode:
     case LineColumnKind::Remark:
@@ -81,20 +83,22 @@ QString BillLinesModel::displayText(int row, const LineColumn& c) const {
         return controller_.goodsOf(row).unitSpec;
     case LineColumnKind::UnitName:
         return controller_.goodsOf(row).unitName;
+    case LineColumnKind::LineUnit:
+        return controller_.unitName(row);
     case LineColumnKind::Quantity:
-        return stored.isNull() ? QString() : formatGridNumber(stored.toDouble(), 0, 6);
+        return stored.isNull() ? QString() : formatGridNumber(shown(stored.toDouble()), 0, 6);
     case LineColumnKind::Discount:
         return stored.isNull() ? QString() : formatGridNumber(stored.toDouble(), 0, 4);
     case LineColumnKind::Price:
-        return stored.isNull() ? QString() : formatGridNumber(stored.toDouble(), 2, 6);
+        return stored.isNull() ? QString() : formatGridNumber(shown(stored.toDouble()), 2, 6);
     case LineColumnKind::Difference:
-        return formatGridNumber(controller_.figures(row).qty, 0, 6);
+        return formatGridNumber(shown(controller_.figures(row).qty), 0, 6);
     case LineColumnKind::Amount:
         return formatMoney(controller_.figures(row).amount);
     case LineColumnKind::DueDate:
         return stored.toDate().toString(QStringLiteral("yyyy-MM-dd"));
     case LineColumnKind::OpenQty:
-        return formatGridNumber(controller_.openQty(row), 0, 6);
+        return formatGridNumber(shown(controller_.openQty(row)), 0, 6);
     }
     return {};
 }
@@ -104,7 +108,11 @@ QString BillLinesModel::displayText(int row, const LineColumn& c) const {
 QString BillLinesModel::editText(int row, const LineColumn& c) const {
     const QVariant stored = controller_.line(row).value(c.field);
     if (c.isNumber())
-        return stored.isNull() ? QString() : QString::number(stored.toDouble(), 'g', 15);
+        return stored.isNull() ? QString()
+                               : QString::number(c.shownFromStored(stored.toDouble(), controller_.unitFactor(row)),
+                                                 'g', 15);
+    if (c.kind == LineColumnKind::LineUnit)
+        return controller_.unitName(row);
     if (c.kind == LineColumnKind::DueDate)
         return stored.toDate().toString(QStringLiteral("yyyy-MM-dd"));
     return stored.toString();

@@ -9,6 +9,7 @@
 #include "security/columnrights.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
@@ -98,7 +99,12 @@ GoodsBillWindow::GoodsBillWindow(AppContext& context, const MainValues& values, 
     priceNote_->setObjectName(QStringLiteral("priceNote"));
     priceNote_->setAccessibleName(QStringLiteral("上次价格"));
     priceNote_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    scanNote_ = new QLabel(this);
+    scanNote_->setObjectName(QStringLiteral("scanNote"));
+    scanNote_->setAccessibleName(QStringLiteral("扫描"));
+    scanNote_->setStyleSheet(QStringLiteral("color: #d00000;"));
     auto* notes = new QHBoxLayout;
+    notes->addWidget(scanNote_);
     notes->addWidget(stockNote_);
     notes->addSpacing(24);
     notes->addWidget(priceNote_, 1);
@@ -128,6 +134,12 @@ GoodsBillWindow::GoodsBillWindow(AppContext& context, const MainValues& values, 
     connect(controller_.get(), &GoodsBillController::lineChanged, this, &GoodsBillWindow::refreshFooter);
     connect(controller_.get(), &GoodsBillController::stateChanged, this, &GoodsBillWindow::refreshState);
     connect(controller_.get(), &GoodsBillController::stateChanged, this, &GoodsBillWindow::refreshStockNote);
+    // A refused scan must not stop the scanning with a message box: a note
+    // and a beep, and the code stays selected for the next scan to replace.
+    connect(controller_.get(), &GoodsBillController::scanRefused, this, [this](const QString& text) {
+        scanNote_->setText(text);
+        QApplication::beep();
+    });
 
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &GoodsBillWindow::refreshStockNote);
@@ -352,8 +364,13 @@ QWidget* GoodsBillWindow::buildHeader() {
     barcode_ = new BarcodeEdit;
     if (mode_ == Mode::Query)
         barcode_->setPlaceholderText({});
-    barcode_->setHandler(
-        [this](const QString& text) { return controller_ && controller_->scanBarcode(text); });
+    barcode_->setHandler([this](const QString& text) {
+        scanNote_->clear();
+        const bool taken = controller_ && controller_->scanBarcode(text);
+        if (!taken)
+            barcode_->selectAll();
+        return taken;
+    });
     grid->addWidget(captionLabel(QStringLiteral("条形码输入处"), barcode_), barcodeRow, 0);
     grid->addWidget(barcode_, barcodeRow, 1, 1, 3);
     auto* deleteLine = new QToolButton;

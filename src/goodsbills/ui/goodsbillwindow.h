@@ -61,6 +61,8 @@ public:
     QLabel* stockNote() const { return stockNote_; }
     // Beside it: the partner's last price of the line just entered.
     QLabel* priceNote() const { return priceNote_; }
+    // What the last scan could not add.
+    QLabel* scanNote() const { return scanNote_; }
     // The partner's last prices of the current line's goods (F8 and the
     // grid's context menu); choosing one makes it the line's price.
     QMenu* priceHistoryMenu();
@@ -141,6 +143,7 @@ private:
     BillFooter* footer_ = nullptr;
     QLabel* stockNote_ = nullptr;
     QLabel* priceNote_ = nullptr;
+    QLabel* scanNote_ = nullptr;
     QMenu* priceMenu_ = nullptr;
     bool centred_ = false;
 };

@@ -33,12 +33,13 @@ OrderLinesDialog::OrderLinesDialog(const QList<orders::OpenLine>& lines, Lookups
     setWindowTitle(QStringLiteral("引用订单"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("勾选要执行的订单行，带入其未执行数量和单价：")));
-    table_ = new QTableWidget(static_cast<int>(lines.size()), 8);
+    table_ = new QTableWidget(static_cast<int>(lines.size()), 9);
     table_->setObjectName(QStringLiteral("orderLines"));
     table_->setHorizontalHeaderLabels({QStringLiteral("选择"), QStringLiteral("订单号"),
                                        QStringLiteral("货品编码"), QStringLiteral("货品名称"),
                                        QStringLiteral("订货数量"), QStringLiteral("已执行数量"),
-                                       QStringLiteral("未执行数量"), QStringLiteral("交货日期")});
+                                       QStringLiteral("未执行数量"), QStringLiteral("交货日期"),
+                                       QStringLiteral("单位")});
     table_->verticalHeader()->hide();
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     for (int row = 0; row < lines.size(); ++row) {
@@ -51,10 +52,12 @@ OrderLinesDialog::OrderLinesDialog(const QList<orders::OpenLine>& lines, Lookups
         table_->setItem(row, 2, cell(line.goodsNo));
         const std::optional<GoodsColumns> goods = lookups.goodsColumns(line.goodsNo);
         table_->setItem(row, 3, cell(goods ? goods->name : QString()));
-        table_->setItem(row, 4, cell(quantity(line.ordered), true));
-        table_->setItem(row, 5, cell(quantity(line.executed), true));
-        table_->setItem(row, 6, cell(quantity(line.open()), true));
+        // In the unit the order line was entered in, as the bill will show it.
+        table_->setItem(row, 4, cell(quantity(line.ordered / line.factor), true));
+        table_->setItem(row, 5, cell(quantity(line.executed / line.factor), true));
+        table_->setItem(row, 6, cell(quantity(line.open() / line.factor), true));
         table_->setItem(row, 7, cell(line.dueDate.toString(QStringLiteral("yyyy-MM-dd"))));
+        table_->setItem(row, 8, cell(line.unit.isEmpty() && goods ? goods->unitName : line.unit));
     }
     table_->resizeColumnsToContents();
     table_->horizontalHeader()->setStretchLastSection(true);

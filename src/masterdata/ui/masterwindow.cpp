@@ -8,6 +8,7 @@
 #include "masterdata/ui/masterlistmodel.h"
 #include "masterdata/ui/rowwindow.h"
 #include "core/ui/windowregistry.h"
+#include "masterdata/ui/unitsgrid.h"
 #include "masterdata/ui/windowparts.h"
 #include "picks/ui/pickwidgets.h"
 #include "printing/templatefile.h"
@@ -52,6 +53,13 @@ MasterWindow::MasterWindow(AppContext& context, const MasterDef& def, QWidget* p
         column->setContentsMargins(0, 0, 0, 0);
         column->addWidget(buildList(), 1);
         column->addWidget(buildBoxes(3));
+        if (def.hasUnits) {
+            units_ = new UnitsGrid(controller_, right);
+            column->addWidget(units_);
+            connect(&controller_, &MasterDataController::currentChanged, units_, &UnitsGrid::refreshValues);
+            connect(&controller_, &MasterDataController::stateChanged, units_, &UnitsGrid::refreshStates);
+            units_->refreshStates();
+        }
         splitter->addWidget(right);
         splitter->setStretchFactor(1, 1);
         splitter->setSizes({280, 900});
@@ -124,7 +132,11 @@ void MasterWindow::addToolBar(QWidget* host) {
     });
     connect(actions_["delete"], &QAction::triggered, &controller_, &MasterDataController::remove);
     connect(actions_["cancel"], &QAction::triggered, &controller_, &MasterDataController::cancel);
-    connect(actions_["save"], &QAction::triggered, &controller_, &MasterDataController::save);
+    connect(actions_["save"], &QAction::triggered, this, [this] {
+        if (units_)
+            units_->commitEditor();
+        controller_.save();
+    });
     if (def_.family == MasterFamily::ListUnderTree) {
         connect(actions_["print"], &QAction::triggered, this, &MasterWindow::print);
         connect(actions_["export"], &QAction::triggered, this, &MasterWindow::exportData);

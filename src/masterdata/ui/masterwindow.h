@@ -21,6 +21,7 @@ namespace qv {
 
 class FieldBoxes;
 class MasterListModel;
+class UnitsGrid;
 
 // The master-data window for any definition: the tool bar, the tree of
 // categories or areas with the list under it (goods, customers, suppliers),
@@ -41,6 +42,8 @@ public:
     QTableView* list() const { return list_; }
     QLineEdit* box(const QString& column) const;
     QPushButton* rebuildButton() const { return rebuild_; }
+    // The goods item's further units; nullptr for the other windows.
+    UnitsGrid* unitsGrid() const { return units_; }
 
     // How 导出数据 asks for a file name; tests answer without a dialog.
     void setFileChooser(std::function<QString()> chooser) { chooseFile_ = std::move(chooser); }
@@ -70,6 +73,7 @@ private:
     QTreeWidget* tree_ = nullptr;
     QTableView* list_ = nullptr;
     QPushButton* rebuild_ = nullptr;
+    UnitsGrid* units_ = nullptr;
     std::function<QString()> chooseFile_;
 };
 
