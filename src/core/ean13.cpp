@@ -44,16 +44,6 @@ bool isValidEan13(const QString& code) {
            ean13CheckDigit(code.left(12)) == code[12].unicode() - u'0';
 }
 
-bool isBarcodeInUse(const QSqlDatabase& db, const QString& code) {
-    if (code.isEmpty())
-        return false;
-    return sqlScalar(db,
-                     "SELECT 1 FROM goods WHERE BarCode = :own OR Goods_no = :goods "
-                     "UNION ALL SELECT 1 FROM GoodsUnit WHERE BarCode = :unit",
-                     {{"own", code}, {"goods", code}, {"unit", code}})
-        .isValid();
-}
-
 QSet<QString> inStoreNumbersInUse(const QSqlDatabase& db, const QString& prefix) {
     QSet<QString> used;
     const SqlParams params = {{"prefix", prefix}};

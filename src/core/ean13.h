@@ -17,10 +17,6 @@ int ean13CheckDigit(const QString& twelveDigits);
 // Thirteen digits whose last one is their check digit.
 bool isValidEan13(const QString& code);
 
-// Everything that a scan of a code would find: the goods' own barcodes, the
-// barcodes of further units and the goods codes themselves.
-bool isBarcodeInUse(const QSqlDatabase& db, const QString& code);
-
 // `count` in-store numbers that nothing uses: after the highest in-store
 // number in use, or, once the sequence is exhausted, the gaps from the start.
 // Empty entries are missing when even the gaps ran out.

@@ -4,7 +4,7 @@
 #include "core/numberinput.h"
 #include "goodsbills/billstore.h"
 #include "goodsbills/goodsbillcontroller.h"
-#include "masterdata/barcodes.h"
+#include "core/barcodes.h"
 #include "masterdata/goodsunits.h"
 
 namespace qv {

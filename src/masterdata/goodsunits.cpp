@@ -4,7 +4,7 @@
 #include "core/money.h"
 #include "core/numberinput.h"
 #include "core/sql.h"
-#include "masterdata/barcodes.h"
+#include "core/barcodes.h"
 
 #include <QSet>
 #include <algorithm>

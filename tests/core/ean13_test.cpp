@@ -1,5 +1,6 @@
 // EAN-13 check digits and the shop's own barcode numbers.
 
+#include "core/barcodes.h"
 #include "core/ean13.h"
 #include "core/sql.h"
 #include "support/test_database.h"
@@ -60,11 +61,11 @@ TEST_P(Ean13Database, GoodsAndUnitsWithoutABarcodeGetFreeNumbers) {
          })
         runSql(db(), sql);
 
-    EXPECT_TRUE(isBarcodeInUse(db(), "6901234567892"));
-    EXPECT_TRUE(isBarcodeInUse(db(), "2000000000022"));
-    EXPECT_TRUE(isBarcodeInUse(db(), "2000000000039")) << "a goods code scans as well";
-    EXPECT_FALSE(isBarcodeInUse(db(), "2000000000046"));
-    EXPECT_FALSE(isBarcodeInUse(db(), ""));
+    EXPECT_FALSE(isBarcodeFree(db(), "6901234567892"));
+    EXPECT_FALSE(isBarcodeFree(db(), "2000000000022"));
+    EXPECT_FALSE(isBarcodeFree(db(), "2000000000039")) << "a goods code scans as well";
+    EXPECT_TRUE(isBarcodeFree(db(), "2000000000046"));
+    EXPECT_TRUE(isBarcodeFree(db(), ""));
 
     const QList<AssignedBarcode> assigned = assignInStoreBarcodes(db(), {"G1", "G2", "G3"});
     QStringList written;

@@ -2,7 +2,7 @@
 // goods window's units and the 辅助数量 of the stock reports.
 #include "core/sql.h"
 #include "goodsbill_fixture.h"
-#include "masterdata/barcodes.h"
+#include "core/barcodes.h"
 #include "masterdata/goodsunits.h"
 #include "masterdata/mastercontroller.h"
 #include "reports/reportcontroller.h"

@@ -1,4 +1,4 @@
-#include "masterdata/barcodes.h"
+#include "core/barcodes.h"
 
 #include "core/sql.h"
 
