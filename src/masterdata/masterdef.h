@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 
 namespace qv {
 
@@ -112,6 +113,10 @@ struct MasterDef {
 
     QList<ExistenceTest> duplicateTests; // on saving a new row
     QList<ExistenceTest> usageTests;     // on deleting
+    // Rows of other tables that belong to a row and go with it, by (table,
+    // code column): a customer's own prices. A code used again later starts
+    // without them.
+    QList<std::pair<QString, QString>> ownedRows;
     QList<LookupTable> changed;          // names to re-read after a save or delete
 
     TreeSource tree;
