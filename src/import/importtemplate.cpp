@@ -109,8 +109,8 @@ void writeTemplate(const QString& path, ImportKind kind) {
         const ImportField& f = def.fields[i];
         header << f.caption;
         example << f.example;
-        if (f.type == FieldType::Code || f.type == FieldType::ExistingGoods || f.type == FieldType::ExistingCust ||
-            f.type == FieldType::Warehouse || f.type == FieldType::Text)
+        if (f.type == FieldType::Code || f.type == FieldType::ExistingGoods ||
+            f.type == FieldType::ExistingCust || f.type == FieldType::Warehouse || f.type == FieldType::Text)
             textColumns << i;
         widths << std::max<double>(12, f.caption.size() * 2.5 + 2);
     }

@@ -113,16 +113,11 @@ bool rebuildSystemData(DmData& data, Dialogs& dialogs, const RebuildChoices& cho
                    << "DELETE FROM CRBillM";
     }
     statements << QStringList{
-        "DELETE FROM YingShouZKMXZ",
-        "DELETE FROM YingFuZKMXZ",
-        "DELETE FROM ShouFuKBill",
-        "DELETE FROM StockMonthSum",
-        "DELETE FROM YingShouMonthSum",
-        "DELETE FROM YingFuMonthSum",
-        "DELETE FROM SalesDaySum",
-        "UPDATE goods SET StockSum = 0",
-        "UPDATE goods SET AvgPrice = 0",
-        "UPDATE DanWei SET CloseDate = NULL",
+        "DELETE FROM YingShouZKMXZ",     "DELETE FROM YingFuZKMXZ",
+        "DELETE FROM ShouFuKBill",       "DELETE FROM StockMonthSum",
+        "DELETE FROM YingShouMonthSum",  "DELETE FROM YingFuMonthSum",
+        "DELETE FROM SalesDaySum",       "UPDATE goods SET StockSum = 0",
+        "UPDATE goods SET AvgPrice = 0", "UPDATE DanWei SET CloseDate = NULL",
     };
     if (!choices.keepCustomers || !choices.keepGoods)
         statements << "DELETE FROM CustPrice";

@@ -84,7 +84,7 @@ enum class SearchKind { None, Goods, Cust, Supplier };
 
 // A button of the tool bar that opens another window about the current row.
 struct RowCommand {
-    QString caption;   // "专用价格"
+    QString caption; // "专用价格"
     QString hint;
     QString windowKey; // "TFrmCustPrice"
     QString noRowText; // shown when no row is current
@@ -117,7 +117,7 @@ struct MasterDef {
     // code column): a customer's own prices. A code used again later starts
     // without them.
     QList<std::pair<QString, QString>> ownedRows;
-    QList<LookupTable> changed;          // names to re-read after a save or delete
+    QList<LookupTable> changed; // names to re-read after a save or delete
 
     TreeSource tree;
     std::optional<ListPrint> print;

@@ -107,7 +107,8 @@ TEST_P(MasterRulesTest, UsedRowsAreNotDeleted) {
     addBill(db(), "XD20240105000100001", {{"Cust_No", "K05"}});
     addBill(db(), "CD20240105000100001", {{"Cust_No", "S05"}});
     // Own prices go with their customer or goods.
-    runSql(db(), "INSERT INTO CustPrice (Cust_No, Goods_no, Price) VALUES ('K04', 'G01', 1), ('K01', 'G02', 2)");
+    runSql(db(),
+           "INSERT INTO CustPrice (Cust_No, Goods_no, Price) VALUES ('K04', 'G01', 1), ('K01', 'G02', 2)");
     addMoneyBill(db(), "SK20240105000100001", "K02");
     addMoneyBill(db(), "FK20240105000100001", "S02");
     runSql(db(),
@@ -147,7 +148,7 @@ TEST_P(MasterRulesTest, UsedRowsAreNotDeleted) {
         {"TFrmGongYing", "S03", "此供应商编码已经使用不能删除!"},
         {"TFrmGongYing", "S04", ""},
         {"TFrmGongYing", "S05", "此供应商编码已经使用不能删除!"}, // a purchase order
-        {"TFrmUnit", "0001", ""}, // goods keep the unit's name
+        {"TFrmUnit", "0001", ""},                                 // goods keep the unit's name
         {"TFrmYuanGong", "0001", ""},
         {"TFrmSFkCode", "0001", ""},
     };
