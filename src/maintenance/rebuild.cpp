@@ -101,7 +101,19 @@ bool rebuildSystemData(DmData& data, Dialogs& dialogs, const RebuildChoices& cho
         return false;
     }
 
-    QStringList statements = {"DELETE FROM CKMXZ"};
+    QStringList statements = {
+        "DELETE FROM CKMXZ",
+        "DELETE FROM YingShouZKMXZ",
+        "DELETE FROM YingFuZKMXZ",
+        "DELETE FROM ShouFuKBill",
+        "DELETE FROM StockMonthSum",
+        "DELETE FROM YingShouMonthSum",
+        "DELETE FROM YingFuMonthSum",
+        "DELETE FROM SalesDaySum",
+        "UPDATE goods SET StockSum = 0",
+        "UPDATE goods SET AvgPrice = 0",
+        "UPDATE DanWei SET CloseDate = NULL",
+    };
     if (choices.keepOrders) {
         // A bill number begins with its type. The bills that executed the
         // orders go, and with them the links and the executed quantities.
@@ -112,13 +124,6 @@ bool rebuildSystemData(DmData& data, Dialogs& dialogs, const RebuildChoices& cho
         statements << "DELETE FROM CRBillD"
                    << "DELETE FROM CRBillM";
     }
-    statements << QStringList{
-        "DELETE FROM YingShouZKMXZ",     "DELETE FROM YingFuZKMXZ",
-        "DELETE FROM ShouFuKBill",       "DELETE FROM StockMonthSum",
-        "DELETE FROM YingShouMonthSum",  "DELETE FROM YingFuMonthSum",
-        "DELETE FROM SalesDaySum",       "UPDATE goods SET StockSum = 0",
-        "UPDATE goods SET AvgPrice = 0", "UPDATE DanWei SET CloseDate = NULL",
-    };
     if (!choices.keepCustomers || !choices.keepGoods)
         statements << "DELETE FROM CustPrice";
     QList<LookupTable> changed;

@@ -19,6 +19,10 @@ QVariant moneyOrNull(const QSqlQuery& row, const char* column) {
     return value.isNull() ? QVariant() : QVariant(value.toDouble());
 }
 
+bool customerExists(const QSqlDatabase& db, const QString& custNo) {
+    return sqlScalar(db, "SELECT count(*) FROM Cust WHERE Cust_No = :c", {{"c", custNo}}).toInt() > 0;
+}
+
 } // namespace
 
 // The pick writes the chosen code here; the controller takes it from there.
@@ -108,9 +112,7 @@ bool CustPriceController::setCustomer(const QString& custNo) {
     const QString code = custNo.trimmed();
     if (code == custNo_ && !code.isEmpty())
         return true;
-    if (!code.isEmpty() &&
-        !sqlScalar(data_.cntRemote(), "SELECT count(*) FROM Cust WHERE Cust_No = :c", {{"c", code}})
-             .toInt()) {
+    if (!code.isEmpty() && !customerExists(data_.cntRemote(), code)) {
         dialogs_.ShowWarning(QStringLiteral("客户编码“%1”不存在！").arg(code));
         return false;
     }
@@ -264,7 +266,7 @@ bool CustPriceController::save() {
         Transaction tx(db);
         // A customer or goods item deleted at another workstation meanwhile
         // would leave prices of nobody behind.
-        if (!sqlScalar(db, "SELECT count(*) FROM Cust WHERE Cust_No = :c", {{"c", custNo_}}).toInt())
+        if (!customerExists(db, custNo_))
             throw Error(
                 QStringLiteral("客户“%1”已不存在（可能已被其他工作站删除），价格没有保存。").arg(custNo_));
         runSql(db, "DELETE FROM CustPrice WHERE Cust_No = :c", {{"c", custNo_}});
