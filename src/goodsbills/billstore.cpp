@@ -106,7 +106,8 @@ void updateHeader(const QSqlDatabase& db, const QSqlRecord& header) {
 void moveDueDate(const QSqlDatabase& db, const QString& billNo, const QDate& from, const QDate& to) {
     const QVariant newDate = to.isValid() ? QVariant(to) : QVariant(QMetaType::fromType<QDate>());
     writeUnpostedBill(db, kHeaderTable, billNo, [&] {
-        runSql(db, "UPDATE CRBillM SET DueDate = :to WHERE BillNo = :billNo", {{"to", newDate}, {"billNo", billNo}});
+        runSql(db, "UPDATE CRBillM SET DueDate = :to WHERE BillNo = :billNo",
+               {{"to", newDate}, {"billNo", billNo}});
         if (from.isValid() && to.isValid())
             runSql(db, "UPDATE CRBillD SET DueDate = :to WHERE BillNo = :billNo AND DueDate = :from",
                    {{"to", newDate}, {"billNo", billNo}, {"from", from}});

@@ -161,8 +161,8 @@ ImportKindDef custPrices() {
             QStringLiteral("客户价格"),
             QStringLiteral("CustPrice"),
             QStringLiteral("N46"),
-            {field("客户编号", "Cust_No", FieldType::ExistingCust, 20, "须是客户档案中已有的客户", "K0001", true,
-                   {"客户编码"}),
+            {field("客户编号", "Cust_No", FieldType::ExistingCust, 20, "须是客户档案中已有的客户", "K0001",
+                   true, {"客户编码"}),
              field("商品编号", "Goods_no", FieldType::ExistingGoods, 20, "须是货品资料中已有的货品", "010001",
                    true, {"货品编码"}),
              field("专用价格", "Price", FieldType::Money, 0, "数字，不能为负，最多4位小数", "23.5", true)},
@@ -197,8 +197,8 @@ int ImportKindDef::fieldOfUnit(int group, const QString& column) const {
 }
 
 const QList<ImportKindDef>& importKinds() {
-    static const QList<ImportKindDef> kinds = {goods(), goodsTypes(), customers(), partners(true),
-                                               openingStock(), custPrices()};
+    static const QList<ImportKindDef> kinds = {goods(),        goodsTypes(),   customers(),
+                                               partners(true), openingStock(), custPrices()};
     return kinds;
 }
 

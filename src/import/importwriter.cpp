@@ -232,8 +232,10 @@ public:
         const int custField = def_.fieldOf(FieldType::ExistingCust);
         const int goodsField = def_.fieldOf(FieldType::ExistingGoods);
         const int priceField = def_.fieldOf(FieldType::Money);
-        Prepared update(db_, QStringLiteral("UPDATE CustPrice SET Price = ? WHERE Cust_No = ? AND Goods_no = ?"));
-        Prepared insert(db_, QStringLiteral("INSERT INTO CustPrice (Cust_No, Goods_no, Price) VALUES (?, ?, ?)"));
+        Prepared update(db_,
+                        QStringLiteral("UPDATE CustPrice SET Price = ? WHERE Cust_No = ? AND Goods_no = ?"));
+        Prepared insert(db_,
+                        QStringLiteral("INSERT INTO CustPrice (Cust_No, Goods_no, Price) VALUES (?, ?, ?)"));
         for (const PreviewRow& row : plan_.rows) {
             if (row.action == RowAction::Add || row.action == RowAction::Update) {
                 const QVariant cust = row.out[custField];

@@ -101,18 +101,8 @@ bool rebuildSystemData(DmData& data, Dialogs& dialogs, const RebuildChoices& cho
         return false;
     }
 
-    QStringList statements = {"DELETE FROM CKMXZ"};
-    if (choices.keepOrders) {
-        // A bill number begins with its type. The bills that executed the
-        // orders go, and with them the links and the executed quantities.
-        const QString notOrder = QStringLiteral(" WHERE substr(BillNo,1,2) NOT IN (%1)").arg(orderTypes());
-        statements << "DELETE FROM CRBillD" + notOrder << "DELETE FROM CRBillM" + notOrder
-                   << "UPDATE CRBillD SET ExecQty = 0, OrderLine_ID = NULL";
-    } else {
-        statements << "DELETE FROM CRBillD"
-                   << "DELETE FROM CRBillM";
-    }
-    statements << QStringList{
+    QStringList statements = {
+        "DELETE FROM CKMXZ",
         "DELETE FROM YingShouZKMXZ",
         "DELETE FROM YingFuZKMXZ",
         "DELETE FROM ShouFuKBill",
@@ -124,6 +114,16 @@ bool rebuildSystemData(DmData& data, Dialogs& dialogs, const RebuildChoices& cho
         "UPDATE goods SET AvgPrice = 0",
         "UPDATE DanWei SET CloseDate = NULL",
     };
+    if (choices.keepOrders) {
+        // A bill number begins with its type. The bills that executed the
+        // orders go, and with them the links and the executed quantities.
+        const QString notOrder = QStringLiteral(" WHERE substr(BillNo,1,2) NOT IN (%1)").arg(orderTypes());
+        statements << "DELETE FROM CRBillD" + notOrder << "DELETE FROM CRBillM" + notOrder
+                   << "UPDATE CRBillD SET ExecQty = 0, OrderLine_ID = NULL";
+    } else {
+        statements << "DELETE FROM CRBillD"
+                   << "DELETE FROM CRBillM";
+    }
     if (!choices.keepCustomers || !choices.keepGoods)
         statements << "DELETE FROM CustPrice";
     QList<LookupTable> changed;

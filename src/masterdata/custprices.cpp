@@ -19,6 +19,10 @@ QVariant moneyOrNull(const QSqlQuery& row, const char* column) {
     return value.isNull() ? QVariant() : QVariant(value.toDouble());
 }
 
+bool customerExists(const QSqlDatabase& db, const QString& custNo) {
+    return sqlScalar(db, "SELECT count(*) FROM Cust WHERE Cust_No = :c", {{"c", custNo}}).toInt() > 0;
+}
+
 } // namespace
 
 // The pick writes the chosen code here; the controller takes it from there.
@@ -45,7 +49,7 @@ public:
     }
     QVariant value(const QString& column) const override {
         return column.compare(QStringLiteral("Cust_No"), Qt::CaseInsensitive) == 0 ? QVariant(owner_.custNo())
-                                                                                  : QVariant();
+                                                                                   : QVariant();
     }
     void cancelPendingRow() override {}
 
@@ -108,8 +112,7 @@ bool CustPriceController::setCustomer(const QString& custNo) {
     const QString code = custNo.trimmed();
     if (code == custNo_ && !code.isEmpty())
         return true;
-    if (!code.isEmpty() &&
-        !sqlScalar(data_.cntRemote(), "SELECT count(*) FROM Cust WHERE Cust_No = :c", {{"c", code}}).toInt()) {
+    if (!code.isEmpty() && !customerExists(data_.cntRemote(), code)) {
         dialogs_.ShowWarning(QStringLiteral("客户编码“%1”不存在！").arg(code));
         return false;
     }
@@ -129,12 +132,13 @@ void CustPriceController::pickCustomer() {
 void CustPriceController::load() {
     lines_.clear();
     if (!custNo_.isEmpty()) {
-        QSqlQuery row = runSql(data_.cntRemote(),
-                               "SELECT P.Goods_no, P.Price, G.Goods_name, G.UnitSpec, G.Unit_name, G.Price AS "
-                               "SalePrice, G.RetailPrice, G.WholesalePrice, G.MemberPrice, G.AvgPrice "
-                               "FROM CustPrice P LEFT JOIN goods G ON G.Goods_no = P.Goods_no "
-                               "WHERE P.Cust_No = :c ORDER BY P.Goods_no",
-                               {{"c", custNo_}});
+        QSqlQuery row =
+            runSql(data_.cntRemote(),
+                   "SELECT P.Goods_no, P.Price, G.Goods_name, G.UnitSpec, G.Unit_name, G.Price AS "
+                   "SalePrice, G.RetailPrice, G.WholesalePrice, G.MemberPrice, G.AvgPrice "
+                   "FROM CustPrice P LEFT JOIN goods G ON G.Goods_no = P.Goods_no "
+                   "WHERE P.Cust_No = :c ORDER BY P.Goods_no",
+                   {{"c", custNo_}});
         while (row.next()) {
             CustPriceLine line;
             line.goodsNo = row.value("Goods_no").toString();
@@ -249,8 +253,8 @@ bool CustPriceController::save() {
     for (int row = 0; row < lineCount(); ++row)
         if (!lines_[row].price) {
             Q_EMIT currentLineChanged(row);
-            dialogs_.ShowWarning(
-                QStringLiteral("货品“%1 %2”还没有填写专用价格！").arg(lines_[row].goodsNo, lines_[row].goodsName));
+            dialogs_.ShowWarning(QStringLiteral("货品“%1 %2”还没有填写专用价格！")
+                                     .arg(lines_[row].goodsNo, lines_[row].goodsName));
             return false;
         }
     if (!dirty_) {
@@ -262,11 +266,13 @@ bool CustPriceController::save() {
         Transaction tx(db);
         // A customer or goods item deleted at another workstation meanwhile
         // would leave prices of nobody behind.
-        if (!sqlScalar(db, "SELECT count(*) FROM Cust WHERE Cust_No = :c", {{"c", custNo_}}).toInt())
-            throw Error(QStringLiteral("客户“%1”已不存在（可能已被其他工作站删除），价格没有保存。").arg(custNo_));
+        if (!customerExists(db, custNo_))
+            throw Error(
+                QStringLiteral("客户“%1”已不存在（可能已被其他工作站删除），价格没有保存。").arg(custNo_));
         runSql(db, "DELETE FROM CustPrice WHERE Cust_No = :c", {{"c", custNo_}});
         QSqlQuery insert(db);
-        const QString sql = QStringLiteral("INSERT INTO CustPrice (Cust_No, Goods_no, Price) VALUES (?, ?, ?)");
+        const QString sql =
+            QStringLiteral("INSERT INTO CustPrice (Cust_No, Goods_no, Price) VALUES (?, ?, ?)");
         if (!insert.prepare(sql))
             raiseSqlError(insert.lastError(), sql);
         for (const CustPriceLine& line : std::as_const(lines_)) {
@@ -276,15 +282,17 @@ bool CustPriceController::save() {
             if (!insert.exec())
                 raiseSqlError(insert.lastError(), sql);
         }
-        QSqlQuery gone = runSql(db,
-                                "SELECT P.Goods_no FROM CustPrice P LEFT JOIN goods G ON G.Goods_no = P.Goods_no "
-                                "WHERE P.Cust_No = :c AND G.Goods_no IS NULL ORDER BY P.Goods_no",
-                                {{"c", custNo_}});
+        QSqlQuery gone =
+            runSql(db,
+                   "SELECT P.Goods_no FROM CustPrice P LEFT JOIN goods G ON G.Goods_no = P.Goods_no "
+                   "WHERE P.Cust_No = :c AND G.Goods_no IS NULL ORDER BY P.Goods_no",
+                   {{"c", custNo_}});
         QStringList missing;
         while (gone.next())
             missing << gone.value(0).toString();
         if (!missing.isEmpty())
-            throw Error(QStringLiteral("货品%1已不存在（可能已被其他工作站删除），价格没有保存。请删除这些行后再保存。")
+            throw Error(QStringLiteral(
+                            "货品%1已不存在（可能已被其他工作站删除），价格没有保存。请删除这些行后再保存。")
                             .arg(missing.join(QStringLiteral("、"))));
         tx.commit();
     } catch (const DbError&) {
@@ -294,7 +302,8 @@ bool CustPriceController::save() {
         return false;
     }
     load(); // what is stored now, so that the message counts it
-    dialogs_.ShowWarning(QStringLiteral("已保存客户“%1”的专用价格，共%2种货品。").arg(custName()).arg(lineCount()));
+    dialogs_.ShowWarning(
+        QStringLiteral("已保存客户“%1”的专用价格，共%2种货品。").arg(custName()).arg(lineCount()));
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "core/money.h"
 #include "core/numberinput.h"
 #include "core/schema.h"
+#include "core/sql.h"
 #include "picks/picks.h"
 #include "picks/searchfilters.h"
 #include "posting/billnumbers.h"
@@ -499,12 +500,12 @@ bool MasterDataController::remove() {
         }
         if (def_.keepLastRow && sqlScalar(database(), "SELECT count(*) FROM " + def_.table).toInt() <= 1)
             return false;
-        Transaction transaction(database());
+        Transaction tx(database());
+        for (const auto& [table, column] : def_.ownedRows)
+            runSql(database(), "DELETE FROM " + table + " WHERE " + column + " = :code", {{"code", code}});
         runSql(database(), "DELETE FROM " + def_.table + " WHERE " + def_.rowKey + " = :rowKey",
                {{"rowKey", rows_[current_].value(def_.rowKey)}});
-        if (def_.hasUnits)
-            writeGoodsUnits(database(), code, {});
-        transaction.commit();
+        tx.commit();
     } catch (const DbError& e) {
         dialogs_.ShowError(e.message());
         return false;

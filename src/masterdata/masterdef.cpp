@@ -85,6 +85,7 @@ MasterDef goods() {
     d.names = {{"GoodsType_Name", LookupTable::GoodsType, "GoodsType_no"}};
     d.duplicateTests = {test("GoodsTypeGoodsView", "GoodsType_no", "此货品编码已经存在!")};
     d.usageTests = {test("CKMXZ", "Goods_no", "此产品编码已经使用不能删除!")};
+    d.ownedRows = {{"CustPrice", "Goods_no"}, {"GoodsUnit", "Goods_no"}};
     d.changed = {LookupTable::Goods};
     d.tree = goodsTypeTree({{"GoodsType_no", "类别编码", 10}, {"GoodsType_name", "类别名称", 20}});
     d.print = ListPrint{"FrmGoods",
@@ -179,17 +180,18 @@ MasterDef partners(bool supplier) {
     if (supplier) {
         const char* used = "此供应商编码已经使用不能删除!";
         d.duplicateTests = {test("AreaGongYingView", "Area_no", "此供应商编码已经存在!")};
-        d.usageTests = {test("CRBillM", "Cust_No", used, " AND substr(BillNo,1,2) IN ('CG','CT')"),
+        d.usageTests = {test("CRBillM", "Cust_No", used, " AND substr(BillNo,1,2) IN ('CG','CT','CD')"),
                         test("ShouFuKBill", "Cust_No", used, " AND substr(BillNo,1,2) = 'FK'"),
                         test("YingFuZKMXZ", "Cust_No", used)};
         d.changed = {LookupTable::Supplier};
     } else {
         const char* used = "此客户编码已经使用不能删除!";
         d.duplicateTests = {test("AreaCustView", "Area_no", "此客户编码已经存在!")};
-        d.usageTests = {test("CRBillM", "Cust_No", used, " AND substr(BillNo,1,2) IN ('FH','XT')"),
+        d.usageTests = {test("CRBillM", "Cust_No", used, " AND substr(BillNo,1,2) IN ('FH','XT','XD')"),
                         test("ShouFuKBill", "Cust_No", used, " AND substr(BillNo,1,2) = 'SK'"),
                         test("YingShouZKMXZ", "Cust_No", used)};
         d.changed = {LookupTable::Cust};
+        d.ownedRows = {{"CustPrice", "Cust_No"}};
     }
     d.tree = areaTree();
     const char* first = supplier ? "供应商编码" : "客户编码";

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 
 namespace qv {
 
@@ -83,7 +84,7 @@ enum class SearchKind { None, Goods, Cust, Supplier };
 
 // A button of the tool bar that opens another window about the current row.
 struct RowCommand {
-    QString caption;   // "专用价格"
+    QString caption; // "专用价格"
     QString hint;
     QString windowKey; // "TFrmCustPrice"
     QString noRowText; // shown when no row is current
@@ -112,7 +113,11 @@ struct MasterDef {
 
     QList<ExistenceTest> duplicateTests; // on saving a new row
     QList<ExistenceTest> usageTests;     // on deleting
-    QList<LookupTable> changed;          // names to re-read after a save or delete
+    // Rows of other tables that belong to a row and go with it, by (table,
+    // code column): a customer's own prices. A code used again later starts
+    // without them.
+    QList<std::pair<QString, QString>> ownedRows;
+    QList<LookupTable> changed; // names to re-read after a save or delete
 
     TreeSource tree;
     bool hasUnits = false; // goods: further units in GoodsUnit, saved with the row

@@ -13,7 +13,8 @@ namespace {
 class CustPricesTest : public GoodsBillTest {
 protected:
     QMap<QString, double> stored(const QString& custNo) {
-        QSqlQuery q = runSql(db(), "SELECT Goods_no, Price FROM CustPrice WHERE Cust_No = :c", {{"c", custNo}});
+        QSqlQuery q =
+            runSql(db(), "SELECT Goods_no, Price FROM CustPrice WHERE Cust_No = :c", {{"c", custNo}});
         QMap<QString, double> prices;
         while (q.next())
             prices.insert(q.value(0).toString(), q.value(1).toDouble());

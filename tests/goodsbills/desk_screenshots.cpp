@@ -7,8 +7,8 @@
 #include "core/sql.h"
 #include "core/ui/quorvel_application.h"
 #include "goodsbills/ui/goodsbillwindow.h"
-#include "mainwindow/ui/entermovesfocus.h"
 #include "maintenance/ui/rebuildwindow.h"
+#include "mainwindow/ui/entermovesfocus.h"
 #include "masterdata/ui/custpricewindow.h"
 #include "support/scripted_pick_ui.h"
 #include "support/test_database.h"
@@ -44,7 +44,8 @@ QSqlRecord codeRow(const QString& column, const QString& value) {
 void seed(const QSqlDatabase& db) {
     using qv::runSql;
     runSql(db, "INSERT INTO stockCode (Stock_no, Stock_name) VALUES ('01', '总仓')");
-    runSql(db, "INSERT INTO Cust (Cust_No, Cust_Name, PriceLevel) VALUES ('K001', '华联商场有限公司', '批发价')");
+    runSql(db,
+           "INSERT INTO Cust (Cust_No, Cust_Name, PriceLevel) VALUES ('K001', '华联商场有限公司', '批发价')");
     const char* goods[][8] = {
         {"A1001", "不锈钢羊角锤", "500g", "把", "28.5", "19.2", "32", "25"},
         {"B2001", "LED节能灯泡", "9W E27", "只", "12.8", "7.35", "14.5", "11"},
@@ -53,7 +54,8 @@ void seed(const QSqlDatabase& db) {
     };
     for (const auto& g : goods) {
         const auto orNull = [](const char* text) {
-            return *text ? QVariant(QString::fromUtf8(text).toDouble()) : QVariant(QMetaType::fromType<double>());
+            return *text ? QVariant(QString::fromUtf8(text).toDouble())
+                         : QVariant(QMetaType::fromType<double>());
         };
         runSql(db,
                "INSERT INTO goods (Goods_no, Goods_name, UnitSpec, Unit_name, Price, AvgPrice, RetailPrice, "

@@ -16,7 +16,8 @@ protected:
     }
     // The stored lines' dates by goods code.
     QMap<QString, QDate> storedLineDates(const QString& billNo) {
-        QSqlQuery q = runSql(db(), "SELECT Goods_no, DueDate FROM CRBillD WHERE BillNo = :b", {{"b", billNo}});
+        QSqlQuery q =
+            runSql(db(), "SELECT Goods_no, DueDate FROM CRBillD WHERE BillNo = :b", {{"b", billNo}});
         QMap<QString, QDate> dates;
         while (q.next())
             dates.insert(q.value(0).toString(), q.value(1).toDate());
@@ -25,7 +26,8 @@ protected:
     static QMap<QString, QDate> lineDates(const GoodsBillController& bill) {
         QMap<QString, QDate> dates;
         for (int row = 0; row < bill.lineCount(); ++row)
-            dates.insert(bill.line(row).value("Goods_no").toString(), bill.line(row).value("DueDate").toDate());
+            dates.insert(bill.line(row).value("Goods_no").toString(),
+                         bill.line(row).value("DueDate").toDate());
         return dates;
     }
     int rowOf(const GoodsBillController& bill, const QString& goodsNo) {

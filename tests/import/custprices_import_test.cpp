@@ -68,7 +68,8 @@ TEST_P(CustPriceImportTest, GoodRowsAreAddedAndPricedPairsSkippedOrUpdated) {
     EXPECT_EQ(added.skipped, 1);
     EXPECT_EQ(dump("CustPrice", "Cust_No, Goods_no").size(), 3);
     EXPECT_DOUBLE_EQ(
-        sqlScalar(db(), "SELECT Price FROM CustPrice WHERE Cust_No = 'K1' AND Goods_no = 'A1'").toDouble(), 3);
+        sqlScalar(db(), "SELECT Price FROM CustPrice WHERE Cust_No = 'K1' AND Goods_no = 'A1'").toDouble(),
+        3);
     EXPECT_DOUBLE_EQ(
         sqlScalar(db(), "SELECT Price FROM CustPrice WHERE Cust_No = 'K2' AND Goods_no = 'A1'").toDouble(),
         1234.5);
@@ -82,7 +83,8 @@ TEST_P(CustPriceImportTest, GoodRowsAreAddedAndPricedPairsSkippedOrUpdated) {
     EXPECT_EQ(updated.updated, 3);
     EXPECT_EQ(count("CustPrice"), 3);
     EXPECT_DOUBLE_EQ(
-        sqlScalar(db(), "SELECT Price FROM CustPrice WHERE Cust_No = 'K1' AND Goods_no = 'A1'").toDouble(), 3.75);
+        sqlScalar(db(), "SELECT Price FROM CustPrice WHERE Cust_No = 'K1' AND Goods_no = 'A1'").toDouble(),
+        3.75);
 }
 
 TEST_P(CustPriceImportTest, TheTemplateReadsBackAsItsOwnColumns) {

@@ -1,8 +1,8 @@
 #include "core/clock.h"
 #include "core/sql.h"
 #include "foreign_session.h"
-#include "maintenance/autobackup.h"
 #include "goodsbills/orders.h"
+#include "maintenance/autobackup.h"
 #include "maintenance/datacheck.h"
 #include "maintenance/ordercheck.h"
 #include "maintenance/rebuild.h"
@@ -111,7 +111,8 @@ TEST_P(RebuildTest, AClosingDateIsClearedOnlyWhenTheOperatorAgrees) {
 TEST_P(RebuildTest, AnsweringNoChangesNothing) {
     const int bills = count("CRBillM");
     dialogs.answer(false);
-    EXPECT_FALSE(rebuildSystemData(data(), dialogs, RebuildChoices{false, false, false, false, false, false}));
+    EXPECT_FALSE(
+        rebuildSystemData(data(), dialogs, RebuildChoices{false, false, false, false, false, false}));
     EXPECT_EQ(count("CRBillM"), bills);
     EXPECT_EQ(count("goods"), 1);
     EXPECT_EQ(dialogs.texts().size(), 1);
@@ -137,8 +138,9 @@ TEST_P(RebuildTest, OrdersAreKeptWithNothingExecutedOrDroppedOnRequest) {
 
     dialogs.answer(true);
     EXPECT_TRUE(rebuildSystemData(data(), dialogs, RebuildChoices{}));
-    EXPECT_EQ(sqlScalar(db(), "SELECT count(*) FROM CRBillM WHERE substr(BillNo,1,2) NOT IN ('CD','XD')").toInt(),
-              0);
+    EXPECT_EQ(
+        sqlScalar(db(), "SELECT count(*) FROM CRBillM WHERE substr(BillNo,1,2) NOT IN ('CD','XD')").toInt(),
+        0);
     EXPECT_EQ(count("CRBillM"), 2);
     EXPECT_EQ(count("CRBillD"), 2);
     EXPECT_DOUBLE_EQ(execQty(), 0);
@@ -173,8 +175,9 @@ TEST_P(RebuildTest, KeepingOrdersNeedsTheirGoodsAndPartners) {
         dialogs.clear();
         EXPECT_FALSE(rebuildSystemData(data(), dialogs, choices));
         ASSERT_EQ(dialogs.texts().size(), 1);
-        EXPECT_EQ(dialogs.texts()[0], QString("保留订单时必须同时保留%1：订单要用到它们。请选择保留这些资料，或不保留订单。")
-                                          .arg(QString::fromUtf8(c.named)));
+        EXPECT_EQ(dialogs.texts()[0],
+                  QString("保留订单时必须同时保留%1：订单要用到它们。请选择保留这些资料，或不保留订单。")
+                      .arg(QString::fromUtf8(c.named)));
     }
     EXPECT_EQ(count("CRBillM"), 2);
     EXPECT_TRUE(backupsMade().isEmpty());

@@ -49,12 +49,14 @@ protected:
         addPartner(db(), "Cust", "K01", "杭州百货公司", "0001");
         addPartner(db(), "Cust", "K02", "宁波五金店", "0001");
         MakeTree(db(), {"Area", "Area_no", "Prevno", "AreaTree"});
-        runSql(db(), "INSERT INTO goods (Goods_no, Goods_name, Unit_name, Price, WholesalePrice, AvgPrice) "
-                     "VALUES ('G01', '羊角锤', '把', 28.5, 25, 19.2), ('G02', '灯泡', '只', 12.8, NULL, 7.35)");
+        runSql(db(),
+               "INSERT INTO goods (Goods_no, Goods_name, Unit_name, Price, WholesalePrice, AvgPrice) "
+               "VALUES ('G01', '羊角锤', '把', 28.5, 25, 19.2), ('G02', '灯泡', '只', 12.8, NULL, 7.35)");
     }
     QString stored(const QString& custNo) {
-        QSqlQuery q = runSql(db(), "SELECT Goods_no, Price FROM CustPrice WHERE Cust_No = :c ORDER BY Goods_no",
-                             {{"c", custNo}});
+        QSqlQuery q =
+            runSql(db(), "SELECT Goods_no, Price FROM CustPrice WHERE Cust_No = :c ORDER BY Goods_no",
+                   {{"c", custNo}});
         QStringList rows;
         while (q.next())
             rows << q.value(0).toString() + "=" + QString::number(q.value(1).toDouble());

@@ -22,9 +22,9 @@ protected:
         addNode(db(), "Area", "0003", "华南", "0000");
         addNode(db(), "Area", "0004", "华北", "0000");
         addNode(db(), "Area", "0005", "西北", "0000");
-        for (const char* code : {"K01", "K02", "K03", "K04"})
+        for (const char* code : {"K01", "K02", "K03", "K04", "K05"})
             addPartner(db(), "Cust", code, "客户", "0003");
-        for (const char* code : {"S01", "S02", "S03", "S04"})
+        for (const char* code : {"S01", "S02", "S03", "S04", "S05"})
             addPartner(db(), "GongYing", code, "供应商", "0004");
         runSql(db(),
                "INSERT INTO stockCode (Stock_no, Stock_name) VALUES ('0001','一号库'), ('0002','二号库'), "
@@ -104,6 +104,11 @@ TEST_P(MasterRulesTest, UsedRowsAreNotDeleted) {
     addBill(db(), "DB20240105000100001", {{"Stock_no", "0003"}, {"Cust_No", "0002"}});
     addBill(db(), "FH20240105000100001", {{"Cust_No", "K01"}, {"YeWuYuan_No", "0001"}});
     addBill(db(), "CT20240105000100001", {{"Cust_No", "S01"}});
+    addBill(db(), "XD20240105000100001", {{"Cust_No", "K05"}});
+    addBill(db(), "CD20240105000100001", {{"Cust_No", "S05"}});
+    // Own prices go with their customer or goods.
+    runSql(db(),
+           "INSERT INTO CustPrice (Cust_No, Goods_no, Price) VALUES ('K04', 'G01', 1), ('K01', 'G02', 2)");
     addMoneyBill(db(), "SK20240105000100001", "K02");
     addMoneyBill(db(), "FK20240105000100001", "S02");
     runSql(db(),
@@ -137,11 +142,13 @@ TEST_P(MasterRulesTest, UsedRowsAreNotDeleted) {
         {"TFrmCust", "K02", "此客户编码已经使用不能删除!"}, // a receipt
         {"TFrmCust", "K03", "此客户编码已经使用不能删除!"}, // the receivable ledger
         {"TFrmCust", "K04", ""},                            // only a purchase bill names the code
+        {"TFrmCust", "K05", "此客户编码已经使用不能删除!"}, // a sales order
         {"TFrmGongYing", "S01", "此供应商编码已经使用不能删除!"},
         {"TFrmGongYing", "S02", "此供应商编码已经使用不能删除!"},
         {"TFrmGongYing", "S03", "此供应商编码已经使用不能删除!"},
         {"TFrmGongYing", "S04", ""},
-        {"TFrmUnit", "0001", ""}, // goods keep the unit's name
+        {"TFrmGongYing", "S05", "此供应商编码已经使用不能删除!"}, // a purchase order
+        {"TFrmUnit", "0001", ""},                                 // goods keep the unit's name
         {"TFrmYuanGong", "0001", ""},
         {"TFrmSFkCode", "0001", ""},
     };
@@ -156,6 +163,7 @@ TEST_P(MasterRulesTest, UsedRowsAreNotDeleted) {
         EXPECT_EQ(count(*c, code), message.isEmpty() ? 0 : 1);
         EXPECT_EQ(c->indexOfCode(code) < 0, message.isEmpty());
     }
+    EXPECT_EQ(textOf(db(), "SELECT count(*) FROM CustPrice"), "0");
     EXPECT_EQ(textOf(db(), "SELECT Unit_name FROM goods WHERE Goods_no = 'G02'"), QString());
     EXPECT_EQ(textOf(db(), "SELECT Unit_name FROM goods WHERE Goods_no = 'G01'"), "个");
 }

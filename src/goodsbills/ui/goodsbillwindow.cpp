@@ -209,7 +209,8 @@ QWidget* GoodsBillWindow::buildToolbar() {
             addButton(row, "引用订单", "带入往来单位未执行完的订单行", {},
                       &GoodsBillWindow::onReferenceOrders);
         // The commands keep their keys; the type says what they are called.
-        for (const auto& [key, word] : {std::pair{"记帐", type_.captions.post}, std::pair{"取消记帐", type_.captions.unpost}})
+        for (const auto& [key, word] :
+             {std::pair{"记帐", type_.captions.post}, std::pair{"取消记帐", type_.captions.unpost}})
             if (QAbstractButton* b = button(QString::fromUtf8(key))) {
                 b->setText(word);
                 b->setAccessibleName(word);
@@ -339,9 +340,8 @@ QWidget* GoodsBillWindow::buildHeader() {
         // The lowest date stands for none: an order need not name one.
         dueDate_->setMinimumDate(kNoDueDate);
         dueDate_->setSpecialValueText(QStringLiteral(" "));
-        connect(dueDate_, &QDateEdit::dateChanged, this, [this](const QDate& date) {
-            controller_->setDueDate(date == kNoDueDate ? QDate() : date);
-        });
+        connect(dueDate_, &QDateEdit::dateChanged, this,
+                [this](const QDate& date) { controller_->setDueDate(date == kNoDueDate ? QDate() : date); });
         place(QStringLiteral("交货日期"), dueDate_, dueDate_);
     }
     if (type_.hasDeliveryFields) {

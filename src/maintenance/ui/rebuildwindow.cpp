@@ -30,7 +30,7 @@ RebuildWindow::RebuildWindow(AppContext& context, QWidget* parent) : QWidget(par
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(16);
-    const char* const names[] = {"1. 片区编码资料", "2.客户编码资料", "3. 货品类别编码资料",
+    const char* const names[] = {"1. 片区编码资料", "2.客户编码资料",    "3. 货品类别编码资料",
                                  "4. 货品编码资料", "5、供应商编码资料", "6. 采购订单和销售订单"};
     int row = 0;
     for (const char* name : names) {

@@ -33,9 +33,8 @@ public:
             beginResetModel();
             endResetModel();
         });
-        connect(&controller, &CustPriceController::lineChanged, this, [this](int row) {
-            Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
-        });
+        connect(&controller, &CustPriceController::lineChanged, this,
+                [this](int row) { Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1)); });
     }
 
     const QList<TableColumn>& columns() const { return columns_; }
@@ -87,7 +86,9 @@ public:
     }
 
 private:
-    bool isPrice(int column) const { return columns_.value(column).field == CustPriceController::priceField(); }
+    bool isPrice(int column) const {
+        return columns_.value(column).field == CustPriceController::priceField();
+    }
 
     CustPriceController& controller_;
     DeferringDialogs& dialogs_;
@@ -130,8 +131,8 @@ CustPriceWindow::CustPriceWindow(AppContext& context, QWidget* parent, PickUi* p
     layout->addWidget(bar);
     actions_.insert("close", addToolButton(bar, QStringLiteral("关闭"), {}, QStringLiteral("close")));
     addGap(bar);
-    actions_.insert("add", addToolButton(bar, QStringLiteral("添加货品"), QStringLiteral("从货品资料中选择货品"),
-                                         QStringLiteral("add")));
+    actions_.insert("add", addToolButton(bar, QStringLiteral("添加货品"),
+                                         QStringLiteral("从货品资料中选择货品"), QStringLiteral("add")));
     actions_.insert("delete", addToolButton(bar, QStringLiteral("删除"), QStringLiteral("删除当前行"),
                                             QStringLiteral("delete")));
     actions_.insert("save", addToolButton(bar, QStringLiteral("保存"), QStringLiteral("保存价格表"),
@@ -163,7 +164,8 @@ CustPriceWindow::CustPriceWindow(AppContext& context, QWidget* parent, PickUi* p
     grid_ = grid;
     grid_->setObjectName(QStringLiteral("prices"));
     grid_->setAccessibleName(QStringLiteral("专用价格"));
-    auto* model = new CustPriceModel(*controller_, dialogs_, rights.visible(CustPriceController::columns()), this);
+    auto* model =
+        new CustPriceModel(*controller_, dialogs_, rights.visible(CustPriceController::columns()), this);
     grid_->setModel(model);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -192,10 +194,10 @@ CustPriceWindow::CustPriceWindow(AppContext& context, QWidget* parent, PickUi* p
         controller_->save();
     });
     connect(pickCustomer_, &QToolButton::clicked, controller_.get(), &CustPriceController::pickCustomer);
-    connect(controller_.get(), &CustPriceController::customerChanged, this, &CustPriceWindow::refreshCustomer);
-    connect(controller_.get(), &CustPriceController::currentLineChanged, this, [this, model](int row) {
-        grid_->setCurrentIndex(model->index(row, model->columnCount() - 1));
-    });
+    connect(controller_.get(), &CustPriceController::customerChanged, this,
+            &CustPriceWindow::refreshCustomer);
+    connect(controller_.get(), &CustPriceController::currentLineChanged, this,
+            [this, model](int row) { grid_->setCurrentIndex(model->index(row, model->columnCount() - 1)); });
     refreshCustomer();
     resize(980, 560);
 }

@@ -1,13 +1,13 @@
 #include "masterdata/ui/masterwindow.h"
 
 #include "core/clock.h"
+#include "core/ui/windowregistry.h"
 #include "core/ui/xlsxexport.h"
 #include "masterdata/masterlistprint.h"
 #include "masterdata/ui/fieldboxes.h"
 #include "masterdata/ui/goodslabelbuttons.h"
 #include "masterdata/ui/masterlistmodel.h"
 #include "masterdata/ui/rowwindow.h"
-#include "core/ui/windowregistry.h"
 #include "masterdata/ui/unitsgrid.h"
 #include "masterdata/ui/windowparts.h"
 #include "picks/ui/pickwidgets.h"
@@ -32,8 +32,8 @@ namespace qv {
 
 MasterWindow::MasterWindow(AppContext& context, const MasterDef& def, QWidget* parent,
                            const MainValues& values)
-    : QWidget(parent), context_(context), def_(def), values_(values), pickUi_(context.data), picks_(context.data, pickUi_),
-      controller_(def, context.data, context.dialogs, &picks_) {
+    : QWidget(parent), context_(context), def_(def), values_(values), pickUi_(context.data),
+      picks_(context.data, pickUi_), controller_(def, context.data, context.dialogs, &picks_) {
     prepareFrameWindow(this, def.caption, def.key);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);
@@ -144,7 +144,8 @@ void MasterWindow::addToolBar(QWidget* host) {
     }
     if (def_.rowCommand) {
         addGap(bar);
-        QAction* open = addToolButton(bar, def_.rowCommand->caption, def_.rowCommand->hint, QStringLiteral("row"));
+        QAction* open =
+            addToolButton(bar, def_.rowCommand->caption, def_.rowCommand->hint, QStringLiteral("row"));
         actions_.insert(QStringLiteral("row"), open);
         connect(open, &QAction::triggered, this, &MasterWindow::openRowWindow);
     }
@@ -159,8 +160,8 @@ void MasterWindow::openRowWindow() {
     const QString code = controller_.row(row).value(def_.codeColumn).toString();
     // Through the registry, so that the operator's rights decide.
     QWidget* host = parentWidget() ? parentWidget() : this;
-    if (auto* opened = dynamic_cast<RowWindow*>(openWindow(def_.rowCommand->windowKey,
-                                                           WindowHost{context_, values_, host})))
+    if (auto* opened = dynamic_cast<RowWindow*>(
+            openWindow(def_.rowCommand->windowKey, WindowHost{context_, values_, host})))
         opened->showRow(code);
 }
 
