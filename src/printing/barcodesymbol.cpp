@@ -3,6 +3,7 @@
 #include "core/ean13.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <memory>
 #include <zint.h>
 
