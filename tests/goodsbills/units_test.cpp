@@ -5,6 +5,7 @@
 #include "masterdata/barcodes.h"
 #include "masterdata/goodsunits.h"
 #include "masterdata/mastercontroller.h"
+#include "printing/billprint.h"
 #include "reports/reportcontroller.h"
 
 namespace qv::test {
@@ -234,6 +235,22 @@ TEST_P(GoodsUnitsTest, AnOrderInCasesIsDeliveredInCases) {
     const LineColumn& openQty = order->type().columns.at(order->type().columnOf("OpenQty"));
     EXPECT_DOUBLE_EQ(order->openQty(0), 12) << "executed in base units";
     EXPECT_DOUBLE_EQ(openQty.shownFromStored(order->openQty(0), order->unitFactor(0)), 0.5);
+}
+
+TEST_P(GoodsUnitsTest, ThePrintedBillShowsEachLineInItsUnit) {
+    Window receipt = startBill("CG");
+    ASSERT_TRUE(receipt->scanBarcode("2*" + kCaseCode));
+    type(*receipt, "Price", "48");
+    ASSERT_TRUE(receipt->scanBarcode("5*" + kBottleCode));
+    receipt->saveBill();
+    const layout::ReportData print = layout::goodsBillPrintData(db(), data().lookups(), login, receipt->billNo(), 1);
+    const layout::DataSource& lines = print.sources["DBPipelineD"];
+    QStringList printed;
+    for (int row = 0; row < 2; ++row)
+        printed << lines.value(row, "LineUnit").toString() + " " + lines.value(row, "LineQty").toString() + "@" +
+                       lines.value(row, "LinePrice").toString() + " (" + lines.value(row, "Qty").toString() + ")";
+    EXPECT_EQ(printed, (QStringList{"箱 2@48 (48)", "瓶 5@3 (5)"}));
+    EXPECT_EQ(print.labels.value(QString::fromLatin1(layout::kLabelQtyTotal)), "7.00") << "each line counted in its own unit";
 }
 
 TEST_P(GoodsUnitsTest, BarcodesBelongToOneGoodsItemAndUnit) {
