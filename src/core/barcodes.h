@@ -9,7 +9,7 @@ namespace qv {
 // What a scanned code stands for: a goods item in one of its units.
 struct BarcodeOwner {
     QString goodsNo;
-    QString unitName; // a further unit's name; empty: the base unit
+    QString unitName;  // a further unit's name; empty: the base unit
     double factor = 1; // base units in one of that unit
 };
 

@@ -52,7 +52,7 @@ QList<LineColumn> priceAdjustColumns() {
     QList<LineColumn> columns = goodsColumns();
     columns.last() = {"单位", "Unit_name", 6, false, K::UnitName};
     return columns << LineColumn{"原加权价", "AvgPrice", 10, false, K::Price}
-                          << LineColumn{"新加权价", "Qty", 10, true, K::Price} << kRemark;
+                   << LineColumn{"新加权价", "Qty", 10, true, K::Price} << kRemark;
 }
 
 // The trade columns with what an order line adds: its due date and what

@@ -212,7 +212,7 @@ Q_SIGNALS:
     void linesReset();         // lines added, removed or reordered
     void lineChanged(int row); // values of one line
     void currentLineChanged(int row);
-    void stateChanged(); // editing started or ended: enabling
+    void stateChanged();                   // editing started or ended: enabling
     void scanRefused(const QString& text); // a scan that added nothing, for the note area
 
 private:

@@ -90,7 +90,8 @@ int GoodsBillController::addOrderLines(const QList<orders::OpenLine>& chosen) {
             break;
         // In the order line's unit: the receipt shows what the order showed.
         writeLineValue(row, QStringLiteral("LineUnit"),
-                       order.unit.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(order.unit));
+                       order.unit.isEmpty() ? QVariant(QMetaType::fromType<QString>())
+                                            : QVariant(order.unit));
         writeLineValue(row, QStringLiteral("UnitFactor"), order.factor);
         writeLineValue(row, QStringLiteral("Qty"), order.open());
         writeLineValue(row, QStringLiteral("Price"), order.price);

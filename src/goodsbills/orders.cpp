@@ -26,7 +26,8 @@ QString state(const QSqlDatabase& db, const QString& orderNo) {
 QList<OpenLine> openLines(const QSqlDatabase& db, const QString& orderType, const QString& partnerNo) {
     QSqlQuery q = runSql(db,
                          "SELECT o.Line_ID, o.BillNo, o.Goods_no, o.Qty, COALESCE(o.ExecQty, 0) AS ExecQty,"
-                         " o.Price, o.ZheKou, o.DueDate, o.LineUnit, o.UnitFactor FROM CRBillD o JOIN CRBillM m ON m.BillNo = o.BillNo"
+                         " o.Price, o.ZheKou, o.DueDate, o.LineUnit, o.UnitFactor FROM CRBillD o JOIN "
+                         "CRBillM m ON m.BillNo = o.BillNo"
                          " WHERE substr(m.BillNo,1,2) = :type AND m.Cust_No = :partner"
                          " AND m.PostFlag = :approved AND m.CloseDate IS NULL"
                          " AND COALESCE(o.Qty, 0) > COALESCE(o.ExecQty, 0)"

@@ -24,11 +24,13 @@ QVariant nullable(const std::optional<double>& value) {
 }
 
 GoodsUnit unitOf(const QSqlQuery& row) {
-    return {row.value("Unit_name").toString(), row.value("Factor").toDouble(), row.value("BarCode").toString(),
-            optionalNumber(row.value("InPrice")), optionalNumber(row.value("OutPrice"))};
+    return {row.value("Unit_name").toString(), row.value("Factor").toDouble(),
+            row.value("BarCode").toString(), optionalNumber(row.value("InPrice")),
+            optionalNumber(row.value("OutPrice"))};
 }
 
-const char* const kUnitColumns = "SELECT Goods_no, Unit_name, Factor, BarCode, InPrice, OutPrice FROM GoodsUnit";
+const char* const kUnitColumns =
+    "SELECT Goods_no, Unit_name, Factor, BarCode, InPrice, OutPrice FROM GoodsUnit";
 
 } // namespace
 
@@ -66,9 +68,9 @@ QString parseTypedUnits(const QList<TypedUnit>& typed, QList<GoodsUnit>& units) 
 }
 
 QList<GoodsUnit> goodsUnits(const QSqlDatabase& db, const QString& goodsNo) {
-    QSqlQuery rows = runSql(db, QString::fromLatin1(kUnitColumns) +
-                                    " WHERE Goods_no = :goodsNo ORDER BY Factor DESC, Unit_name",
-                            {{"goodsNo", goodsNo}});
+    QSqlQuery rows = runSql(
+        db, QString::fromLatin1(kUnitColumns) + " WHERE Goods_no = :goodsNo ORDER BY Factor DESC, Unit_name",
+        {{"goodsNo", goodsNo}});
     QList<GoodsUnit> units;
     while (rows.next())
         units << unitOf(rows);
@@ -98,7 +100,8 @@ QString auxiliaryQtyText(double baseQty, const QString& baseUnit, const QList<Go
             larger << unit;
     if (larger.isEmpty() || baseQty == 0)
         return {};
-    std::sort(larger.begin(), larger.end(), [](const GoodsUnit& a, const GoodsUnit& b) { return a.factor > b.factor; });
+    std::sort(larger.begin(), larger.end(),
+              [](const GoodsUnit& a, const GoodsUnit& b) { return a.factor > b.factor; });
     // Quantities are held at their precision; a rest below it is no rest.
     const double epsilon = 1e-9;
     double rest = std::fabs(baseQty);

@@ -47,8 +47,9 @@ QString totalText(double value) {
 QStringList printLineFields() {
     // Qty and the prices are in base units; the Line… fields are in the unit
     // the line was entered in.
-    return {"Goods_no", "Goods_name", "Unit_name", "BillNo",   "Qty",    "Price",   "Amt",      "AvgPrice",
-            "ZheKou",   "UnitSpec",   "Remark",    "LineUnit", "LineQty", "LinePrice", "LineAvgPrice"};
+    return {"Goods_no", "Goods_name", "Unit_name", "BillNo",    "Qty",
+            "Price",    "Amt",        "AvgPrice",  "ZheKou",    "UnitSpec",
+            "Remark",   "LineUnit",   "LineQty",   "LinePrice", "LineAvgPrice"};
 }
 
 void padPrintLines(DataSource& lines, const QString& billNo, int linesPerPage) {

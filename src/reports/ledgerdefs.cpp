@@ -53,8 +53,8 @@ QList<ReportColumn> stockColumns(Total quantityTotal) {
     };
 }
 
-const QStringList kStockExport{"Stock_no", "Stock_name", "Goods_no", "Goods_name",     "Unit_name",
-                               "UnitSpec", "PostDate",   "BillNo",   "QiChuQty",       "QiMoQty",
+const QStringList kStockExport{"Stock_no", "Stock_name", "Goods_no",      "Goods_name", "Unit_name",
+                               "UnitSpec", "PostDate",   "BillNo",        "QiChuQty",   "QiMoQty",
                                "RuKuQty",  "ChuKuQty",   "AuxQty_QiMoQty"};
 
 ReportDef stockLedger() {
@@ -217,9 +217,9 @@ ReportDef costAndBalance() {
         auxiliaryQty("QiMoQty"),
         meaning(plain("期末金额", "期末金额", 16, F::Money, Total::MoneyOfExact), ColumnMeaning::Cost),
     };
-    d.gridFields = QStringList{"Stock_no",  "Goods_no", "Goods_name", "UnitSpec",          "Unit_name",
-                               "AvgPrice",  "QiMoQty",  "AuxQty_QiMoQty", "期末金额"};
-    d.exportFields = QStringList{"Goods_no", "Goods_name", "Unit_name", "期末金额",      "Stock_no",
+    d.gridFields = QStringList{"Stock_no", "Goods_no", "Goods_name",     "UnitSpec", "Unit_name",
+                               "AvgPrice", "QiMoQty",  "AuxQty_QiMoQty", "期末金额"};
+    d.exportFields = QStringList{"Goods_no", "Goods_name", "Unit_name",      "期末金额", "Stock_no",
                                  "UnitSpec", "QiMoQty",    "AuxQty_QiMoQty", "AvgPrice"};
     d.landscape = true;
     return d;

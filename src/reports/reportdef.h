@@ -62,8 +62,8 @@ enum class Compute {
     GoodsName, // of the row's Goods_no
     GoodsUnit,
     GoodsSpec,
-    Name,        // lookup of `from` in `lookup`
-    LineAmount,  // Qty × Price × ZheKou (an empty ZheKou counts as 1), rounded
+    Name,         // lookup of `from` in `lookup`
+    LineAmount,   // Qty × Price × ZheKou (an empty ZheKou counts as 1), rounded
     AveragePrice, // Amt / Qty rounded; empty when Qty is 0
     AuxiliaryQty  // the base quantity in `from` in the goods' larger units: "3箱5瓶"
 };
@@ -196,7 +196,10 @@ inline ReportColumn name(const QString& field, const QString& caption, int chars
 // "辅助数量": the base quantity of column `from` in the goods' larger units,
 // empty for goods that have none.
 inline ReportColumn auxiliaryQty(const QString& from) {
-    return {{"AuxQty_" + from, "辅助数量", 12, CellFormat::Text}, Compute::AuxiliaryQty, from, LookupTable::Goods,
+    return {{"AuxQty_" + from, "辅助数量", 12, CellFormat::Text},
+            Compute::AuxiliaryQty,
+            from,
+            LookupTable::Goods,
             Total::None};
 }
 // The column with what its figures tell (security/columnrights.h).

@@ -94,8 +94,8 @@ void ReportRowComputer::compute(const QList<QVariantList>& rows, QList<QVariantL
                                     number(at(row, discountAt_), 1));
                 break;
             case Compute::AuxiliaryQty: {
-                const auto found = goodsAt_ >= 0 ? units_.constFind(row.value(goodsAt_).toString())
-                                                 : units_.constEnd();
+                const auto found =
+                    goodsAt_ >= 0 ? units_.constFind(row.value(goodsAt_).toString()) : units_.constEnd();
                 if (found != units_.constEnd() && goods)
                     v = auxiliaryQtyText(number(at(row, source_[col])), goods->unitName, *found);
                 else

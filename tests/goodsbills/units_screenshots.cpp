@@ -40,21 +40,22 @@ void seed(const QSqlDatabase& db) {
     runSql(db, "INSERT INTO stockCode (Stock_no, Stock_name) VALUES ('01', '总仓')");
     runSql(db, "INSERT INTO Cust (Cust_No, Cust_Name) VALUES ('K001', '华联超市有限公司')");
     runSql(db, "INSERT INTO GongYing (Cust_No, Cust_Name) VALUES ('S001', '东方饮料批发部')");
-    runSql(db, "INSERT INTO GoodsType (GoodsType_no, GoodsType_name, Prevno) VALUES ('0001', '饮料', '0000')");
+    runSql(db,
+           "INSERT INTO GoodsType (GoodsType_no, GoodsType_name, Prevno) VALUES ('0001', '饮料', '0000')");
     runSql(db, "INSERT INTO GoodsTypeTree (Indirect_no, Direct_no, Self_no) VALUES ('0001', '0001', '0001')");
     const char* goods[][6] = {
         {"D1001", "可口可乐", "330ml 罐装", "瓶", "3.5", "6901234567885"},
         {"D1002", "矿泉水", "550ml", "瓶", "2", "6901234567861"},
     };
     for (const auto& g : goods)
-        runSql(db,
-               "INSERT INTO goods (Goods_no, Goods_name, UnitSpec, Unit_name, GoodsType_no, Price, AvgPrice,"
-               " StockSum, BarCode) VALUES (:no, :name, :spec, :unit, '0001', :price, 0, 0, :code)",
-               {{"no", g[0]}, {"name", g[1]}, {"spec", g[2]}, {"unit", g[3]}, {"price", g[4]}, {"code", g[5]}});
-    runSql(db,
-           "INSERT INTO GoodsUnit (Goods_no, Unit_name, Factor, BarCode, InPrice, OutPrice) VALUES"
-           " ('D1001', '箱', 24, '6901234567892', 48, 78), ('D1001', '包', 6, '6901234567878', NULL, 20),"
-           " ('D1002', '箱', 12, '6901234567854', NULL, NULL)");
+        runSql(
+            db,
+            "INSERT INTO goods (Goods_no, Goods_name, UnitSpec, Unit_name, GoodsType_no, Price, AvgPrice,"
+            " StockSum, BarCode) VALUES (:no, :name, :spec, :unit, '0001', :price, 0, 0, :code)",
+            {{"no", g[0]}, {"name", g[1]}, {"spec", g[2]}, {"unit", g[3]}, {"price", g[4]}, {"code", g[5]}});
+    runSql(db, "INSERT INTO GoodsUnit (Goods_no, Unit_name, Factor, BarCode, InPrice, OutPrice) VALUES"
+               " ('D1001', '箱', 24, '6901234567892', 48, 78), ('D1001', '包', 6, '6901234567878', NULL, 20),"
+               " ('D1002', '箱', 12, '6901234567854', NULL, NULL)");
 }
 
 void scan(qv::GoodsBillWindow& window, const QString& code) {

@@ -5,6 +5,7 @@
 #include "core/barcodes.h"
 #include "masterdata/goodsunits.h"
 #include "masterdata/mastercontroller.h"
+#include "printing/billprint.h"
 #include "reports/reportcontroller.h"
 
 namespace qv::test {
@@ -21,7 +22,8 @@ protected:
         if (IsSkipped())
             return;
         runSql(db(),
-               "INSERT INTO goods (Goods_no, Goods_name, UnitSpec, Unit_name, Price, AvgPrice, StockSum, BarCode)"
+               "INSERT INTO goods (Goods_no, Goods_name, UnitSpec, Unit_name, Price, AvgPrice, StockSum, "
+               "BarCode)"
                " VALUES ('G06', '可乐', '330ml', '瓶', 3, 0, 0, :code)",
                {{"code", kBottleCode}});
         runSql(db(),
@@ -34,7 +36,8 @@ protected:
     }
 
     std::unique_ptr<MasterDataController> goodsWindow() {
-        auto goods = std::make_unique<MasterDataController>(masterDef("TFrmGoods"), data(), dialogs, picks.get());
+        auto goods =
+            std::make_unique<MasterDataController>(masterDef("TFrmGoods"), data(), dialogs, picks.get());
         goods->open();
         goods->selectNode("T1");
         goods->setCurrentRow(goods->indexOfCode("G06"));
@@ -96,8 +99,9 @@ TEST_P(GoodsUnitsTest, CasesInBottlesOutKeepStockAndCostInBaseUnits) {
     EXPECT_EQ(shownLines(*receipt), QStringList{"箱 2@48.00"});
     receipt->saveBill();
     {
-        QSqlQuery line = runSql(db(), "SELECT Qty, Price, LineUnit, UnitFactor FROM CRBillD WHERE BillNo = :b",
-                                {{"b", receipt->billNo()}});
+        QSqlQuery line =
+            runSql(db(), "SELECT Qty, Price, LineUnit, UnitFactor FROM CRBillD WHERE BillNo = :b",
+                   {{"b", receipt->billNo()}});
         ASSERT_TRUE(line.next());
         EXPECT_DOUBLE_EQ(line.value(0).toDouble(), 48) << "quantities are stored in base units";
         EXPECT_DOUBLE_EQ(line.value(1).toDouble(), 2) << "prices per base unit";
@@ -150,10 +154,16 @@ TEST_P(GoodsUnitsTest, ScansResolveToGoodsAndUnit) {
         {kCaseCode, true, {"箱 2@72.00"}, {}},
         {kBottleCode, true, {"箱 2@72.00", "瓶 1@3.00"}, {}},
         {kPackCode, true, {"箱 2@72.00", "瓶 1@3.00", "包 1@16.00"}, {}},
-        {"6900000000000", false, {"箱 2@72.00", "瓶 1@3.00", "包 1@16.00"}, "条码“6900000000000”不存在，没有添加"},
+        {"6900000000000",
+         false,
+         {"箱 2@72.00", "瓶 1@3.00", "包 1@16.00"},
+         "条码“6900000000000”不存在，没有添加"},
         {"12*" + kBottleCode, true, {"箱 2@72.00", "瓶 13@3.00", "包 1@16.00"}, {}},
         {"G06", true, {"箱 2@72.00", "瓶 14@3.00", "包 1@16.00"}, {}},
-        {"0*" + kBottleCode, false, {"箱 2@72.00", "瓶 14@3.00", "包 1@16.00"}, "“0”：“*”前应是大于0的数量，没有添加"},
+        {"0*" + kBottleCode,
+         false,
+         {"箱 2@72.00", "瓶 14@3.00", "包 1@16.00"},
+         "“0”：“*”前应是大于0的数量，没有添加"},
     };
     Window bill = startBill("FH");
     for (const Case& k : cases) {
@@ -161,12 +171,14 @@ TEST_P(GoodsUnitsTest, ScansResolveToGoodsAndUnit) {
         EXPECT_EQ(bill->scanBarcode(k.scan), k.taken) << k.scan.toStdString();
         QStringList lines = shownLines(*bill);
         EXPECT_EQ(lines, k.lines) << k.scan.toStdString();
-        EXPECT_EQ(refused_, k.refusal.isEmpty() ? QStringList() : QStringList{k.refusal}) << k.scan.toStdString();
+        EXPECT_EQ(refused_, k.refusal.isEmpty() ? QStringList() : QStringList{k.refusal})
+            << k.scan.toStdString();
     }
     EXPECT_TRUE(dialogs.texts().isEmpty()) << "a scan never stops at a message box";
     bill->saveBill();
-    EXPECT_EQ(sqlScalar(db(), "SELECT count(*) FROM CRBillD WHERE BillNo = :b", {{"b", bill->billNo()}}).toInt(),
-              3);
+    EXPECT_EQ(
+        sqlScalar(db(), "SELECT count(*) FROM CRBillD WHERE BillNo = :b", {{"b", bill->billNo()}}).toInt(),
+        3);
 }
 
 TEST_P(GoodsUnitsTest, AStockTakingScanCountsTheGoodsInTheUnitScanned) {
@@ -192,10 +204,10 @@ TEST_P(GoodsUnitsTest, ChangingTheUnitKeepsTheQuantityTypedAndTakesTheUnitsPrice
         QString unit;
         QString line;
     };
-    for (const Case& k : QList<Case>{{"箱", "箱 3@72.00"},  // the base price × 24
-                                     {"包", "包 3@16.00"},  // its own sale price
-                                     {"瓶", "瓶 3@3.00"},   // back to the base price
-                                     {"", "瓶 3@3.00"}}) {  // no unit is the base unit
+    for (const Case& k : QList<Case>{{"箱", "箱 3@72.00"}, // the base price × 24
+                                     {"包", "包 3@16.00"}, // its own sale price
+                                     {"瓶", "瓶 3@3.00"},  // back to the base price
+                                     {"", "瓶 3@3.00"}}) { // no unit is the base unit
         type(*bill, "LineUnit", k.unit);
         EXPECT_EQ(shownLines(*bill), QStringList{k.line}) << k.unit.toStdString();
     }
@@ -236,11 +248,31 @@ TEST_P(GoodsUnitsTest, AnOrderInCasesIsDeliveredInCases) {
     EXPECT_DOUBLE_EQ(openQty.shownFromStored(order->openQty(0), order->unitFactor(0)), 0.5);
 }
 
+TEST_P(GoodsUnitsTest, ThePrintedBillShowsEachLineInItsUnit) {
+    Window receipt = startBill("CG");
+    ASSERT_TRUE(receipt->scanBarcode("2*" + kCaseCode));
+    type(*receipt, "Price", "48");
+    ASSERT_TRUE(receipt->scanBarcode("5*" + kBottleCode));
+    receipt->saveBill();
+    const layout::ReportData print =
+        layout::goodsBillPrintData(db(), data().lookups(), login, receipt->billNo(), 1);
+    const layout::DataSource& lines = print.sources["DBPipelineD"];
+    QStringList printed;
+    for (int row = 0; row < 2; ++row)
+        printed << lines.value(row, "LineUnit").toString() + " " + lines.value(row, "LineQty").toString() +
+                       "@" + lines.value(row, "LinePrice").toString() + " (" +
+                       lines.value(row, "Qty").toString() + ")";
+    EXPECT_EQ(printed, (QStringList{"箱 2@48 (48)", "瓶 5@3 (5)"}));
+    EXPECT_EQ(print.labels.value(QString::fromLatin1(layout::kLabelQtyTotal)), "7.00")
+        << "each line counted in its own unit";
+}
+
 TEST_P(GoodsUnitsTest, BarcodesBelongToOneGoodsItemAndUnit) {
     const QSqlDatabase d = db();
     const auto owner = [&](const QString& code) {
         const std::optional<BarcodeOwner> found = barcodeOwner(d, code);
-        return found ? found->goodsNo + "/" + found->unitName + "/" + QString::number(found->factor) : QString();
+        return found ? found->goodsNo + "/" + found->unitName + "/" + QString::number(found->factor)
+                     : QString();
     };
     EXPECT_EQ(owner(kCaseCode), "G06/箱/24");
     EXPECT_EQ(owner(kBottleCode), "G06//1");

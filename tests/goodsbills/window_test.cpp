@@ -222,7 +222,8 @@ TEST_P(BillWindowTest, ASalesDeliveryFromNewToUnpostedAndOpenedByNumber) {
 }
 
 TEST_P(BillWindowTest, ScanningInUnitsKeepsTheBoxAndNotesAnUnknownCode) {
-    runSql(db(), "INSERT INTO GoodsUnit (Goods_no, Unit_name, Factor, BarCode) VALUES ('G01', '箱', 10, '6901')");
+    runSql(db(),
+           "INSERT INTO GoodsUnit (Goods_no, Unit_name, Factor, BarCode) VALUES ('G01', '箱', 10, '6901')");
     auto window = openWindow("CG");
     click(*window, "新增");
     pickInto(*window, "收货仓库", "Stock_no", "01");

@@ -162,7 +162,8 @@ TEST_P(MasterWindowTest, CategoriesGoodsAndSearch) {
 
 TEST_P(MasterWindowTest, GoodsUnitsAreTypedIntoTheGridUnderTheItem) {
     addNode(db(), "GoodsType", "0001", "饮料", "0000");
-    runSql(db(), "INSERT INTO GoodsTypeTree (Indirect_no, Direct_no, Self_no) VALUES ('0001', '0001', '0001')");
+    runSql(db(),
+           "INSERT INTO GoodsTypeTree (Indirect_no, Direct_no, Self_no) VALUES ('0001', '0001', '0001')");
     addGoods(db(), "D01", "可乐", "0001");
     runSql(db(), "UPDATE goods SET Unit_name = '瓶'");
     MasterWindow goods(*context, masterDef("TFrmGoods"));

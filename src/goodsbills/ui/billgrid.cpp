@@ -17,7 +17,8 @@ public:
     UnitDelegate(GoodsBillController& controller, QObject* parent)
         : QStyledItemDelegate(parent), controller_(controller) {}
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex& index) const override {
         auto* box = new QComboBox(parent);
         box->setObjectName(QStringLiteral("unitBox"));
         box->setAccessibleName(QStringLiteral("单位"));

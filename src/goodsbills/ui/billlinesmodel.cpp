@@ -108,9 +108,10 @@ QString BillLinesModel::displayText(int row, const LineColumn& c) const {
 QString BillLinesModel::editText(int row, const LineColumn& c) const {
     const QVariant stored = controller_.line(row).value(c.field);
     if (c.isNumber())
-        return stored.isNull() ? QString()
-                               : QString::number(c.shownFromStored(stored.toDouble(), controller_.unitFactor(row)),
-                                                 'g', 15);
+        return stored.isNull()
+                   ? QString()
+                   : QString::number(c.shownFromStored(stored.toDouble(), controller_.unitFactor(row)), 'g',
+                                     15);
     if (c.kind == LineColumnKind::LineUnit)
         return controller_.unitName(row);
     if (c.kind == LineColumnKind::DueDate)

@@ -35,11 +35,10 @@ OrderLinesDialog::OrderLinesDialog(const QList<orders::OpenLine>& lines, Lookups
     layout->addWidget(new QLabel(QStringLiteral("勾选要执行的订单行，带入其未执行数量和单价：")));
     table_ = new QTableWidget(static_cast<int>(lines.size()), 9);
     table_->setObjectName(QStringLiteral("orderLines"));
-    table_->setHorizontalHeaderLabels({QStringLiteral("选择"), QStringLiteral("订单号"),
-                                       QStringLiteral("货品编码"), QStringLiteral("货品名称"),
-                                       QStringLiteral("订货数量"), QStringLiteral("已执行数量"),
-                                       QStringLiteral("未执行数量"), QStringLiteral("交货日期"),
-                                       QStringLiteral("单位")});
+    table_->setHorizontalHeaderLabels(
+        {QStringLiteral("选择"), QStringLiteral("订单号"), QStringLiteral("货品编码"),
+         QStringLiteral("货品名称"), QStringLiteral("订货数量"), QStringLiteral("已执行数量"),
+         QStringLiteral("未执行数量"), QStringLiteral("交货日期"), QStringLiteral("单位")});
     table_->verticalHeader()->hide();
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     for (int row = 0; row < lines.size(); ++row) {

@@ -49,7 +49,8 @@ UnitsGrid::UnitsGrid(MasterDataController& controller, QWidget* parent)
     for (const auto& [column, chars] : {std::pair{0, 8}, {1, 8}, {2, 16}, {3, 10}, {4, 10}})
         table_->setColumnWidth(column, chars * digit + 16);
     table_->horizontalHeader()->setStretchLastSection(true);
-    table_->setFixedHeight(table_->horizontalHeader()->sizeHint().height() + 4 * (fontMetrics().height() + 10));
+    table_->setFixedHeight(table_->horizontalHeader()->sizeHint().height() +
+                           4 * (fontMetrics().height() + 10));
     layout->addWidget(table_);
 
     connect(table_, &QTableWidget::itemChanged, this, [this] {
