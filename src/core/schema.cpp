@@ -300,7 +300,8 @@ const QList<Migration>& migrations() {
             // Made by step 8 of the same upgrade, the column is filled already.
             for (const SumSource& s : sumSources())
                 if (s.table == u"SalesDaySum" &&
-                    !addMissingColumns(db, {{s.table, {"LineCount", ColumnType::Double, 0, "0"}}}).isEmpty()) {
+                    !addMissingColumns(db, {{s.table, {"LineCount", ColumnType::Double, 0, "0"}}})
+                         .isEmpty()) {
                     const UpgradeProgress& progress = currentUpgradeProgress();
                     if (progress)
                         progress(0, 1, QStringLiteral("正在建立%1").arg(s.caption));

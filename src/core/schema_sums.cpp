@@ -151,7 +151,8 @@ QString ledgerSumsSelect(const SumSource& source) {
 
 void refillSums(const QSqlDatabase& db, const SumSource& source) {
     execDirect(db, "DELETE FROM " + source.table);
-    execDirect(db, "INSERT INTO " + source.table + " (" + columnList(source) + ") " + ledgerSumsSelect(source));
+    execDirect(db,
+               "INSERT INTO " + source.table + " (" + columnList(source) + ") " + ledgerSumsSelect(source));
 }
 
 void refillMonthSums(const QSqlDatabase& db,

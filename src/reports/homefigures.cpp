@@ -54,7 +54,10 @@ QList<TopGoods> topGoods(const QSqlDatabase& db, const QDate& from, const QDate&
     const QString inner =
         QStringLiteral("SELECT Goods_no, sum(CASE WHEN BillType = 'XT' THEN 0 - Qty ELSE Qty END) AS Qty, "
                        "sum(Amt) AS Amt FROM SalesDaySum") +
-        where.text + QStringLiteral(" GROUP BY Goods_no HAVING sum(LineCount) > 0 ORDER BY sum(Amt) DESC, Goods_no LIMIT %1").arg(kHomeTopGoods);
+        where.text +
+        QStringLiteral(
+            " GROUP BY Goods_no HAVING sum(LineCount) > 0 ORDER BY sum(Amt) DESC, Goods_no LIMIT %1")
+            .arg(kHomeTopGoods);
     QSqlQuery q = runSql(db,
                          "SELECT T.Goods_no, G.Goods_name, T.Qty, T.Amt FROM (" + inner +
                              ") T LEFT JOIN goods G ON G.Goods_no = T.Goods_no ORDER BY T.Amt DESC, T.Goods_no",

@@ -179,8 +179,9 @@ SqlCondition salesSumsCondition(const QStringList& types, const QDate& from, con
     QStringList marks;
     for (const QString& type : types)
         marks << c.bind(type);
-    c.text = marks.isEmpty() ? QStringLiteral(" WHERE 1 = 1")
-                             : QStringLiteral(" WHERE BillType IN (") + marks.join(QStringLiteral(", ")) + u')';
+    c.text = marks.isEmpty()
+                 ? QStringLiteral(" WHERE 1 = 1")
+                 : QStringLiteral(" WHERE BillType IN (") + marks.join(QStringLiteral(", ")) + u')';
     if (from.isValid() && to.isValid())
         c.append(QStringLiteral(" AND Day >= %1 AND Day <= %2"), {yyyymmdd(from), yyyymmdd(to)});
     return c;

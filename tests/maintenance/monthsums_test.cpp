@@ -4,9 +4,9 @@
 #include "maintenance/failedposting.h"
 #include "maintenance/rebuild.h"
 #include "posting/postingservice.h"
+#include "posting_fixture.h"
 #include "reports/analysisdefs.h"
 #include "reports/reportcontroller.h"
-#include "posting_fixture.h"
 #include "support/recording_dialogs.h"
 
 #include <functional>
@@ -22,7 +22,8 @@ QString storedSums(const QSqlDatabase& db) {
         {"SELECT Goods_no, Stock_no, YM, RuKuQty, ChuKuQty, RuKuAmt, ChuKuAmt FROM StockMonthSum", 3},
         {"SELECT Cust_No, YM, 借方发生, 贷方发生 FROM YingShouMonthSum", 2},
         {"SELECT Cust_No, YM, 借方发生, 贷方发生 FROM YingFuMonthSum", 2},
-        {"SELECT Day, BillType, Goods_no, Stock_no, Cust_No, Qty, Amt, 毛利润, LineCount FROM SalesDaySum", 5},
+        {"SELECT Day, BillType, Goods_no, Stock_no, Cust_No, Qty, Amt, 毛利润, LineCount FROM SalesDaySum",
+         5},
     };
     QStringList out;
     for (const auto& [select, keys] : tables) {
@@ -139,8 +140,9 @@ protected:
     // of the bills not posted): the same rows as the lines give.
     void expectSalesReportsAsFromTheLines() {
         const QDate from(2026, 1, 1), to(2026, 3, 31);
-        const QList<std::pair<AnalysisPeriod, QString>> periods = {
-            {AnalysisPeriod::Day, "YYYYMMDD"}, {AnalysisPeriod::TenDays, "YYYYMMXX"}, {AnalysisPeriod::Month, "YYYYMM"}};
+        const QList<std::pair<AnalysisPeriod, QString>> periods = {{AnalysisPeriod::Day, "YYYYMMDD"},
+                                                                   {AnalysisPeriod::TenDays, "YYYYMMXX"},
+                                                                   {AnalysisPeriod::Month, "YYYYMM"}};
         for (const AnalysisDef& analysis : analysisDefs())
             for (const auto& [period, key] : periods)
                 for (int choice = 0; choice < 3; ++choice) {
@@ -153,9 +155,11 @@ protected:
                     report.setDateChecked(true);
                     report.setDateRange(from, to);
                     ASSERT_TRUE(report.run());
-                    const QString select = "SELECT " + key + ", sum(" + analysis.valueField + ") FROM View销售统计";
+                    const QString select =
+                        "SELECT " + key + ", sum(" + analysis.valueField + ") FROM View销售统计";
                     EXPECT_EQ(cents(report.result().rows),
-                              cents(rowsOf(runSql(db(), select, billTypeCondition(report.chosenBillTypes(), from, to),
+                              cents(rowsOf(runSql(db(), select,
+                                                  billTypeCondition(report.chosenBillTypes(), from, to),
                                                   " GROUP BY " + key + " ORDER BY " + key))));
                 }
         // Dated or not, all customers or one; the lines read as before the sums.
@@ -177,8 +181,8 @@ protected:
                     for (const QVariantList& row : report.result().rows)
                         shown << QVariantList{row.value(goods), row.value(qty), row.value(amt)};
                     const SqlCondition where = report.condition();
-                    EXPECT_EQ(cents(shown), cents(rowsOf(runSql(db(), report.def().select, where,
-                                                               report.def().tail))));
+                    EXPECT_EQ(cents(shown),
+                              cents(rowsOf(runSql(db(), report.def().select, where, report.def().tail))));
                 }
         // The sums keep no salesman: a salesman's summary reads the lines.
         ReportController bySalesman(*reportDef("TFrmXSFHHZTJB"), data(), dialogs, nullptr);
