@@ -92,19 +92,21 @@ void writeOpeningStock(const QSqlDatabase& db, const BenchSize& size, double per
     Transaction tx(db);
     runSql(db, "UPDATE goods SET StockSum = :s, AvgPrice = 50", {{"s", perWarehouse * size.warehouses}});
     for (int w = 1; w <= size.warehouses; ++w)
-        runSql(db,
-               "INSERT INTO CKMXZ (PostDate, BillNo, Goods_no, Stock_no, QiChuQty, QiMoQty, RuKuQty, ChuKuQty,"
-               " Price) SELECT :d, '当前余额', Goods_no, :w, :q, :q2, 0, 0, 50 FROM goods",
-               {{"d", QDate(2025, 12, 31)}, {"w", code("W", w, 2)}, {"q", perWarehouse}, {"q2", perWarehouse}});
+        runSql(
+            db,
+            "INSERT INTO CKMXZ (PostDate, BillNo, Goods_no, Stock_no, QiChuQty, QiMoQty, RuKuQty, ChuKuQty,"
+            " Price) SELECT :d, '当前余额', Goods_no, :w, :q, :q2, 0, 0, 50 FROM goods",
+            {{"d", QDate(2025, 12, 31)}, {"w", code("W", w, 2)}, {"q", perWarehouse}, {"q2", perWarehouse}});
     tx.commit();
 }
 
 void setControls(const QSqlDatabase& db, bool on) {
     Transaction tx(db);
-    runSql(db, "UPDATE DanWei SET NegStockCtl = :stock, CreditCtl = :credit, CloseDate = :closing",
-           {{"stock", on ? QStringLiteral("禁止") : QStringLiteral("允许")},
-            {"credit", on ? QStringLiteral("禁止") : QStringLiteral("不控制")},
-            {"closing", on ? QVariant(QStringLiteral("20251231")) : QVariant(QMetaType::fromType<QString>())}});
+    runSql(
+        db, "UPDATE DanWei SET NegStockCtl = :stock, CreditCtl = :credit, CloseDate = :closing",
+        {{"stock", on ? QStringLiteral("禁止") : QStringLiteral("允许")},
+         {"credit", on ? QStringLiteral("禁止") : QStringLiteral("不控制")},
+         {"closing", on ? QVariant(QStringLiteral("20251231")) : QVariant(QMetaType::fromType<QString>())}});
     runSql(db, "UPDATE Cust SET CreditLimit = :limit", {{"limit", on ? 1e8 : 0.0}});
     tx.commit();
 }

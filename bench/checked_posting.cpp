@@ -15,14 +15,15 @@ CheckedPosting::CheckedPosting(const QSqlDatabase& db) : MinimalPosting(db, true
     const bool postgres = engineOf(db) == SqlEngine::Postgres;
     // The company row read for share keeps a change of the controls waiting
     // until the posting commits.
-    header_ = prepare(QStringLiteral(
-                          "SELECT m.PostFlag, m.Stock_no, m.Cust_No,"
-                          " (SELECT count(*) FROM CRBillD d WHERE d.BillNo = m.BillNo),"
-                          " CASE WHEN EXISTS (SELECT 1 FROM CKMXZ c WHERE c.BillNo = m.BillNo) THEN 1 ELSE 0 END,"
-                          " w.NegStockCtl, w.CreditCtl, w.CloseDate, k.CreditLimit"
-                          " FROM CRBillM m CROSS JOIN DanWei w LEFT JOIN Cust k ON k.Cust_No = m.Cust_No"
-                          " WHERE m.BillNo = :b AND w.单位编码 = (SELECT min(单位编码) FROM DanWei)") +
-                      (postgres ? QStringLiteral(" FOR UPDATE OF m FOR SHARE OF w") : QString()));
+    header_ =
+        prepare(QStringLiteral(
+                    "SELECT m.PostFlag, m.Stock_no, m.Cust_No,"
+                    " (SELECT count(*) FROM CRBillD d WHERE d.BillNo = m.BillNo),"
+                    " CASE WHEN EXISTS (SELECT 1 FROM CKMXZ c WHERE c.BillNo = m.BillNo) THEN 1 ELSE 0 END,"
+                    " w.NegStockCtl, w.CreditCtl, w.CloseDate, k.CreditLimit"
+                    " FROM CRBillM m CROSS JOIN DanWei w LEFT JOIN Cust k ON k.Cust_No = m.Cust_No"
+                    " WHERE m.BillNo = :b AND w.单位编码 = (SELECT min(单位编码) FROM DanWei)") +
+                (postgres ? QStringLiteral(" FOR UPDATE OF m FOR SHARE OF w") : QString()));
     // Goods rows locked in code order; the balance rows are safe behind them,
     // as every posting locks a pair's goods row first.
     lines_ = prepare(QStringLiteral("SELECT d.Goods_no, d.Qty, d.Price, c.QiMoQty FROM CRBillD d"
@@ -68,7 +69,8 @@ void CheckedPosting::post(const BenchBill& given, const QDate& today) {
     QHash<QString, double> onHand; // per goods, as the lines so far leave it
     double total = 0;
     while (lines_.next()) {
-        const BenchLine line{lines_.value(0).toString(), lines_.value(1).toDouble(), lines_.value(2).toDouble()};
+        const BenchLine line{lines_.value(0).toString(), lines_.value(1).toDouble(),
+                             lines_.value(2).toDouble()};
         const double amount = line.qty * line.price;
         if (!fitsMoneyColumn(line.qty) || !fitsMoneyColumn(line.price) || !fitsMoneyColumn(amount))
             throw PostingError(postingtext::figureOutOfRange(line.goodsNo));

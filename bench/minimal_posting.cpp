@@ -62,17 +62,18 @@ MinimalPosting::MinimalPosting(const QSqlDatabase& db, bool lockPartner) : db_(d
                           " END, StockSum = StockSum + :q5 WHERE Goods_no = :g");
     for (int i = 0; i < 2; ++i) {
         const QString t = QLatin1String(kLedgers[i]);
-        partnerSelect_[i] =
-            prepare("SELECT 自动编号, 期初余额, 期末余额 FROM " + t +  " WHERE Cust_No = :c AND BillNo = '当前余额'" + forUpdate);
+        partnerSelect_[i] = prepare("SELECT 自动编号, 期初余额, 期末余额 FROM " + t +
+                                    " WHERE Cust_No = :c AND BillNo = '当前余额'" + forUpdate);
         partnerUpdate_[i] =
             prepare("UPDATE " + t + " SET PostDate = :d, 期初余额 = :o, 期末余额 = :e WHERE 自动编号 = :id");
         partnerInsert_[i] = prepare("INSERT INTO " + t +
                                     " (PostDate, BillNo, Cust_No, 期初余额, 借方发生, 贷方发生, 期末余额)"
                                     " VALUES (:d, :b, :c, :o, :debit, 0, :e)");
         partnerSum_[i] = prepare(schema::addSumRowSql(sums(kLedgerSums[i])));
-        unpostPartner_[i] = prepare("UPDATE " + t +
-                                    " SET 期初余额 = money_round(期初余额 - :a), 期末余额 = money_round(期末余额 - :a2)"
-                                    " WHERE Cust_No = :c AND BillNo = '当前余额'");
+        unpostPartner_[i] =
+            prepare("UPDATE " + t +
+                    " SET 期初余额 = money_round(期初余额 - :a), 期末余额 = money_round(期末余额 - :a2)"
+                    " WHERE Cust_No = :c AND BillNo = '当前余额'");
         unpostPartnerSums_[i] =
             prepare(schema::addLedgerSumsSql(sums(kLedgerSums[i]), QStringLiteral(" AND BillNo = ?"), -1));
         unpostPartnerRows_[i] = prepare("DELETE FROM " + t + " WHERE BillNo = :b");
@@ -90,8 +91,8 @@ MinimalPosting::MinimalPosting(const QSqlDatabase& db, bool lockPartner) : db_(d
     const auto rest = [](const char* q, const char* p) {
         return QStringLiteral("StockSum * AvgPrice - CAST(:%1 AS DOUBLE PRECISION) * :%2").arg(q, p);
     };
-    unpostGoodsInAvg_ = prepare("UPDATE goods SET AvgPrice = CASE WHEN StockSum - :q <= 0 OR " + rest("q2", "p") +
-                                " < 0 THEN AvgPrice ELSE " +
+    unpostGoodsInAvg_ = prepare("UPDATE goods SET AvgPrice = CASE WHEN StockSum - :q <= 0 OR " +
+                                rest("q2", "p") + " < 0 THEN AvgPrice ELSE " +
                                 toPriceDecimals("(" + rest("q5", "p5") + ") / (StockSum - :q3)", postgres) +
                                 " END, StockSum = StockSum - :q4 WHERE Goods_no = :g");
 }
@@ -149,8 +150,9 @@ void MinimalPosting::writeLines(const BenchBill& bill, const QDate& today) {
         exec(movement_);
         // The bills hold each goods item once: one sums row per line.
         const double amount = roundMoney(l.qty * l.price);
-        const QVariantList sum{l.goodsNo, bill.stockNo, month,      out ? 0.0 : l.qty,
-                               out ? l.qty : 0.0, out ? 0.0 : amount, out ? amount : 0.0};
+        const QVariantList sum{l.goodsNo,         bill.stockNo,      month,
+                               out ? 0.0 : l.qty, out ? l.qty : 0.0, out ? 0.0 : amount,
+                               out ? amount : 0.0};
         for (int i = 0; i < sum.size(); ++i)
             stockSum_.bindValue(i, sum.at(i));
         exec(stockSum_);

@@ -126,7 +126,8 @@ struct Timing {
 
 // Runs the sides chunk by chunk, taking turns, so that all meet the same
 // machine load and the same ledger sizes.
-Timing alternate(int count, int chunk, const QList<Side>& sides, const std::function<void()>& afterFirstChunk = {}) {
+Timing alternate(int count, int chunk, const QList<Side>& sides,
+                 const std::function<void()>& afterFirstChunk = {}) {
     Timing timing;
     timing.wall.fill(0, sides.size());
     timing.cpu.fill(0, sides.size());
@@ -150,7 +151,8 @@ Timing alternate(int count, int chunk, const QList<Side>& sides, const std::func
 // Bills per second of the service (side 0) and of one minimum, and their
 // ratio; for SQLite, whose work all runs in this thread, also the ratio of
 // CPU time, which the load of other programs on the machine does not blur.
-void report(const char* what, int count, const Timing& timing, int minimum, const char* name, bool inProcess) {
+void report(const char* what, int count, const Timing& timing, int minimum, const char* name,
+            bool inProcess) {
     const double service = count / timing.wall[0];
     const double floor = count / timing.wall[minimum];
     QString line = QStringLiteral("%1  service %2 bills/s   %3 %4 bills/s   service/%3 %5")
@@ -265,10 +267,18 @@ QList<BenchBill> refusedBills() {
     const auto bill = [](const char* number, const char* partner, BenchLine line) {
         return BenchBill{QLatin1String(number), QStringLiteral("W01"), QLatin1String(partner), {line}};
     };
-    return {bill("FH202606010002" "0001", "K0001", {"G00001", 1e6, 1}),
-            bill("FH202606010002" "0002", "K0002", {"G00002", 10, 2e7}),
-            bill("FH202512150002" "0001", "K0003", {"G00003", 1, 1}),
-            bill("CG202606010002" "0001", "S0001", {"X00001", 1, 1})};
+    return {bill("FH202606010002"
+                 "0001",
+                 "K0001", {"G00001", 1e6, 1}),
+            bill("FH202606010002"
+                 "0002",
+                 "K0002", {"G00002", 10, 2e7}),
+            bill("FH202512150002"
+                 "0001",
+                 "K0003", {"G00003", 1, 1}),
+            bill("CG202606010002"
+                 "0001",
+                 "S0001", {"X00001", 1, 1})};
 }
 
 // Each posts none of the refused bills, and writes nothing for them.
@@ -325,18 +335,19 @@ int run(const Options& o) {
     MinimalPosting minimal(dbs[1]);
     CheckedPosting checked(dbs[2]);
     const bool inProcess = engineOf(a) == SqlEngine::Sqlite;
-    const Timing posting =
-        alternate(o.bills, 500,
-                  {[&](int i) { service.postGoodsBill(bills[i].billNo, "bench", kToday); },
-                   [&](int i) { minimal.post(bills[i], kToday); }, [&](int i) { checked.post(bills[i], kToday); }},
-                  analyze);
+    const Timing posting = alternate(o.bills, 500,
+                                     {[&](int i) { service.postGoodsBill(bills[i].billNo, "bench", kToday); },
+                                      [&](int i) { minimal.post(bills[i], kToday); },
+                                      [&](int i) { checked.post(bills[i], kToday); }},
+                                     analyze);
     report("posting", o.bills, posting, 1, "minimum", inProcess);
     report("posting", o.bills, posting, 2, "checked minimum", inProcess);
     bool same = agree(a, dbs[1], "ledgers written by the service and by the minimum");
     same = agree(a, dbs[2], "ledgers written by the service and by the checked minimum") && same;
     if (o.controls) {
         const bool refusing =
-            refusalsAgree(refused, [&](const BenchBill& b) { service.postGoodsBill(b.billNo, "bench", kToday); }) &&
+            refusalsAgree(refused,
+                          [&](const BenchBill& b) { service.postGoodsBill(b.billNo, "bench", kToday); }) &&
             refusalsAgree(refused, [&](const BenchBill& b) { checked.post(b, kToday); });
         say(QStringLiteral("the service and the checked minimum refuse the %1 bills that break a control: %2")
                 .arg(refused.size())

@@ -9,6 +9,7 @@
 #include "posting/monthsums.h"
 #include "posting/orderexecution.h"
 #include "posting/partnerledger.h"
+#include "posting/postingcontrols.h"
 #include "posting/postingerror.h"
 #include "posting/preparedstatements.h"
 #include "posting/stockbook.h"
@@ -19,6 +20,11 @@
 namespace qv {
 
 namespace {
+
+using postingcontrols::checkCreditLimit;
+using postingcontrols::checkShortages;
+using postingcontrols::Direction;
+using postingcontrols::receivableRaise;
 
 struct BillHeader {
     QString type;
@@ -79,9 +85,16 @@ std::optional<BillHeader> readHeader(PreparedStatements& sql, const QString& bil
     for (bool withControls : {true, false}) {
         QSqlQuery& q = sql.run(headerSql(posting, sql.isPostgres(), withControls), {{"billNo", billNo}});
         if (q.next()) {
-            header = BillHeader{billNo.left(2),         q.value(0).toString(), q.value(1).toString(),
-                                q.value(2).toString(),  q.value(3).toBool(),   q.value(4).toInt(),
-                                q.value(5).toInt() != 0, q.value(6).toString(), roundMoney(q.value(7).toDouble()), {}};
+            header = BillHeader{billNo.left(2),
+                                q.value(0).toString(),
+                                q.value(1).toString(),
+                                q.value(2).toString(),
+                                q.value(3).toBool(),
+                                q.value(4).toInt(),
+                                q.value(5).toInt() != 0,
+                                q.value(6).toString(),
+                                roundMoney(q.value(7).toDouble()),
+                                {}};
             if (withControls)
                 header->controls =
                     businessControlsOf(q.value(8).toString(), q.value(9).toString(), q.value(10).toString());
@@ -290,104 +303,19 @@ bool touchesPartner(const GoodsBillPosting& rule, const BillHeader& header) {
     return rule.partner != PartnerOperation::None && !(rule.cashSaleSkipsPartner && header.cashSale);
 }
 
-// Posting or unposting: the controls hold both ways, only the words differ.
-enum class Direction { Post, Unpost };
-
-// A control that found something: 禁止 refuses, 提醒 asks when the caller
-// asks the operator and the question has not been answered yes yet.
-void applyControl(ControlLevel level, const QString& finding, const PostingConsent& consent,
-                  Direction direction) {
-    const bool posting = direction == Direction::Post;
-    if (level == ControlLevel::Forbid)
-        throw PostingError(finding +
-                           (posting ? postingtext::refusedToPost() : postingtext::refusedToUnpost()));
-    const QString question = finding + (posting ? postingtext::askToPost() : postingtext::askToUnpost());
-    if (level == ControlLevel::Warn && consent.ask && !consent.accepted.contains(question))
-        throw PostingQuestion(question);
-}
-
-QString quantityText(double qty) {
-    return QString::number(qty, 'g', 15);
-}
-
-QString stockName(PreparedStatements& sql, const QString& stockNo) {
-    QSqlQuery& q =
-        sql.run("SELECT Stock_name FROM stockCode WHERE Stock_no = :stockNo", {{"stockNo", stockNo}});
-    const QString name = q.next() ? q.value(0).toString() : stockNo;
-    q.finish();
-    return name;
-}
-
-// The quantities as the locked balance rows hold them, after every line of
-// the bill and before anything is written.
-void checkShortages(PreparedStatements& sql, const StockBook& book, const QList<BillLine>& lines,
-                    ControlLevel level, const PostingConsent& consent, Direction direction) {
-    // At 提醒 a caller that does not ask posts anyway: nothing to find out.
-    if (level == ControlLevel::Allow || (level == ControlLevel::Warn && !consent.ask))
-        return;
-    const QList<StockShortage> shortages = book.shortages();
-    if (shortages.isEmpty())
-        return;
-    // A long list would not fit a message box; the first ones tell enough.
-    constexpr int kListed = 15;
-    QStringList items;
-    for (const StockShortage& s : shortages) {
-        if (items.size() == kListed) {
-            items << QStringLiteral("……共%1种货品").arg(shortages.size());
-            break;
-        }
+// The names the shortage message shows, looked up only when there is one.
+std::function<QString(const QString&)> goodsNames(const QList<BillLine>& lines) {
+    return [&lines](const QString& goodsNo) {
         QString name;
         for (const BillLine& line : lines)
-            if (line.goodsNo == s.goodsNo)
+            if (line.goodsNo == goodsNo)
                 name = line.goodsName;
-        items << QStringLiteral("%1 %2 %3 现有 %4 需要 %5")
-                     .arg(s.goodsNo, name, stockName(sql, s.stockNo), quantityText(s.onHand),
-                          quantityText(s.needed));
-    }
-    applyControl(level, QStringLiteral("以下货品库存不足：") + items.join(u'\n'), consent, direction);
+        return name;
+    };
 }
 
-// A posting or unposting that raises the customer's receivable by raise
-// past its limit (0: none), whatever the bill type and the sign of its
-// quantities; one that lowers it is never stopped. The balance row is locked
-// here, as the ledger posting that follows would lock it.
-// Returns the balance row when it read it, for the posting that follows.
-std::optional<partnerbook::BalanceRow> checkCreditLimit(PreparedStatements& sql, const BillHeader& header,
-                                                        double raise, ControlLevel level,
-                                                        const PostingConsent& consent, Direction direction) {
-    const QString& custNo = header.custNo;
-    const QString& name = header.custName;
-    const double limit = header.creditLimit;
-    if (level == ControlLevel::Allow || raise <= 0)
-        return std::nullopt;
-    if (limit <= 0)
-        return std::nullopt;
-    const partnerbook::BalanceRow row = partnerbook::lockBalance(sql, PartnerLedger::Receivable, custNo);
-    const double balance = row.closing;
-    if (roundMoney(balance + raise) <= limit)
-        return row;
-    const QString finding =
-        direction == Direction::Post
-            ? QStringLiteral("客户“%1 %2”的应收款余额 %3 加本单金额 %4 将超过信用额度 %5！")
-            : QStringLiteral("客户“%1 %2”的应收款余额 %3 取消本单记帐后增加 %4，"
-                             "将超过信用额度 %5！");
-    applyControl(level,
-                 finding.arg(custNo, name, formatMoney(balance), formatMoney(raise), formatMoney(limit)),
-                 consent, direction);
-    return row;
-}
-
-// How much the bill's partner operation raises the customer's receivable
-// when it is posted; a return (credit) of negative quantities raises it too.
-double receivableRaise(const GoodsBillPosting& rule, double amount) {
-    switch (rule.partner) {
-    case PartnerOperation::ReceivableDebit:
-        return amount;
-    case PartnerOperation::ReceivableCredit:
-        return 0.0 - amount;
-    default:
-        return 0.0;
-    }
+postingcontrols::Customer customerOf(const BillHeader& header) {
+    return {header.custNo, header.custName, header.creditLimit};
 }
 
 } // namespace
@@ -446,12 +374,12 @@ void postGoodsBillWith(PreparedStatements& sql, const QString& billNo, const QSt
         postLine(book, rule->stock, header.stockNo, billNo, line, qty, price);
         postLine(book, rule->intoDestination, header.custNo, billNo, line, qty, price);
     }
-    checkShortages(sql, book, lines, controls.negativeStock, consent, Direction::Post);
+    checkShortages(sql, book, goodsNames(lines), controls.negativeStock, consent, Direction::Post);
     const double amount = billAmount(lines);
     std::optional<partnerbook::BalanceRow> partnerRow;
     if (touchesPartner(*rule, header))
-        partnerRow = checkCreditLimit(sql, header, receivableRaise(*rule, amount), controls.credit, consent,
-                                      Direction::Post);
+        partnerRow = checkCreditLimit(sql, customerOf(header), receivableRaise(*rule, amount),
+                                      controls.credit, consent, Direction::Post);
     book.flush();
     if (!orderType.isEmpty())
         orderexecution::apply(sql, billNo, true);
@@ -486,14 +414,14 @@ void unpostGoodsBillWith(PreparedStatements& sql, const QString& billNo, const Q
         unpostLine(book, rule->stock, header.stockNo, billNo, line, qty, price);
         unpostLine(book, rule->intoDestination, header.custNo, billNo, line, qty, price);
     }
-    checkShortages(sql, book, lines, controls.negativeStock, consent, Direction::Unpost);
+    checkShortages(sql, book, goodsNames(lines), controls.negativeStock, consent, Direction::Unpost);
     const double amount = billAmount(lines);
     // Only debits can be unposted; the partner operations of the other types
     // stay (those types cannot be unposted).
     const bool unpostsPartner = touchesPartner(*rule, header) && isDebit(rule->partner);
     if (unpostsPartner)
-        checkCreditLimit(sql, header, 0.0 - receivableRaise(*rule, amount), controls.credit, consent,
-                         Direction::Unpost);
+        checkCreditLimit(sql, customerOf(header), 0.0 - receivableRaise(*rule, amount), controls.credit,
+                         consent, Direction::Unpost);
     book.flush();
     if (referencesOrders && !executedOrderType(header.type).isEmpty()) {
         // The order lines are locked after the goods rows, as at posting.

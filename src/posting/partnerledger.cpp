@@ -33,8 +33,8 @@ struct LedgerSql {
 };
 
 LedgerSql ledgerSql(const QString& t) {
-    const QString read =
-        "SELECT 自动编号, 期初余额, 期末余额 FROM " + t + " WHERE Cust_No = :partnerNo AND BillNo = '当前余额'";
+    const QString read = "SELECT 自动编号, 期初余额, 期末余额 FROM " + t +
+                         " WHERE Cust_No = :partnerNo AND BillNo = '当前余额'";
     return {{read, read + QStringLiteral(" FOR UPDATE")},
             "INSERT INTO " + t +
                 " (PostDate, BillNo, Cust_No, 期初余额, 借方发生, 贷方发生, 期末余额)"
@@ -42,7 +42,8 @@ LedgerSql ledgerSql(const QString& t) {
             "INSERT INTO " + t +
                 " (PostDate, BillNo, Cust_No, 期初余额, 借方发生, 贷方发生, 期末余额)"
                 " VALUES (:postDate, :billNo, :partnerNo, :before, :debit, :credit, :after)",
-            "UPDATE " + t + " SET PostDate = :postDate, 期初余额 = :opening, 期末余额 = :closing WHERE 自动编号 = :id",
+            "UPDATE " + t +
+                " SET PostDate = :postDate, 期初余额 = :opening, 期末余额 = :closing WHERE 自动编号 = :id",
             // money_round is roundMoney in SQL.
             "UPDATE " + t +
                 " SET 期初余额 = money_round(期初余额 - :amount), 期末余额 = money_round(期末余额 - :amount2)"
@@ -59,7 +60,8 @@ const LedgerSql& statements(PartnerLedger ledger) {
 }
 
 PartnerBalance readBalance(PreparedStatements& sql, PartnerLedger ledger, const QString& partnerNo) {
-    QSqlQuery& q = sql.run(statements(ledger).readBalance[sql.isPostgres() ? 1 : 0], {{"partnerNo", partnerNo}});
+    QSqlQuery& q =
+        sql.run(statements(ledger).readBalance[sql.isPostgres() ? 1 : 0], {{"partnerNo", partnerNo}});
     PartnerBalance b;
     if (q.next()) {
         b.exists = true;
@@ -81,14 +83,13 @@ void insertBalance(PreparedStatements& sql, PartnerLedger ledger, const QString&
 void insertMovement(PreparedStatements& sql, PartnerLedger ledger, const QString& partnerNo,
                     const QString& billNo, const QString& postDate, double before, double debit,
                     double credit, double after) {
-    sql.runWrite(statements(ledger).insertMovement,
-                 {{"postDate", postDate},
-                  {"billNo", billNo},
-                  {"partnerNo", partnerNo},
-                  {"before", before},
-                  {"debit", debit},
-                  {"credit", credit},
-                  {"after", after}});
+    sql.runWrite(statements(ledger).insertMovement, {{"postDate", postDate},
+                                                     {"billNo", billNo},
+                                                     {"partnerNo", partnerNo},
+                                                     {"before", before},
+                                                     {"debit", debit},
+                                                     {"credit", credit},
+                                                     {"after", after}});
     monthsums::addRows(sql, sumsTable(ledger), {{partnerNo, monthsums::monthOf(billNo), debit, credit}});
 }
 
@@ -124,12 +125,10 @@ void post(PreparedStatements& sql, PartnerLedger ledger, const QString& partnerN
     }
     const QString billDay = billNo.mid(2, 8);
     const double closing = roundMoney(b.closing + delta);
-    sql.runWrite(
-        statements(ledger).updateBalance,
-        {{"postDate", billDay},
-         {"opening", roundMoney(b.opening + delta)},
-         {"closing", closing},
-         {"id", b.id}});
+    sql.runWrite(statements(ledger).updateBalance, {{"postDate", billDay},
+                                                    {"opening", roundMoney(b.opening + delta)},
+                                                    {"closing", closing},
+                                                    {"id", b.id}});
     insertMovement(sql, ledger, partnerNo, billNo, billDay, b.opening, debitAmount, creditAmount, closing);
 }
 
