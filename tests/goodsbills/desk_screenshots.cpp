@@ -10,6 +10,7 @@
 #include "maintenance/ui/rebuildwindow.h"
 #include "mainwindow/ui/entermovesfocus.h"
 #include "masterdata/ui/custpricewindow.h"
+#include "support/screenshots.h"
 #include "support/scripted_pick_ui.h"
 #include "support/test_database.h"
 
@@ -22,24 +23,6 @@
 #include <iostream>
 
 namespace {
-
-class PrintedDialogs : public qv::Dialogs {
-public:
-    void ShowWarning(const QString& text) override { std::cerr << "warning: " << text.toStdString() << "\n"; }
-    void ShowError(const QString& text) override { std::cerr << "error: " << text.toStdString() << "\n"; }
-    void ShowInfo(const QString& text) override { std::cerr << "info: " << text.toStdString() << "\n"; }
-    bool AskYesNo(const QString& text, const QString&) override {
-        std::cerr << "question: " << text.toStdString() << " -> 是\n";
-        return true;
-    }
-};
-
-QSqlRecord codeRow(const QString& column, const QString& value) {
-    QSqlRecord record;
-    record.append(QSqlField(column, QMetaType(QMetaType::QString)));
-    record.setValue(0, value);
-    return record;
-}
 
 void seed(const QSqlDatabase& db) {
     using qv::runSql;
@@ -71,18 +54,6 @@ void seed(const QSqlDatabase& db) {
     }
 }
 
-void save(QWidget& window, const QString& path) {
-    window.show();
-    window.activateWindow();
-    if (!QTest::qWaitForWindowExposed(&window))
-        std::cerr << "window not shown\n";
-    QTest::qWait(300);
-    if (!window.grab().save(path))
-        std::cerr << "cannot write " << path.toStdString() << "\n";
-    else
-        std::cout << path.toStdString() << "\n";
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -97,7 +68,7 @@ int main(int argc, char** argv) {
     seed(data->cntRemote());
     qv::LoginContext login;
     login.SetLoginContext("0001", "张三", "系统默认", "测试贸易公司", "北京路1号", "", "");
-    PrintedDialogs dialogs;
+    qv::test::PrintedDialogs dialogs;
     qv::AppContext context{*data, login, dialogs};
     qv::MainValues values;
     values.PostRight = values.UnpostRight = true;
@@ -107,7 +78,7 @@ int main(int argc, char** argv) {
     qv::CustPriceWindow prices(context, nullptr, &picks);
     prices.showRow("K001");
     for (const char* goods : {"A1001", "B2001", "C3001"}) {
-        picks.ok(codeRow("Goods_no", QString::fromUtf8(goods)));
+        picks.ok(qv::test::codeRow("Goods_no", QString::fromUtf8(goods)));
         prices.action("add")->trigger();
     }
     QAbstractItemModel* model = prices.grid()->model();
@@ -116,18 +87,18 @@ int main(int argc, char** argv) {
     model->setData(model->index(1, priceColumn), "10.5", Qt::EditRole);
     model->setData(model->index(2, priceColumn), "2.9", Qt::EditRole);
     prices.action("save")->trigger();
-    picks.ok(codeRow("Goods_no", "C3002"));
+    picks.ok(qv::test::codeRow("Goods_no", "C3002"));
     prices.action("add")->trigger(); // waiting for its price
-    save(prices, folder + "/1-customer-prices.png");
+    qv::test::saveScreenshot(prices, folder + "/1-customer-prices.png");
 
     // A sales order due on one day; the own price is where its lines start.
     qv::GoodsBillWindow order(context, values, *qv::billTypeByPrefix("XD"), qv::GoodsBillWindow::Mode::Editor,
                               nullptr, &picks);
     qv::GoodsBillController& o = order.controller();
     o.addBill();
-    picks.ok(codeRow("Stock_no", "01"));
+    picks.ok(qv::test::codeRow("Stock_no", "01"));
     o.pickWarehouse();
-    picks.ok(codeRow("Cust_No", "K001"));
+    picks.ok(qv::test::codeRow("Cust_No", "K001"));
     o.pickPartner();
     order.dueDateEdit()->setDate(QDate::currentDate().addDays(14));
     o.scanBarcode("A1001");
@@ -135,12 +106,12 @@ int main(int argc, char** argv) {
     o.scanBarcode("B2001");
     o.setLineText(o.currentLine(), "Qty", "300");
     o.setLineText(o.currentLine(), "DueDate", QDate::currentDate().addDays(30).toString("yyyy-MM-dd"));
-    save(order, folder + "/2-sales-order-editing.png");
+    qv::test::saveScreenshot(order, folder + "/2-sales-order-editing.png");
     o.saveBill();
     o.postBill();
-    save(order, folder + "/3-sales-order-approved.png");
+    qv::test::saveScreenshot(order, folder + "/3-sales-order-approved.png");
 
     qv::RebuildWindow rebuild(context);
-    save(rebuild, folder + "/4-rebuild.png");
+    qv::test::saveScreenshot(rebuild, folder + "/4-rebuild.png");
     return 0;
 }

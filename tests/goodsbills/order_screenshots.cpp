@@ -12,6 +12,7 @@
 #include "mainwindow/ui/entermovesfocus.h"
 #include "reports/orderdefs.h"
 #include "reports/ui/reportwindow.h"
+#include "support/screenshots.h"
 #include "support/scripted_pick_ui.h"
 #include "support/test_database.h"
 
@@ -22,24 +23,6 @@
 #include <iostream>
 
 namespace {
-
-class PrintedDialogs : public qv::Dialogs {
-public:
-    void ShowWarning(const QString& text) override { std::cerr << "warning: " << text.toStdString() << "\n"; }
-    void ShowError(const QString& text) override { std::cerr << "error: " << text.toStdString() << "\n"; }
-    void ShowInfo(const QString& text) override { std::cerr << "info: " << text.toStdString() << "\n"; }
-    bool AskYesNo(const QString& text, const QString&) override {
-        std::cerr << "question: " << text.toStdString() << " -> 是\n";
-        return true;
-    }
-};
-
-QSqlRecord codeRow(const QString& column, const QString& value) {
-    QSqlRecord record;
-    record.append(QSqlField(column, QMetaType(QMetaType::QString)));
-    record.setValue(0, value);
-    return record;
-}
 
 void seed(const QSqlDatabase& db) {
     using qv::runSql;
@@ -73,18 +56,6 @@ void seed(const QSqlDatabase& db) {
     }
 }
 
-void save(QWidget& window, const QString& path) {
-    window.show();
-    window.activateWindow();
-    if (!QTest::qWaitForWindowExposed(&window))
-        std::cerr << "window not shown\n";
-    QTest::qWait(300);
-    if (!window.grab().save(path))
-        std::cerr << "cannot write " << path.toStdString() << "\n";
-    else
-        std::cout << path.toStdString() << "\n";
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -99,7 +70,7 @@ int main(int argc, char** argv) {
     seed(data->cntRemote());
     qv::LoginContext login;
     login.SetLoginContext("0001", "张三", "系统默认", "测试贸易公司", "北京路1号", "", "");
-    PrintedDialogs dialogs;
+    qv::test::PrintedDialogs dialogs;
     qv::AppContext context{*data, login, dialogs};
     qv::MainValues values;
     values.PostRight = values.UnpostRight = true;
@@ -112,9 +83,9 @@ int main(int argc, char** argv) {
                               nullptr, &picks);
     qv::GoodsBillController& o = order.controller();
     o.addBill();
-    picks.ok(codeRow("Stock_no", "01"));
+    picks.ok(qv::test::codeRow("Stock_no", "01"));
     o.pickWarehouse();
-    picks.ok(codeRow("Cust_No", "K001"));
+    picks.ok(qv::test::codeRow("Cust_No", "K001"));
     o.pickPartner();
     o.scanBarcode("A1001");
     o.setLineText(o.currentLine(), "Qty", "120");
@@ -125,23 +96,23 @@ int main(int argc, char** argv) {
     o.setLineText(o.currentLine(), "DueDate", later);
     o.saveBill();
     o.postBill();
-    save(order, folder + "/1-sales-order.png");
+    qv::test::saveScreenshot(order, folder + "/1-sales-order.png");
 
     // A delivery of part of it through "引用订单".
     qv::GoodsBillWindow delivery(context, values, *qv::billTypeByPrefix("FH"),
                                  qv::GoodsBillWindow::Mode::Editor, nullptr, &picks);
     qv::GoodsBillController& d = delivery.controller();
     d.addBill();
-    picks.ok(codeRow("Stock_no", "01"));
+    picks.ok(qv::test::codeRow("Stock_no", "01"));
     d.pickWarehouse();
-    picks.ok(codeRow("Cust_No", "K001"));
+    picks.ok(qv::test::codeRow("Cust_No", "K001"));
     d.pickPartner();
-    save(delivery, folder + "/2-delivery-new.png");
+    qv::test::saveScreenshot(delivery, folder + "/2-delivery-new.png");
     const auto open = d.openOrderLines();
     if (!open)
         return 1;
     qv::OrderLinesDialog choose(*open, data->lookups(), &delivery);
-    save(choose, folder + "/3-reference-order.png");
+    qv::test::saveScreenshot(choose, folder + "/3-reference-order.png");
     d.addOrderLines(choose.chosen());
     choose.hide();
     for (int row = 0; row < d.lineCount(); ++row) {
@@ -150,24 +121,24 @@ int main(int argc, char** argv) {
     }
     d.saveBill();
     d.postBill();
-    save(delivery, folder + "/4-delivery-posted.png");
+    qv::test::saveScreenshot(delivery, folder + "/4-delivery-posted.png");
 
     o.showBill(o.billNo());
-    save(order, folder + "/5-sales-order-partly.png");
+    qv::test::saveScreenshot(order, folder + "/5-sales-order-partly.png");
 
     // What is open, the overdue line marked.
     qv::ReportWindow report(context, *qv::reportDef("TFrmXSDDZXQK"));
     report.applyDrill(qv::DrillRequest{"TFrmXSDDZXQK", false, {}, {}, 1, {}, {}, {}});
     report.resize(1200, 420);
-    save(report, folder + "/6-execution-report.png");
+    qv::test::saveScreenshot(report, folder + "/6-execution-report.png");
 
     // Replenishment: stock plus purchase orders less sales orders against the limits.
     qv::ReplenishmentWindow replenish(context);
-    save(replenish, folder + "/7-replenishment.png");
+    qv::test::saveScreenshot(replenish, folder + "/7-replenishment.png");
     const QString purchase = replenish.createOrder();
     qv::GoodsBillWindow cd(context, values, *qv::billTypeByPrefix("CD"), qv::GoodsBillWindow::Mode::Editor,
                            nullptr, &picks);
     cd.showBill(purchase);
-    save(cd, folder + "/8-purchase-order.png");
+    qv::test::saveScreenshot(cd, folder + "/8-purchase-order.png");
     return 0;
 }

@@ -29,13 +29,6 @@
 
 namespace {
 
-QSqlRecord codeRow(const QString& column, const QString& value) {
-    QSqlRecord record;
-    record.append(QSqlField(column, QMetaType(QMetaType::QString)));
-    record.setValue(0, value);
-    return record;
-}
-
 void seed(const QSqlDatabase& db) {
     using qv::runSql;
     runSql(db, "INSERT INTO stockCode (Stock_no, Stock_name) VALUES ('01', '总仓')");
@@ -100,9 +93,9 @@ int main(int argc, char** argv) {
         window.resize(1100, 640);
         qv::GoodsBillController& bill = window.controller();
         bill.addBill();
-        picks.ok(codeRow("Stock_no", "01"));
+        picks.ok(qv::test::codeRow("Stock_no", "01"));
         bill.pickWarehouse();
-        picks.ok(codeRow("Cust_No", "K001"));
+        picks.ok(qv::test::codeRow("Cust_No", "K001"));
         bill.pickPartner();
         bill.scanBarcode("B2001");
         bill.setLineText(bill.currentLine(), "Qty", "50");

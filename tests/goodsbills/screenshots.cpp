@@ -9,6 +9,7 @@
 #include "core/ui/quorvel_application.h"
 #include "goodsbills/ui/goodsbillwindow.h"
 #include "mainwindow/ui/entermovesfocus.h"
+#include "support/screenshots.h"
 #include "support/scripted_pick_ui.h"
 #include "support/test_database.h"
 
@@ -18,21 +19,6 @@
 #include <iostream>
 
 namespace {
-
-class PrintedDialogs : public qv::Dialogs {
-public:
-    void ShowWarning(const QString& text) override { std::cerr << "warning: " << text.toStdString() << "\n"; }
-    void ShowError(const QString& text) override { std::cerr << "error: " << text.toStdString() << "\n"; }
-    void ShowInfo(const QString& text) override { std::cerr << "info: " << text.toStdString() << "\n"; }
-    bool AskYesNo(const QString&, const QString&) override { return true; }
-};
-
-QSqlRecord codeRow(const QString& column, const QString& value) {
-    QSqlRecord record;
-    record.append(QSqlField(column, QMetaType(QMetaType::QString)));
-    record.setValue(0, value);
-    return record;
-}
 
 void seed(const QSqlDatabase& db) {
     using qv::runSql;
@@ -61,18 +47,6 @@ void seed(const QSqlDatabase& db) {
             {{"d", QDate(2026, 3, 1)}, {"g", g[0]}});
 }
 
-void save(QWidget& window, const QString& path) {
-    window.show();
-    window.activateWindow();
-    if (!QTest::qWaitForWindowExposed(&window))
-        std::cerr << "window not shown\n";
-    QTest::qWait(300);
-    if (!window.grab().save(path))
-        std::cerr << "cannot write " << path.toStdString() << "\n";
-    else
-        std::cout << path.toStdString() << "\n";
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -88,7 +62,7 @@ int main(int argc, char** argv) {
     seed(data->cntRemote());
     qv::LoginContext login;
     login.SetLoginContext("0001", "张三", "系统默认", "测试贸易公司", "北京路1号", "", "");
-    PrintedDialogs dialogs;
+    qv::test::PrintedDialogs dialogs;
     qv::AppContext context{*data, login, dialogs};
     qv::MainValues values;
     values.PostRight = values.UnpostRight = true;
@@ -99,11 +73,11 @@ int main(int argc, char** argv) {
                                    qv::GoodsBillWindow::Mode::Editor, nullptr, &picks);
         qv::GoodsBillController& bill = window.controller();
         bill.addBill();
-        picks.ok(codeRow("Stock_no", "01"));
+        picks.ok(qv::test::codeRow("Stock_no", "01"));
         bill.pickWarehouse();
-        picks.ok(codeRow("Cust_No", "K001"));
+        picks.ok(qv::test::codeRow("Cust_No", "K001"));
         bill.pickPartner();
-        picks.ok(codeRow("YeWuYuan_No", "Y01"));
+        picks.ok(qv::test::codeRow("YeWuYuan_No", "Y01"));
         bill.pickSalesman();
         bill.setAddress("北京市朝阳区建国路88号");
         bill.setRemark("月底前送达");
@@ -121,18 +95,18 @@ int main(int argc, char** argv) {
                 bill.setLineText(bill.currentLine(), "ZheKou", line[3]);
         }
         bill.saveBill();
-        save(window, folder + "/sales-delivery.png");
+        qv::test::saveScreenshot(window, folder + "/sales-delivery.png");
         qv::GoodsBillWindow query(context, values, *qv::billTypeByPrefix("FH"),
                                   qv::GoodsBillWindow::Mode::Query);
         query.showBill(bill.billNo());
-        save(query, folder + "/sales-delivery-query.png");
+        qv::test::saveScreenshot(query, folder + "/sales-delivery-query.png");
     }
     {
         qv::GoodsBillWindow window(context, values, *qv::billTypeByPrefix("PD"),
                                    qv::GoodsBillWindow::Mode::Editor, nullptr, &picks);
         qv::GoodsBillController& bill = window.controller();
         bill.addBill();
-        picks.ok(codeRow("Stock_no", "01"));
+        picks.ok(qv::test::codeRow("Stock_no", "01"));
         bill.pickWarehouse();
         const QList<QPair<QString, QString>> counted = {
             {"A1001", "498"}, {"B2001", "500"}, {"B2002", "503"}, {"C3002", "487.5"}};
@@ -142,7 +116,7 @@ int main(int argc, char** argv) {
         }
         bill.finishLine();
         bill.setCurrentLine(2);
-        save(window, folder + "/stock-taking.png");
+        qv::test::saveScreenshot(window, folder + "/stock-taking.png");
         bill.saveBill();
     }
     qv::setFixedDateTimeForTests({});

@@ -28,13 +28,6 @@
 
 namespace {
 
-QSqlRecord codeRow(const QString& column, const QString& value) {
-    QSqlRecord record;
-    record.append(QSqlField(column, QMetaType(QMetaType::QString)));
-    record.setValue(0, value);
-    return record;
-}
-
 void seed(const QSqlDatabase& db) {
     using qv::runSql;
     runSql(db, "INSERT INTO stockCode (Stock_no, Stock_name) VALUES ('01', '总仓')");
@@ -100,9 +93,9 @@ int main(int argc, char** argv) {
         window.show();
         qv::GoodsBillController& controller = window.controller();
         controller.addBill();
-        picks.ok(codeRow("Stock_no", "01"));
+        picks.ok(qv::test::codeRow("Stock_no", "01"));
         controller.pickWarehouse();
-        picks.ok(codeRow(partnerColumn, partner));
+        picks.ok(qv::test::codeRow(partnerColumn, partner));
         controller.pickPartner();
         for (const QString& code : scans)
             scan(window, code);
