@@ -15,6 +15,8 @@ struct Design {
     const char* name;
     const char* title;
     QList<BillSearchPick> conditions;
+    // How the dialog names the two states; orders are approved, not posted.
+    bool approval = false;
 };
 
 BillSearchPick condition(const char* label, const char* column, PickKind pick, LookupTable names,
@@ -44,8 +46,8 @@ const QList<Design>& designTable() {
          {stock, customer,
           condition("业 务 员", "YeWuYuan_No", PickKind::Salesman, LookupTable::Salesman, false)}},
         {"TDlgFrmSearchRKD", "查找采购进货单", {stock}},
-        {"TDlgFrmSearchCDD", "查找采购订单", {stock, supplier, salesman}},
-        {"TDlgFrmSearchXDD", "查找销售订单", {stock, customer, salesman}},
+        {"TDlgFrmSearchCDD", "查找采购订单", {stock, supplier, salesman}, true},
+        {"TDlgFrmSearchXDD", "查找销售订单", {stock, customer, salesman}, true},
         {"TDlgFrmSearchLLD",
          "查找领料单",
          {stock, condition("领 料 人", "Cust_No", PickKind::Employee, LookupTable::Employee)}},
@@ -75,6 +77,8 @@ BillSearchForm::BillSearchForm(const QString& name, Picks& picks) : picks_(&pick
             dialogName = name;
             title = QString::fromUtf8(design.title);
             conditions = design.conditions;
+            if (design.approval)
+                stateLabels = {QStringLiteral("未审核"), QStringLiteral("已审核")};
             from = to = currentDate();
             return;
         }

@@ -42,6 +42,9 @@ public:
     QList<BillSearchPick> conditions;
     bool stateTicked = false;
     int state = 0; // 0 "未记帐", 1 "已记帐"
+    // What the dialog shows for the two states (orders: "未审核", "已审核");
+    // the condition compares with stateTexts() all the same.
+    QStringList stateLabels = stateTexts();
 
     static const QStringList& stateTexts();
 

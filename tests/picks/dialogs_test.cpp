@@ -340,6 +340,31 @@ TEST_P(PickDialogsTest, BillSearchPicksACustomerAndBuildsTheCondition) {
     EXPECT_EQ(bills, QStringList({"FH20260105A0010001"}));
 }
 
+// Orders are approved, not posted: their search names the states as the
+// order window does, and finds what the posting mark says.
+TEST_P(PickDialogsTest, AnOrderSearchNamesTheStatesAsApproval) {
+    runSql(db(),
+           "INSERT INTO CRBillM (BillNo, Cust_No, PostFlag) VALUES ('XD20260105A0010001', 'K001', '已记帐')");
+    runSql(db(),
+           "INSERT INTO CRBillM (BillNo, Cust_No, PostFlag) VALUES ('XD20260105A0010002', 'K001', '未记帐')");
+    QStringList shown;
+    onNextModal([&](QDialog& dialog) {
+        auto* states = dialog.findChild<QComboBox*>();
+        for (int i = 0; i < states->count(); ++i)
+            shown << states->itemText(i);
+        dialog.findChildren<QCheckBox*>().last()->setChecked(true); // 单据状态
+        states->setCurrentText("已审核");
+        click(dialog, "查 找");
+    });
+    const SqlCondition condition = filters().BuildOrderFilter("XD");
+    EXPECT_EQ(shown, QStringList({"未审核", "已审核"}));
+    QSqlQuery query = runSql(db(), "SELECT * FROM CRBillM", condition, " ORDER BY BillNo");
+    QStringList bills;
+    while (query.next())
+        bills << query.value("BillNo").toString();
+    EXPECT_EQ(bills, QStringList({"XD20260105A0010001"}));
+}
+
 TEST_P(PickDialogsTest, ListSearchFindsANameWithQuoteAndPercent) {
     // With the program's own Enter rule in place, Enter still moves one field.
     EnterMovesFocus enterRule;

@@ -77,7 +77,7 @@ BillSearchDialog::BillSearchDialog(BillSearchForm& form, QWidget* parent)
     stateTick_ = new QCheckBox(QStringLiteral("单据状态"), this);
     stateTick_->setChecked(form.stateTicked);
     state_ = new QComboBox(this);
-    state_->addItems(BillSearchForm::stateTexts());
+    state_->addItems(form.stateLabels);
     state_->setCurrentIndex(form.state);
     state_->setAccessibleName(QStringLiteral("单据状态"));
     grid->addWidget(stateTick_, line, 0);
