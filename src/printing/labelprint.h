@@ -41,7 +41,7 @@ ReportData goodsLabelData(const QSqlDatabase& db, const LoginContext& login,
                           const QList<LabelRequest>& requests);
 
 // The shipped layout: A4 with 3 × 8 labels of 63.5 × 33.9 mm, each with the
-// name, code, specification, price per unit and a Code 128 of LabelCode.
+// name, code, 规格 (size or model), price per unit and a Code 128 of LabelCode.
 LayoutTemplate defaultLabelTemplate();
 
 } // namespace qv::layout
