@@ -57,6 +57,29 @@ private:
     CustPriceController& owner_;
 };
 
+namespace {
+
+// The goods' figures a price line shows beside the own price, read from goods G.
+const QString kGoodsFigures = QStringLiteral(
+    "G.Goods_name, G.UnitSpec, G.Unit_name, G.Price AS SalePrice, G.RetailPrice, G.WholesalePrice, "
+    "G.MemberPrice, G.AvgPrice");
+
+CustPriceLine goodsLine(const QSqlQuery& row, const QString& goodsNo) {
+    CustPriceLine line;
+    line.goodsNo = goodsNo;
+    line.goodsName = row.value("Goods_name").toString();
+    line.unitSpec = row.value("UnitSpec").toString();
+    line.unitName = row.value("Unit_name").toString();
+    line.retailPrice = moneyOrNull(row, "RetailPrice");
+    line.wholesalePrice = moneyOrNull(row, "WholesalePrice");
+    line.memberPrice = moneyOrNull(row, "MemberPrice");
+    line.salePrice = row.value("SalePrice").toDouble();
+    line.avgPrice = row.value("AvgPrice").toDouble();
+    return line;
+}
+
+} // namespace
+
 CustPriceController::CustPriceController(DmData& data, Dialogs& dialogs, Picks* picks)
     : data_(data), dialogs_(dialogs), picks_(picks), goodsTarget_(std::make_unique<GoodsTarget>(*this)),
       custTarget_(std::make_unique<CustTarget>(*this)) {}
@@ -132,24 +155,13 @@ void CustPriceController::pickCustomer() {
 void CustPriceController::load() {
     lines_.clear();
     if (!custNo_.isEmpty()) {
-        QSqlQuery row =
-            runSql(data_.cntRemote(),
-                   "SELECT P.Goods_no, P.Price, G.Goods_name, G.UnitSpec, G.Unit_name, G.Price AS "
-                   "SalePrice, G.RetailPrice, G.WholesalePrice, G.MemberPrice, G.AvgPrice "
-                   "FROM CustPrice P LEFT JOIN goods G ON G.Goods_no = P.Goods_no "
-                   "WHERE P.Cust_No = :c ORDER BY P.Goods_no",
-                   {{"c", custNo_}});
+        QSqlQuery row = runSql(data_.cntRemote(),
+                               "SELECT P.Goods_no, P.Price, " + kGoodsFigures +
+                                   " FROM CustPrice P LEFT JOIN goods G ON G.Goods_no = P.Goods_no "
+                                   "WHERE P.Cust_No = :c ORDER BY P.Goods_no",
+                               {{"c", custNo_}});
         while (row.next()) {
-            CustPriceLine line;
-            line.goodsNo = row.value("Goods_no").toString();
-            line.goodsName = row.value("Goods_name").toString();
-            line.unitSpec = row.value("UnitSpec").toString();
-            line.unitName = row.value("Unit_name").toString();
-            line.retailPrice = moneyOrNull(row, "RetailPrice");
-            line.wholesalePrice = moneyOrNull(row, "WholesalePrice");
-            line.memberPrice = moneyOrNull(row, "MemberPrice");
-            line.salePrice = row.value("SalePrice").toDouble();
-            line.avgPrice = row.value("AvgPrice").toDouble();
+            CustPriceLine line = goodsLine(row, row.value("Goods_no").toString());
             line.price = row.value("Price").toDouble();
             lines_ << line;
         }
@@ -180,24 +192,12 @@ int CustPriceController::addGoods(const QString& goodsNo) {
             return -1;
         }
     QSqlQuery row = runSql(data_.cntRemote(),
-                           "SELECT Goods_name, UnitSpec, Unit_name, Price, RetailPrice, WholesalePrice, "
-                           "MemberPrice, AvgPrice FROM goods WHERE Goods_no = :g",
-                           {{"g", code}});
+                           "SELECT " + kGoodsFigures + " FROM goods G WHERE G.Goods_no = :g", {{"g", code}});
     if (code.isEmpty() || !row.next()) {
         dialogs_.ShowWarning(QStringLiteral("该货品编码不存在！"));
         return -1;
     }
-    CustPriceLine line;
-    line.goodsNo = code;
-    line.goodsName = row.value("Goods_name").toString();
-    line.unitSpec = row.value("UnitSpec").toString();
-    line.unitName = row.value("Unit_name").toString();
-    line.retailPrice = moneyOrNull(row, "RetailPrice");
-    line.wholesalePrice = moneyOrNull(row, "WholesalePrice");
-    line.memberPrice = moneyOrNull(row, "MemberPrice");
-    line.salePrice = row.value("Price").toDouble();
-    line.avgPrice = row.value("AvgPrice").toDouble();
-    lines_ << line;
+    lines_ << goodsLine(row, code);
     dirty_ = true;
     Q_EMIT linesReset();
     Q_EMIT currentLineChanged(lineCount() - 1);

@@ -37,14 +37,12 @@ QStringList captions(const QTableView* grid) {
     return texts;
 }
 
-class CustPriceWindowTest : public EngineTest {
+class CustPriceWindowTest : public MasterWindowFixture {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
+        MasterWindowFixture::SetUp();
         if (IsSkipped())
             return;
-        login.SetLoginContext("0001", "系统管理员", "系统默认", "测试公司", "", "", "");
-        context = std::make_unique<AppContext>(AppContext{data(), login, dialogs});
         addNode(db(), "Area", "0001", "华东", "0000");
         addPartner(db(), "Cust", "K01", "杭州百货公司", "0001");
         addPartner(db(), "Cust", "K02", "宁波五金店", "0001");
@@ -63,10 +61,7 @@ protected:
         return rows.join(' ');
     }
 
-    LoginContext login;
-    RecordingDialogs dialogs;
     ScriptedPickUi picks;
-    std::unique_ptr<AppContext> context;
 };
 
 TEST_P(CustPriceWindowTest, TheCustomerWindowOpensItForTheChosenCustomer) {

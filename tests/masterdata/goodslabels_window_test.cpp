@@ -19,14 +19,12 @@
 namespace qv::test {
 namespace {
 
-class GoodsLabelWindowTest : public EngineTest {
+class GoodsLabelWindowTest : public MasterWindowFixture {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
+        MasterWindowFixture::SetUp();
         if (IsSkipped())
             return;
-        login.SetLoginContext("0001", "系统管理员", "系统默认", "测试公司", "", "", "");
-        context = std::make_unique<AppContext>(AppContext{data(), login, dialogs});
         addNode(db(), "GoodsType", "0001", "饮料", "0000");
         MakeTreeRows(db(), {"GoodsType", "GoodsType_no", "Prevno", "GoodsTypeTree"});
         addGoods(db(), "G1", "啤酒", "0001");
@@ -49,10 +47,6 @@ protected:
                           window.tree()->visualItemRect(node.first()).center());
         ASSERT_EQ(window.list()->model()->rowCount(), 2);
     }
-
-    LoginContext login;
-    RecordingDialogs dialogs;
-    std::unique_ptr<AppContext> context;
 };
 
 TEST_P(GoodsLabelWindowTest, GenerateBarcodesGivesTheChosenGoodsAndUnitsWithoutOneANumber) {

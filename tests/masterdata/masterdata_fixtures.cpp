@@ -91,4 +91,12 @@ QStringList MasterTest::shown() {
     return texts;
 }
 
+void MasterWindowFixture::SetUp() {
+    EngineTest::SetUp();
+    if (IsSkipped())
+        return;
+    login.SetLoginContext("0001", "系统管理员", "系统默认", "测试公司", "", "", "");
+    context = std::make_unique<AppContext>(AppContext{data(), login, dialogs});
+}
+
 } // namespace qv::test

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/appcontext.h"
+#include "core/logincontext.h"
 #include "masterdata/mastercontroller.h"
 #include "picks/picks.h"
 #include "picks/searchfilters.h"
@@ -46,6 +48,16 @@ protected:
     RecordingDialogs dialogs;
     ScriptedPickUi ui;
     std::unique_ptr<Picks> picks;
+};
+
+// A window test's company: the administrator logged in, the dialogs recorded.
+class MasterWindowFixture : public EngineTest {
+protected:
+    void SetUp() override;
+
+    LoginContext login;
+    RecordingDialogs dialogs;
+    std::unique_ptr<AppContext> context;
 };
 
 } // namespace qv::test

@@ -79,25 +79,13 @@ QStringList listed(QTableView* list, int column = 0) {
     return texts;
 }
 
-class MasterWindowTest : public EngineTest {
+class MasterWindowTest : public MasterWindowFixture {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        if (IsSkipped())
-            return;
-        login.SetLoginContext("0001", "系统管理员", "系统默认", "测试公司", "", "", "");
-        context = std::make_unique<AppContext>(AppContext{data(), login, dialogs});
-    }
-
     QStringList shown() {
         QStringList texts = dialogs.texts();
         dialogs.clear();
         return texts;
     }
-
-    LoginContext login;
-    RecordingDialogs dialogs;
-    std::unique_ptr<AppContext> context;
 };
 
 TEST_P(MasterWindowTest, CategoriesGoodsAndSearch) {
