@@ -120,6 +120,11 @@ QString auxiliaryQtyText(double baseQty, const QString& baseUnit, const QList<Go
     return baseQty < 0 ? u'-' + text : text;
 }
 
+// The widths of GoodsUnit.Unit_name and of the barcode columns: a longer
+// text would fail on the server's column instead of with a message.
+constexpr int kUnitNameWidth = 20;
+constexpr int kBarcodeWidth = 30;
+
 QString unitsProblem(const QSqlDatabase& db, const QString& goodsNo, const QString& baseUnit,
                      const QString& baseBarcode, const QList<GoodsUnit>& units) {
     QSet<QString> names;
@@ -127,6 +132,8 @@ QString unitsProblem(const QSqlDatabase& db, const QString& goodsNo, const QStri
     const auto checkBarcode = [&](const QString& code, const QString& unitName) -> QString {
         if (code.isEmpty())
             return {};
+        if (code.size() > kBarcodeWidth)
+            return QStringLiteral("条码“%1”超过%2个字符！").arg(code).arg(kBarcodeWidth);
         if (code.contains(u'*'))
             return QStringLiteral("单位“%1”的条码“%2”不能含有“*”！").arg(unitName, code);
         if (barcodes.contains(code) || (!unitName.isEmpty() && unitName != baseUnit && code == goodsNo))
@@ -142,6 +149,8 @@ QString unitsProblem(const QSqlDatabase& db, const QString& goodsNo, const QStri
         const QString name = unit.name.trimmed();
         if (name.isEmpty())
             return QStringLiteral("单位名称不能为空！");
+        if (name.size() > kUnitNameWidth)
+            return QStringLiteral("单位名称“%1”超过%2个字符！").arg(name).arg(kUnitNameWidth);
         if (name == baseUnit.trimmed())
             return QStringLiteral("单位“%1”与基本单位相同！").arg(name);
         if (names.contains(name))
