@@ -6,6 +6,7 @@
 #include "core/sql.h"
 #include "picks/picks.h"
 
+#include <QSet>
 #include <QSqlQuery>
 
 namespace qv {
@@ -154,6 +155,7 @@ void CustPriceController::pickCustomer() {
 
 void CustPriceController::load() {
     lines_.clear();
+    loaded_.clear();
     if (!custNo_.isEmpty()) {
         QSqlQuery row = runSql(data_.cntRemote(),
                                "SELECT P.Goods_no, P.Price, " + kGoodsFigures +
@@ -163,6 +165,7 @@ void CustPriceController::load() {
         while (row.next()) {
             CustPriceLine line = goodsLine(row, row.value("Goods_no").toString());
             line.price = row.value("Price").toDouble();
+            loaded_.insert(line.goodsNo, *line.price);
             lines_ << line;
         }
     }
@@ -269,19 +272,21 @@ bool CustPriceController::save() {
         if (!customerExists(db, custNo_))
             throw Error(
                 QStringLiteral("客户“%1”已不存在（可能已被其他工作站删除），价格没有保存。").arg(custNo_));
-        runSql(db, "DELETE FROM CustPrice WHERE Cust_No = :c", {{"c", custNo_}});
-        QSqlQuery insert(db);
-        const QString sql =
-            QStringLiteral("INSERT INTO CustPrice (Cust_No, Goods_no, Price) VALUES (?, ?, ?)");
-        if (!insert.prepare(sql))
-            raiseSqlError(insert.lastError(), sql);
+        QSet<QString> kept;
         for (const CustPriceLine& line : std::as_const(lines_)) {
-            insert.bindValue(0, custNo_);
-            insert.bindValue(1, line.goodsNo);
-            insert.bindValue(2, *line.price);
-            if (!insert.exec())
-                raiseSqlError(insert.lastError(), sql);
+            kept.insert(line.goodsNo);
+            const auto before = loaded_.constFind(line.goodsNo);
+            if (before != loaded_.constEnd() && *before == *line.price)
+                continue;
+            const SqlParams key = {{"c", custNo_}, {"g", line.goodsNo}, {"p", *line.price}};
+            if (runSql(db, "UPDATE CustPrice SET Price = :p WHERE Cust_No = :c AND Goods_no = :g", key)
+                    .numRowsAffected() == 0)
+                runSql(db, "INSERT INTO CustPrice (Cust_No, Goods_no, Price) VALUES (:c, :g, :p)", key);
         }
+        for (auto it = loaded_.constBegin(); it != loaded_.constEnd(); ++it)
+            if (!kept.contains(it.key()))
+                runSql(db, "DELETE FROM CustPrice WHERE Cust_No = :c AND Goods_no = :g",
+                       {{"c", custNo_}, {"g", it.key()}});
         QSqlQuery gone =
             runSql(db,
                    "SELECT P.Goods_no FROM CustPrice P LEFT JOIN goods G ON G.Goods_no = P.Goods_no "

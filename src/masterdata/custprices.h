@@ -4,6 +4,7 @@
 #include "core/dialogs.h"
 #include "core/dmdata.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -91,6 +92,9 @@ private:
     Picks* picks_;
     QString custNo_;
     QList<CustPriceLine> lines_;
+    // The prices as loaded: saving writes only what differs from them, so
+    // that what another workstation saved meanwhile for other goods stays.
+    QHash<QString, double> loaded_;
     bool dirty_ = false;
     std::unique_ptr<GoodsTarget> goodsTarget_;
     std::unique_ptr<CustTarget> custTarget_;

@@ -115,6 +115,35 @@ TEST_P(CustPricesTest, BadInputIsRefusedWithItsReason) {
 
 // A customer deleted at another workstation since the list was opened: the
 // save is refused, and no price of nobody is left behind.
+// Two workstations with the list of one customer open: each saves what it
+// changed, and neither drops what the other saved meanwhile.
+TEST_P(CustPricesTest, TwoOpenWindowsKeepEachOthersSavedPrices) {
+    CustPriceController first(data(), dialogs, picks.get());
+    ASSERT_TRUE(first.setCustomer("K01"));
+    ASSERT_EQ(first.addGoods("G01"), 0);
+    ASSERT_TRUE(first.setPrice(0, "7"));
+    ASSERT_TRUE(first.save());
+
+    CustPriceController second(data(), dialogs, picks.get());
+    ASSERT_TRUE(second.setCustomer("K01"));
+    ASSERT_EQ(second.lineCount(), 1);
+
+    ASSERT_EQ(first.addGoods("G04"), 1);
+    ASSERT_TRUE(first.setPrice(1, "4"));
+    ASSERT_TRUE(first.save());
+
+    ASSERT_TRUE(second.setPrice(0, "6.5"));
+    ASSERT_EQ(second.addGoods("G05"), 1);
+    ASSERT_TRUE(second.setPrice(1, "8"));
+    ASSERT_TRUE(second.save());
+    EXPECT_EQ(stored("K01"), (QMap<QString, double>{{"G01", 6.5}, {"G04", 4}, {"G05", 8}}));
+    EXPECT_EQ(second.lineCount(), 3) << "after saving, the window shows what is stored";
+
+    second.removeLine(0);
+    ASSERT_TRUE(second.save());
+    EXPECT_EQ(stored("K01"), (QMap<QString, double>{{"G04", 4}, {"G05", 8}}));
+}
+
 TEST_P(CustPricesTest, ACustomerDeletedMeanwhileKeepsNoPrices) {
     runSql(db(), "INSERT INTO Cust (Cust_No, Cust_Name) VALUES ('K02', '百货公司')");
     CustPriceController prices(data(), dialogs, picks.get());
