@@ -48,6 +48,7 @@ MinimalPosting::MinimalPosting(const QSqlDatabase& db, bool lockPartner) : db_(d
     movement_ = prepare("INSERT INTO CKMXZ (PostDate, BillNo, Goods_no, Stock_no, RuKuQty, ChuKuQty, Price)"
                         " VALUES (:d, :b, :g, :s, :r, :c, :p)");
     stockSum_ = prepare(schema::addSumRowSql(sums("StockMonthSum")));
+    stockYearSum_ = prepare(schema::addSumRowSql(sums("StockYearSum")));
     goodsOut_ = prepare("UPDATE goods SET StockSum = StockSum - :q WHERE Goods_no = :g");
     // The moving average: a receipt onto no stock or a shortage sets the
     // cost; one that leaves no stock or a negative value keeps it.
@@ -156,6 +157,9 @@ void MinimalPosting::writeLines(const BenchBill& bill, const QDate& today) {
         for (int i = 0; i < sum.size(); ++i)
             stockSum_.bindValue(i, sum.at(i));
         exec(stockSum_);
+        for (int i = 0; i < sum.size(); ++i)
+            stockYearSum_.bindValue(i, i == 2 ? QVariant(monthsums::yearOf(bill.billNo)) : sum.at(i));
+        exec(stockYearSum_);
         if (out) {
             goodsOut_.bindValue(":q", l.qty);
             goodsOut_.bindValue(":g", l.goodsNo);

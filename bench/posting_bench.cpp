@@ -179,6 +179,8 @@ QString ledgerDigest(const QSqlDatabase& db) {
           "SELECT count(*) FROM YingShouZKMXZ", "SELECT count(*) FROM YingFuZKMXZ",
           "SELECT Goods_no, Stock_no, YM, RuKuQty, ChuKuQty, RuKuAmt, ChuKuAmt FROM StockMonthSum"
           " ORDER BY Goods_no, Stock_no, YM",
+          "SELECT Goods_no, Stock_no, Y, RuKuQty, ChuKuQty, RuKuAmt, ChuKuAmt FROM StockYearSum"
+          " ORDER BY Goods_no, Stock_no, Y",
           "SELECT Cust_No, YM, 借方发生, 贷方发生 FROM YingShouMonthSum ORDER BY Cust_No, YM",
           "SELECT Cust_No, YM, 借方发生, 贷方发生 FROM YingFuMonthSum ORDER BY Cust_No, YM",
           "SELECT Day, BillType, Goods_no, Stock_no, Cust_No, YYYYMMXX, Qty, Amt, 毛利润 FROM SalesDaySum"

@@ -1,8 +1,9 @@
 // Report benchmark: every report window on a generated company, for the last
 // month, a month in the middle of the history, the last year and all dates,
 // through the report controller and, for lists and summaries, as the bare
-// statement that gives the same rows, read whole; for lists also the time to
-// the statement's first 50 rows (the first screen).
+// statement that gives the same rows, read whole; for lists also as their
+// window runs them: the time to the first screen, and to the last row fetched
+// in the background.
 //
 //   quorvel_generate --home DIR --bills 100000 ...      (once, the data)
 //   quorvel_report_bench --home DIR [--repeat N]
@@ -10,11 +11,13 @@
 // Prints one line per report and period, the home page's figures for the
 // last bill's day, the slowest month, year, all dates (summaries, overviews,
 // analyses) and first screen, and last "ratio <worst>": the largest report
-// time over its statement time.
+// time over its statement time. A list counts in the slowest month and year
+// by its first screen, which is what its window waits for.
 #include "core/datalink.h"
 #include "core/dmdata.h"
 #include "core/errors.h"
 #include "core/sql.h"
+#include "firstscreen.h"
 #include "reports/analysisdefs.h"
 #include "reports/documentsearch.h"
 #include "reports/homefigures.h"
@@ -26,6 +29,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 using namespace qv;
@@ -45,6 +49,12 @@ public:
     bool AskYesNo(const QString&, const QString&) override { return false; }
 };
 
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 // Best wall time of `repeat` calls, in milliseconds.
 double bestOf(int repeat, const std::function<void()>& work) {
     double best = 1e18;
@@ -57,7 +67,7 @@ double bestOf(int repeat, const std::function<void()>& work) {
     return best;
 }
 
-int run(const QString& home, int repeat) {
+int run(const QString& home, int repeat, const QStringList& only) {
     DmData data(readDataLink(dataLinkPath(home)));
     const QSqlDatabase db = data.cntRemote();
     PrintedDialogs dialogs;
@@ -80,6 +90,8 @@ int run(const QString& home, int repeat) {
     for (const AnalysisDef& analysis : analysisDefs())
         defs << analysisReportDef(analysis);
     defs << documentSearchDef(false) << documentSearchDef(true);
+    if (!only.isEmpty())
+        defs.removeIf([&](const ReportDef& def) { return !only.contains(def.key); });
 
     const QString first = sqlScalar(db, "SELECT min(substr(BillNo,3,8)) FROM CRBillM").toString();
     const QDate firstDay = QDate::fromString(first, "yyyyMMdd");
@@ -97,7 +109,7 @@ int run(const QString& home, int repeat) {
         {"all", firstDay, lastDay, false},
     };
 
-    double worstRatio = 0, worstMonth = 0, worstYear = 0, worstAll = 0, worstFirst = 0;
+    double worstRatio = 0, worstMonth = 0, worstYear = 0, worstAll = 0, worstFirst = 0, worstBackground = 0;
     for (const ReportDef& def : defs) {
         const bool list = def.kind == ReportKind::List;
         const bool plainSql = def.kind == ReportKind::List || def.kind == ReportKind::Summary;
@@ -126,7 +138,7 @@ int run(const QString& home, int repeat) {
             const QString& sql = where.text;
             qsizetype rows = 0;
             // The two alternate, so that both meet the same load of the machine.
-            double sqlMs = 1e18, reportMs = 1e18, firstMs = 1e18;
+            double sqlMs = 1e18, reportMs = 1e18, reportCpuMs = 1e18, firstMs = 1e18, allRowsMs = 0;
             for (int i = 0; i < repeat; ++i) {
                 if (plainSql) {
                     sqlMs = std::min(sqlMs, bestOf(1, [&] {
@@ -135,48 +147,51 @@ int run(const QString& home, int repeat) {
                                      }));
                 }
                 if (list) {
-                    // The first screen: the statement's first 50 rows.
-                    firstMs =
-                        std::min(firstMs, bestOf(1, [&] {
-                                     QSqlQuery query(db);
-                                     query.setForwardOnly(true);
-                                     query.prepare(sql);
-                                     for (auto it = where.params.cbegin(); it != where.params.cend(); ++it)
-                                         query.bindValue(u':' + it.key(), it.value());
-                                     query.exec();
-                                     for (int n = 0; n < 50 && query.next(); ++n) {
-                                     }
-                                 }));
+                    const FirstScreenTimes window = measureFirstScreen(
+                        data, def, period.dated ? period.from : QDate(), period.dated ? period.to : QDate());
+                    if (window.firstScreenMs < firstMs) {
+                        firstMs = window.firstScreenMs;
+                        allRowsMs = window.allRowsMs;
+                    }
                 }
+                const double cpuBefore = threadCpuMs();
                 reportMs = std::min(reportMs, bestOf(1, [&] { report.run(); }));
+                reportCpuMs = std::min(reportCpuMs, threadCpuMs() - cpuBefore);
             }
             if (!plainSql)
                 rows = report.result().rows.size();
             const double ratio = plainSql ? reportMs / std::max(sqlMs, 0.001) : 0;
             worstRatio = std::max(worstRatio, ratio);
+            const double waitedMs = list ? firstMs : reportMs;
             if (period.name == u"month" || period.name == u"middle")
-                worstMonth = std::max(worstMonth, reportMs);
+                worstMonth = std::max(worstMonth, waitedMs);
             else if (period.name == u"year")
-                worstYear = std::max(worstYear, reportMs);
+                worstYear = std::max(worstYear, waitedMs);
             else if (!list)
                 worstAll = std::max(worstAll, reportMs);
-            if (list)
+            if (list) {
                 worstFirst = std::max(worstFirst, firstMs);
-            QString line = QStringLiteral("%1 %2 rows %3  report %4 ms")
+                worstBackground = std::max(worstBackground, allRowsMs);
+            }
+            QString line = QStringLiteral("%1 %2 rows %3  report %4 ms (CPU %5)")
                                .arg(def.key, -20)
                                .arg(period.name, -6)
                                .arg(rows, 7)
-                               .arg(reportMs, 8, 'f', 1);
+                               .arg(reportMs, 8, 'f', 1)
+                               .arg(reportCpuMs, 0, 'f', 1);
             if (plainSql)
                 line += QStringLiteral("  sql %1 ms  ratio %2").arg(sqlMs, 8, 'f', 1).arg(ratio, 0, 'f', 2);
             if (list)
-                line += QStringLiteral("  first screen %1 ms").arg(firstMs, 0, 'f', 1);
+                line += QStringLiteral("  first screen %1 ms  all rows %2 ms")
+                            .arg(firstMs, 0, 'f', 1)
+                            .arg(allRowsMs, 0, 'f', 1);
             say(line);
         }
     }
     const double homeMs = bestOf(repeat, [&] { readHomeFigures(db, lastDay); });
     say(QStringLiteral("home page figures %1 ms").arg(homeMs, 0, 'f', 1));
     worstMonth = std::max(worstMonth, homeMs);
+    say(QStringLiteral("slowest list read whole in the background %1 ms").arg(worstBackground, 0, 'f', 1));
     say(QStringLiteral(
             "slowest month %1 ms, slowest year %2 ms, slowest all dates %3 ms, slowest first screen %4 ms")
             .arg(worstMonth, 0, 'f', 1)
@@ -195,13 +210,15 @@ int main(int argc, char** argv) {
     parser.addHelpOption();
     parser.addOption({"home", "program folder of a generated company", "DIR"});
     parser.addOption({"repeat", "runs per measurement (best counts)", "N", "3"});
+    parser.addOption({"only", "these windows only (keys, comma-separated)", "KEYS"});
     parser.process(app);
     if (!parser.isSet("home")) {
         say("usage: quorvel_report_bench --home DIR [--repeat N]");
         return 2;
     }
     try {
-        return run(parser.value("home"), std::max(1, parser.value("repeat").toInt()));
+        return run(parser.value("home"), std::max(1, parser.value("repeat").toInt()),
+                   parser.value("only").split(u',', Qt::SkipEmptyParts));
     } catch (const Error& e) {
         say("error: " + e.message());
         return 1;

@@ -95,6 +95,10 @@ void finishSqlite(const QSqlDatabase& db, const DataLink& link) {
     QSqlQuery wal(db);
     if (!wal.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
         throw DbError(openFailure(link, driverText(wal.lastError())));
+    // A report reads tens of megabytes of ledger pages again and again; the
+    // default 2 MB cache would fetch them from the file each time. Memory is
+    // taken only as pages are read.
+    execDirect(db, QStringLiteral("PRAGMA cache_size = -65536"));
     registerSqliteFunctions(db);
 }
 

@@ -58,7 +58,10 @@ QString createTable(const Table& t, SqlEngine engine) {
     }
     if (!t.primaryKey.isEmpty() && !keyInColumn)
         parts << "PRIMARY KEY (" + t.primaryKey.join(u',') + u')';
-    return "CREATE TABLE " + t.name + " (" + parts.join(", ") + u')';
+    QString sql = "CREATE TABLE " + t.name + " (" + parts.join(", ") + u')';
+    if (t.withoutRowid && engine == SqlEngine::Sqlite && !t.primaryKey.isEmpty())
+        sql += QStringLiteral(" WITHOUT ROWID");
+    return sql;
 }
 
 QString createIndex(const Index& ix, SqlEngine engine) {
@@ -129,6 +132,35 @@ QList<std::pair<QString, QString>> addMissingColumns(const QSqlDatabase& db,
         done.append({table, c.name});
     }
     return done;
+}
+
+// Whether the table is there, in the schema the connection works in (a
+// restore upgrades a staged copy through its search path).
+bool tableExists(const QSqlDatabase& db, const QString& name) {
+    if (engineOf(db) == SqlEngine::Postgres)
+        return !sqlScalar(db, "SELECT to_regclass(:name)::text", {{"name", name.toLower()}}).isNull();
+    return sqlScalar(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = :name",
+                     {{"name", name}})
+               .toInt() > 0;
+}
+
+// A SQLite table made with a rowid, rebuilt in the definition's form (its
+// rows kept, its indexes made again by the caller); nothing when it has it.
+void rebuildWithoutRowid(const QSqlDatabase& db, const Table& t) {
+    const QString made =
+        sqlScalar(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = :name", {{"name", t.name}})
+            .toString();
+    if (made.contains(QStringLiteral("WITHOUT ROWID"), Qt::CaseInsensitive))
+        return;
+    const QString old = t.name + QStringLiteral("_rowid");
+    execDirect(db, "ALTER TABLE " + t.name + " RENAME TO " + old);
+    execDirect(db, createTable(t, SqlEngine::Sqlite));
+    QStringList columns;
+    for (const Column& c : t.columns)
+        columns << c.name;
+    execDirect(db, "INSERT INTO " + t.name + " (" + columns.join(u',') + ") SELECT " + columns.join(u',') +
+                       " FROM " + old);
+    execDirect(db, "DROP TABLE " + old);
 }
 
 // Numbered steps from one schema version to the next. A fresh database gets
@@ -313,6 +345,34 @@ const QList<Migration>& migrations() {
                 execDirect(db, createIndex(ix, engineOf(db))
                                    .replace(QStringLiteral("CREATE INDEX"),
                                             QStringLiteral("CREATE INDEX IF NOT EXISTS")));
+        },
+        // 12: the stock sums per year. On SQLite every sums table keeps its
+        // rows in key order; one made with a rowid by an older step is
+        // rebuilt so.
+        [](const QSqlDatabase& db) {
+            const SqlEngine engine = engineOf(db);
+            QList<SumSource> missing;
+            for (const SumSource& s : sumSources())
+                if (!tableExists(db, s.table))
+                    missing << s;
+            for (const Table& t : monthSumTables()) {
+                if (!tableExists(db, t.name))
+                    execDirect(db, createTable(t, engine));
+                else if (engine == SqlEngine::Sqlite)
+                    rebuildWithoutRowid(db, t);
+            }
+            for (const Index& ix : monthSumIndexes())
+                execDirect(db, createIndex(ix, engine)
+                                   .replace(QStringLiteral("CREATE INDEX"),
+                                            QStringLiteral("CREATE INDEX IF NOT EXISTS")));
+            const UpgradeProgress& progress = currentUpgradeProgress();
+            for (qsizetype i = 0; i < missing.size(); ++i) {
+                if (progress)
+                    progress(int(i), int(missing.size()), QStringLiteral("正在建立%1").arg(missing.at(i).caption));
+                refillSums(db, missing.at(i));
+            }
+            if (progress && !missing.isEmpty())
+                progress(int(missing.size()), int(missing.size()), {});
         },
     };
     return steps;

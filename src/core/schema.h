@@ -23,6 +23,9 @@ struct Table {
     QString name;
     QList<Column> columns;
     QStringList primaryKey; // empty: the table has none
+    // SQLite keeps the rows in the primary key's order, without a rowid:
+    // ranges of a key are then read in one sweep instead of a lookup per row.
+    bool withoutRowid = false;
 };
 
 struct Index {

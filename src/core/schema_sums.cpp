@@ -17,6 +17,17 @@ SumSource stockSums() {
             "库存月汇总"};
 }
 
+// The same per year: the opening of a month far from both ends of a long
+// history adds a few years per key instead of every month between.
+SumSource stockYearSums() {
+    SumSource s = stockSums();
+    s.table = QStringLiteral("StockYearSum");
+    s.keys[2] = QStringLiteral("Y");
+    s.sources[2] = QStringLiteral("substr(BillNo,3,4)");
+    s.caption = QStringLiteral("库存年汇总");
+    return s;
+}
+
 SumSource partnerSums(const QString& table, const QString& ledger, const QString& caption) {
     return {table,
             ledger,
@@ -52,6 +63,8 @@ Column number(const QString& name) {
 int keyWidth(const QString& key) {
     if (key == u"YM")
         return 6;
+    if (key == u"Y")
+        return 4;
     if (key == u"Day" || key == u"Stock_no")
         return 8;
     if (key == u"BillType")
@@ -68,7 +81,7 @@ UpgradeProgress& upgradeProgress() {
 
 const QList<SumSource>& sumSources() {
     static const QList<SumSource> all = {
-        stockSums(), partnerSums("YingShouMonthSum", "YingShouZKMXZ", "应收帐款月汇总"),
+        stockSums(), stockYearSums(), partnerSums("YingShouMonthSum", "YingShouZKMXZ", "应收帐款月汇总"),
         partnerSums("YingFuMonthSum", "YingFuZKMXZ", "应付帐款月汇总"), salesSums()};
     return all;
 }
@@ -76,7 +89,7 @@ const QList<SumSource>& sumSources() {
 QList<Table> monthSumTables() {
     QList<Table> out;
     for (const SumSource& s : sumSources()) {
-        Table t{s.table, {}, s.keys};
+        Table t{s.table, {}, s.keys, true};
         for (const QString& k : s.keys)
             t.columns << keyText(k, keyWidth(k));
         for (const QString& v : s.values)

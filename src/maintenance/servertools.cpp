@@ -482,12 +482,25 @@ void serverRestore(const DataLink& link, const QString& dump) {
 
 QString serverSessionsRefusal(const QSqlDatabase& db) {
     const QString own = serverApplicationName();
-    const int others = sqlScalar(db,
-                                 "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
-                                 "AND pid <> pg_backend_pid() AND backend_type = 'client backend' "
-                                 "AND left(coalesce(application_name, ''), :length) <> :own",
-                                 {{"length", own.size()}, {"own", own}})
-                           .toInt();
+    const auto countOthers = [&] {
+        return sqlScalar(db,
+                         "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                         "AND pid <> pg_backend_pid() AND backend_type = 'client backend' "
+                         "AND left(coalesce(application_name, ''), :length) <> :own",
+                         {{"length", own.size()}, {"own", own}})
+            .toInt();
+    };
+    // A client that has just disconnected (a backup that ended a moment ago)
+    // stays listed until its server process has gone: a second is given.
+    int others = countOthers();
+    QElapsedTimer waited;
+    waited.start();
+    while (others > 0 && waited.elapsed() < 1000) {
+        QThread::msleep(100);
+        // Within a transaction the activity view would show the same rows.
+        execDirect(db, QStringLiteral("SELECT pg_stat_clear_snapshot()"));
+        others = countOthers();
+    }
     if (others == 0)
         return {};
     return QStringLiteral("其他工作站或程序正在使用数据库（%1 个连接），请让其他人员退出系统后再执行")

@@ -33,5 +33,8 @@ void addRows(PreparedStatements& sql, const QString& sumsTable, const QList<QVar
 inline QString monthOf(const QString& billNo) {
     return billNo.mid(2, 6);
 }
+inline QString yearOf(const QString& billNo) {
+    return billNo.mid(2, 4);
+}
 
 } // namespace qv::monthsums

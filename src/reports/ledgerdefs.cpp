@@ -16,7 +16,7 @@ CodeFilter stockPick(const QString& caption) {
 
 const LedgerSource kStockLedger{
     "CKMXZ", {"Stock_no", "Goods_no"}, "RuKuQty", "ChuKuQty", "QiMoQty", "QiChuQty", "QiMoQty",
-    false,   "StockMonthSum"};
+    false,   "StockMonthSum", "StockYearSum"};
 
 LedgerSource partnerLedger(bool receivable) {
     return {receivable ? "YingShouZKMXZ" : "YingFuZKMXZ",
@@ -27,7 +27,8 @@ LedgerSource partnerLedger(bool receivable) {
             "期初余额",
             "期末余额",
             true,
-            receivable ? "YingShouMonthSum" : "YingFuMonthSum"};
+            receivable ? "YingShouMonthSum" : "YingFuMonthSum",
+            {}};
 }
 
 // The stock ledger's columns; the in/out overview shows the same fields.

@@ -47,6 +47,7 @@ struct LedgerSource {
     QString closing;    // "QiMoQty", "期末余额"
     bool money = false; // balances are amounts, kept at 2 decimals
     QString sums;       // its stored month sums ("StockMonthSum"), same key and in/out columns
+    QString yearSums;   // and per year ("StockYearSum", column Y); empty: none
 };
 
 // An item of the choice group and the bill types it selects.

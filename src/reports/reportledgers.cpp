@@ -112,33 +112,105 @@ QHash<QString, Sums> movementSums(const ReportDef& def, const DayRange& range, c
     return sums;
 }
 
-QHash<QString, Sums> storedSums(const ReportDef& def, const QString& fromMonth, const QString& toMonth,
-                                const SqlCondition& filter, const StatementReader& read,
-                                QHash<QString, Sums> sums) {
+// Stored sums of the periods from..to (either empty: no bound), times sign,
+// read per key of the ledger's balance rows: each key's range of the sums'
+// primary key is read in one sweep and the grouping follows the keys, so that
+// the cost follows the keys and the periods asked for, not the history.
+QHash<QString, Sums> storedSums(const ReportDef& def, const QString& table, const QString& period,
+                                const QString& from, const QString& to, int sign, const SqlCondition& filter,
+                                const StatementReader& read, QHash<QString, Sums> sums) {
     const LedgerSource& l = def.ledger;
-    const QString keys = groupKeys(l.keys);
+    QStringList keys, joined;
+    for (const QString& k : l.keys) {
+        keys << QStringLiteral("c.") + k;
+        joined << QStringLiteral("s.%1 = c.%1").arg(k);
+    }
     SqlCondition c;
-    c.text = QStringLiteral(" WHERE 1 = 1");
-    if (!fromMonth.isEmpty())
-        c.append(QStringLiteral(" AND YM >= %1"), {fromMonth});
-    if (!toMonth.isEmpty())
-        c.append(QStringLiteral(" AND YM <= %1"), {toMonth});
+    c.text = QStringLiteral("SELECT ") + keys.join(QStringLiteral(", ")) + QStringLiteral(", sum(s.") + l.in +
+             QStringLiteral("), sum(s.") + l.out + QStringLiteral(") FROM (SELECT ") +
+             l.keys.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + l.table +
+             QStringLiteral(" WHERE BillNo = ") + kBalanceRow;
     c.append(filter);
-    const FetchedRows rows =
-        read(QStringLiteral("SELECT ") + keys + QStringLiteral(", sum(") + l.in + QStringLiteral("), sum(") +
-                 l.out + QStringLiteral(") FROM ") + l.sums + c.text + QStringLiteral(" GROUP BY ") + keys,
-             c.params);
+    c.text += QStringLiteral(") c JOIN ") + table + QStringLiteral(" s ON ") + joined.join(QStringLiteral(" AND "));
+    if (!from.isEmpty())
+        c.append(QStringLiteral(" AND s.") + period + QStringLiteral(" >= %1"), {from});
+    if (!to.isEmpty())
+        c.append(QStringLiteral(" AND s.") + period + QStringLiteral(" <= %1"), {to});
+    c.text += QStringLiteral(" GROUP BY ") + keys.join(QStringLiteral(", "));
+    const FetchedRows rows = read(c.text, c.params);
     const int n = l.keys.size();
     for (const QVariantList& row : rows.rows) {
         Sums& s = sums[keyOf(row, n)];
-        s.in += number(row.value(n));
-        s.out += number(row.value(n + 1));
+        s.in += sign * number(row.value(n));
+        s.out += sign * number(row.value(n + 1));
     }
     return sums;
 }
 
-// The in and out sums per key of the days in range: the stored month sums
-// for the whole months in it, the movements of the partial months at its ends.
+// Sums of the whole months from..to (invalid: no bound). Where the ledger
+// has year sums, whole years come from them, and the months of a part of a
+// year from the year less its other months when those are fewer.
+class WholeMonths {
+public:
+    WholeMonths(const ReportDef& def, const SqlCondition& filter, const StatementReader& read)
+        : def_(def), filter_(filter), read_(read) {}
+
+    QHash<QString, Sums> add(const QDate& from, const QDate& to, QHash<QString, Sums> sums) {
+        sums_ = std::move(sums);
+        if (def_.ledger.yearSums.isEmpty()) {
+            months(from, to, 1);
+            return std::move(sums_);
+        }
+        if (from.isValid() && to.isValid() && from.year() == to.year()) {
+            partOfYear(from.year(), from.month(), to.month());
+            return std::move(sums_);
+        }
+        if (from.isValid() && from.month() != 1)
+            partOfYear(from.year(), from.month(), 12);
+        if (to.isValid() && to.month() != 12)
+            partOfYear(to.year(), 1, to.month());
+        // The whole years between; an invalid bound leaves that side open.
+        const int firstYear = from.month() == 1 ? from.year() : from.year() + 1;
+        const int lastYear = to.month() == 12 ? to.year() : to.year() - 1;
+        if (!from.isValid() || !to.isValid() || firstYear <= lastYear)
+            years(from.isValid() ? QString::number(firstYear) : QString(),
+                  to.isValid() ? QString::number(lastYear) : QString(), 1);
+        return std::move(sums_);
+    }
+
+private:
+    void months(const QDate& from, const QDate& to, int sign) {
+        const QString month = QStringLiteral("yyyyMM");
+        sums_ = storedSums(def_, def_.ledger.sums, QStringLiteral("YM"),
+                           from.isValid() ? from.toString(month) : QString(),
+                           to.isValid() ? to.toString(month) : QString(), sign, filter_, read_, std::move(sums_));
+    }
+    void years(const QString& from, const QString& to, int sign) {
+        sums_ = storedSums(def_, def_.ledger.yearSums, QStringLiteral("Y"), from, to, sign, filter_, read_,
+                           std::move(sums_));
+    }
+    // Months first..last of the year.
+    void partOfYear(int year, int first, int last) {
+        const int others = (first - 1) + (12 - last);
+        if (others >= last - first + 1) {
+            months(QDate(year, first, 1), QDate(year, last, 1), 1);
+            return;
+        }
+        years(QString::number(year), QString::number(year), 1);
+        if (first > 1)
+            months(QDate(year, 1, 1), QDate(year, first - 1, 1), -1);
+        if (last < 12)
+            months(QDate(year, last + 1, 1), QDate(year, 12, 1), -1);
+    }
+
+    const ReportDef& def_;
+    const SqlCondition& filter_;
+    const StatementReader& read_;
+    QHash<QString, Sums> sums_;
+};
+
+// The in and out sums per key of the days in range: the stored sums for the
+// whole months in it, the movements of the partial months at its ends.
 QHash<QString, Sums> sumsByKey(const ReportDef& def, const DayRange& range, const SqlCondition& filter,
                                const StatementReader& read) {
     if (def.ledger.sums.isEmpty())
@@ -160,9 +232,7 @@ QHash<QString, Sums> sumsByKey(const ReportDef& def, const DayRange& range, cons
         sums = movementSums(def, {range.from, yyyymmdd(wholeFrom.addDays(-1))}, filter, read);
     if (to.isValid() && to != wholeTo)
         sums = movementSums(def, {yyyymmdd(wholeTo.addDays(1)), range.to}, filter, read, std::move(sums));
-    const QString month = QStringLiteral("yyyyMM");
-    return storedSums(def, wholeFrom.isValid() ? wholeFrom.toString(month) : QString(),
-                      wholeTo.isValid() ? wholeTo.toString(month) : QString(), filter, read, std::move(sums));
+    return WholeMonths(def, filter, read).add(wholeFrom, wholeTo, std::move(sums));
 }
 
 // --- running balance ---

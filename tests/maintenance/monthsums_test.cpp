@@ -6,7 +6,9 @@
 #include "posting/postingservice.h"
 #include "posting_fixture.h"
 #include "reports/analysisdefs.h"
+#include "reports/ledgerdefs.h"
 #include "reports/reportcontroller.h"
+#include "reports/reportledgers.h"
 #include "support/recording_dialogs.h"
 
 #include <functional>
@@ -20,6 +22,7 @@ namespace {
 QString storedSums(const QSqlDatabase& db) {
     const QList<std::pair<QString, int>> tables = {
         {"SELECT Goods_no, Stock_no, YM, RuKuQty, ChuKuQty, RuKuAmt, ChuKuAmt FROM StockMonthSum", 3},
+        {"SELECT Goods_no, Stock_no, Y, RuKuQty, ChuKuQty, RuKuAmt, ChuKuAmt FROM StockYearSum", 3},
         {"SELECT Cust_No, YM, 借方发生, 贷方发生 FROM YingShouMonthSum", 2},
         {"SELECT Cust_No, YM, 借方发生, 贷方发生 FROM YingFuMonthSum", 2},
         {"SELECT Day, BillType, Goods_no, Stock_no, Cust_No, Qty, Amt, 毛利润, LineCount FROM SalesDaySum",
@@ -53,11 +56,12 @@ QString ledgerSums(const QSqlDatabase& db) {
     const QString notBalance = " WHERE BillNo <> '当前余额'";
     const QString partner = "SELECT Cust_No, substr(BillNo,3,6), sum(借方发生), sum(贷方发生) FROM %1" +
                             notBalance + " GROUP BY Cust_No, substr(BillNo,3,6)";
+    const QString stock = "SELECT Goods_no, Stock_no, %1, sum(RuKuQty), sum(ChuKuQty),"
+                          " sum(money_round(RuKuQty * Price)), sum(money_round(ChuKuQty * Price)) FROM CKMXZ" +
+                          notBalance + " GROUP BY Goods_no, Stock_no, %1";
     const QList<std::pair<QString, int>> tables = {
-        {"SELECT Goods_no, Stock_no, substr(BillNo,3,6), sum(RuKuQty), sum(ChuKuQty),"
-         " sum(money_round(RuKuQty * Price)), sum(money_round(ChuKuQty * Price)) FROM CKMXZ" +
-             notBalance + " GROUP BY Goods_no, Stock_no, substr(BillNo,3,6)",
-         3},
+        {stock.arg("substr(BillNo,3,6)"), 3},
+        {stock.arg("substr(BillNo,3,4)"), 3},
         {partner.arg("YingShouZKMXZ"), 2},
         {partner.arg("YingFuZKMXZ"), 2},
         {"SELECT substr(m.BillNo,3,8), substr(m.BillNo,1,2), d.Goods_no, m.Stock_no, m.Cust_No, sum(d.Qty),"
@@ -319,9 +323,9 @@ TEST_P(MonthSumsTest, TheUpgradeFillsTheSumsOfACompanyMadeWithoutThem) {
     schema::ensureSchema(db());
     schema::setUpgradeProgress({});
     EXPECT_EQ(storedSums(db()), expected);
-    EXPECT_EQ(told.size(), 5);
-    EXPECT_EQ(told.value(0), "0/4 正在建立库存月汇总");
-    EXPECT_EQ(told.value(4), "4/4 ");
+    EXPECT_EQ(told.size(), 6);
+    EXPECT_EQ(told.value(0), "0/5 正在建立库存月汇总");
+    EXPECT_EQ(told.value(5), "5/5 ");
 
     // Postings go on keeping them.
     addGoodsBill("FH2026031100010001", "01", "C1", {{"G2", 1, 5.0}});
@@ -339,6 +343,107 @@ TEST_P(MonthSumsTest, TheUpgradeFillsTheSumsOfACompanyMadeWithoutThem) {
     schema::setUpgradeProgress({});
     EXPECT_EQ(told, (QStringList{"0/1 正在建立销售日汇总", "1/1 "}));
     expectSumsMatchLedgers();
+
+    // Before the year sums, SQLite's sums tables had a rowid: they are
+    // rebuilt in key order with their rows, and the year sums are filled.
+    execDirect(db(), "DROP TABLE StockYearSum");
+    if (engineOf(db()) == SqlEngine::Sqlite) {
+        execDirect(db(), "ALTER TABLE StockMonthSum RENAME TO Old");
+        execDirect(db(), "CREATE TABLE StockMonthSum (Goods_no VARCHAR(20) NOT NULL, Stock_no VARCHAR(8) NOT NULL,"
+                         " YM VARCHAR(6) NOT NULL, RuKuQty REAL DEFAULT 0, ChuKuQty REAL DEFAULT 0,"
+                         " RuKuAmt REAL DEFAULT 0, ChuKuAmt REAL DEFAULT 0, PRIMARY KEY (Goods_no,Stock_no,YM))");
+        execDirect(db(), "INSERT INTO StockMonthSum SELECT * FROM Old");
+        execDirect(db(), "DROP TABLE Old");
+    }
+    runSql(db(), "UPDATE SchemaVersion SET Version = 11");
+    told.clear();
+    schema::setUpgradeProgress([&](int done, int total, const QString& what) {
+        told << QStringLiteral("%1/%2 %3").arg(done).arg(total).arg(what);
+    });
+    schema::ensureSchema(db());
+    schema::setUpgradeProgress({});
+    EXPECT_EQ(told, (QStringList{"0/1 正在建立库存年汇总", "1/1 "}));
+    if (engineOf(db()) == SqlEngine::Sqlite) {
+        for (const schema::SumSource& s : schema::sumSources())
+            EXPECT_TRUE(sqlScalar(db(), "SELECT sql FROM sqlite_master WHERE name = :n", {{"n", s.table}})
+                            .toString()
+                            .contains("WITHOUT ROWID"))
+                << s.table.toStdString();
+    }
+    expectSumsMatchLedgers();
+}
+
+// The in/out overview over years of history reads whole years, whole
+// months, a year less its other months, and the movements of partial months:
+// every way gives the figures the movements give.
+TEST_P(MonthSumsTest, TheStockOverviewReadsYearsAndMonthsAsTheMovementsGiveThem) {
+    const QList<std::tuple<const char*, const char*, double>> bills = {
+        {"CG2024021000010001", "G1", 40}, {"FH2024111800010001", "G1", 5},  {"CG2025011200010001", "G2", 30},
+        {"FH2025012000010001", "G1", 3},  {"FH2025061500010001", "G2", 4},  {"CG2025063000010001", "G1", 8},
+        {"FH2025120100010001", "G1", 2},  {"FH2025123100010001", "G2", 1},  {"CG2026020900010001", "G2", 6},
+        {"FH2026021100010001", "G1", 7},  {"FH2026031400010001", "G2", 2},
+    };
+    for (const auto& [billNo, goods, qty] : bills) {
+        const bool sale = QString::fromLatin1(billNo).startsWith("FH");
+        addGoodsBill(billNo, "01", sale ? "C1" : "S1", {{goods, qty, 2.0}});
+        post(billNo);
+    }
+    unpost("FH2025061500010001"); // what the sums took out stays out
+    post("FH2025061500010001");
+    unpost("FH2025120100010001");
+    expectSumsMatchLedgers();
+
+    const StatementReader read = [&](const QString& sql, const SqlParams& params) {
+        QSqlQuery q = runSql(db(), sql, params);
+        return fetchAll(q);
+    };
+    // Per key: opening, in, out, closing from the movement rows alone.
+    const auto fromMovements = [&](const QDate& from, const QDate& to) {
+        QStringList figures;
+        QSqlQuery q = runSql(
+            db(),
+            "SELECT Stock_no, Goods_no,"
+            " sum(CASE WHEN substr(BillNo,3,8) < :f THEN RuKuQty - ChuKuQty ELSE 0 END),"
+            " sum(CASE WHEN substr(BillNo,3,8) BETWEEN :f AND :t THEN RuKuQty ELSE 0 END),"
+            " sum(CASE WHEN substr(BillNo,3,8) BETWEEN :f AND :t THEN ChuKuQty ELSE 0 END)"
+            " FROM CKMXZ WHERE BillNo <> '当前余额' GROUP BY Stock_no, Goods_no ORDER BY Stock_no, Goods_no",
+            {{"f", from.toString("yyyyMMdd")}, {"t", to.toString("yyyyMMdd")}});
+        while (q.next()) {
+            const double opening = q.value(2).toDouble(), in = q.value(3).toDouble(), out = q.value(4).toDouble();
+            figures << QStringList{q.value(0).toString(), q.value(1).toString(), QString::number(opening),
+                                   QString::number(in), QString::number(out),
+                                   QString::number(opening + in - out)}
+                           .join('|');
+        }
+        return figures;
+    };
+    const QList<std::pair<QDate, QDate>> periods = {
+        {QDate(2025, 6, 1), QDate(2025, 6, 30)},   // a month in the middle
+        {QDate(2025, 2, 1), QDate(2025, 12, 31)},  // a year less January
+        {QDate(2025, 1, 1), QDate(2025, 11, 30)},  // a year less December
+        {QDate(2025, 3, 1), QDate(2025, 4, 30)},   // months of a year
+        {QDate(2024, 11, 15), QDate(2026, 2, 10)}, // partial months, a part of a year, a whole year
+        {QDate(2024, 1, 1), QDate(2025, 12, 31)},  // whole years
+        {QDate(2024, 2, 10), QDate(2026, 3, 15)},  // all dates
+        {QDate(2025, 12, 31), QDate(2025, 12, 31)},
+        {QDate(2026, 4, 1), QDate(2026, 12, 31)}, // after every movement
+    };
+    const ReportDef& def = *reportDef("TFrmCKSFYLB");
+    for (const auto& [from, to] : periods)
+        for (const OverviewSide side : {OverviewSide::Later, OverviewSide::Earlier}) {
+            SCOPED_TRACE(from.toString(Qt::ISODate).toStdString() + " " + to.toString(Qt::ISODate).toStdString() +
+                         (side == OverviewSide::Later ? " later" : " earlier"));
+            const FetchedRows got = runLedgerReport(def, {from, to, kToday, {}}, read, side);
+            const int keys = 2;
+            QStringList shown;
+            for (const QVariantList& row : got.rows) {
+                QStringList cells{row.value(0).toString(), row.value(1).toString()};
+                for (int i = keys + 2; i < keys + 6; ++i)
+                    cells << QString::number(row.value(i).toDouble());
+                shown << cells.join('|');
+            }
+            EXPECT_EQ(shown, fromMovements(from, to));
+        }
 }
 
 } // namespace
