@@ -192,7 +192,11 @@ SqlCondition ReportController::condition() const {
 }
 
 SqlCondition ReportController::condition(const QStringList& billTypes) const {
-    const QDate from = dateChecked_ ? from_ : QDate(), to = dateChecked_ ? to_ : QDate();
+    return condition(billTypes, dateChecked_ ? from_ : QDate(), dateChecked_ ? to_ : QDate());
+}
+
+SqlCondition ReportController::condition(const QStringList& billTypes, const QDate& from,
+                                         const QDate& to) const {
     return withFilters(def_.salesSums.selectsSums ? salesSumsCondition(billTypes, from, to)
                                                   : billTypeCondition(billTypes, from, to));
 }
@@ -287,12 +291,12 @@ bool ReportController::run() {
     const QString& sql = read.text;
     stopFetching();
     appliedWhere_ = where;
-    appliedByType_.clear();
+    appliedPieces_.clear();
     if (streams()) {
         QStringList types = chosenBillTypes();
         std::sort(types.begin(), types.end());
         for (const QString& type : types)
-            appliedByType_ << condition({type});
+            appliedPieces_ << streamPieces(type);
         return startStream();
     }
     try {

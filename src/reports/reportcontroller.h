@@ -129,6 +129,8 @@ public:
     SqlCondition condition() const;
     // The same for only these bill types.
     SqlCondition condition(const QStringList& billTypes) const;
+    // The same for the bill types and days from..to (invalid: undated).
+    SqlCondition condition(const QStringList& billTypes, const QDate& from, const QDate& to) const;
     QString statement() const; // the text of runStatement()
     // What a run reads, with its values: select + condition + tail, or,
     // where the stored day sums answer the filters, the posted bills from the
@@ -185,6 +187,7 @@ public:
     // The statement a streamed run reads: the run's condition, then the
     // sort's ORDER BY with the definition's order to break ties.
     QString orderedStatement(const SqlCondition& where) const;
+    QList<SqlCondition> streamPieces(const QString& billType) const;
     // What a streamed run reads: the ordered statement, or, where the order
     // is the bill number's and several types are chosen, one statement per
     // type in the order of their numbers, so the database reads each in its
@@ -278,7 +281,8 @@ private:
     bool backgroundFetch_ = true;
     RowWaiter waiter_;
     SqlCondition appliedWhere_;
-    QList<SqlCondition> appliedByType_; // the same per bill type, in the order of their numbers
+    // The same in pieces per bill type and months, in the order of their numbers.
+    QList<SqlCondition> appliedPieces_;
     std::unique_ptr<RowStream> stream_;
     std::unique_ptr<ReportRowComputer> computer_;
     std::unique_ptr<InterruptibleQuery> totalsQuery_;

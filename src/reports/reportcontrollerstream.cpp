@@ -2,6 +2,7 @@
 // background, the totals from an aggregate of the same condition, sorting
 // and export by reading again from the database.
 #include "core/money.h"
+#include "core/sql.h"
 #include "reports/reportcontroller.h"
 #include "reports/reportrows.h"
 
@@ -16,6 +17,8 @@ namespace {
 constexpr int kStreamBuffer = 20000;
 // How long a run waits to fill its first batch once the first rows came.
 constexpr int kFirstBatchMs = 100;
+// The days of the first piece of a list streamed in pieces of its period.
+constexpr qint64 kFirstPieceDays = 7;
 
 double number(const QVariant& v, double empty = 0) {
     return v.isNull() || !v.isValid() ? empty : v.toDouble();
@@ -94,12 +97,41 @@ QList<RowStream::Part> ReportController::streamParts() const {
     const QString order = splitTail(def_.tail).second;
     const bool byBillNo = order.startsWith(QStringLiteral("BillNo"), Qt::CaseInsensitive) &&
                           (order.size() == 6 || order.at(6) == u',' || order.at(6) == u' ');
-    if (!sortField_.isEmpty() || !byBillNo || appliedByType_.size() < 2)
+    if (!sortField_.isEmpty() || !byBillNo || appliedPieces_.size() < 2)
         return {{orderedStatement(appliedWhere_), appliedWhere_.params}};
     QList<RowStream::Part> parts;
-    for (const SqlCondition& where : appliedByType_)
+    for (const SqlCondition& where : appliedPieces_)
         parts << RowStream::Part{where.sql(def_.select, def_.tail), where.params};
     return parts;
+}
+
+QList<SqlCondition> ReportController::streamPieces(const QString& billType) const {
+    QDate from = dateChecked_ ? from_ : QDate(), to = dateChecked_ ? to_ : QDate();
+    if (def_.billHeaders.isEmpty())
+        return {condition({billType})};
+    if (!from.isValid() || !to.isValid()) {
+        // The first and last bill of the type, from the primary key alone.
+        QSqlQuery q = runSql(data_.cntRemote(),
+                             QStringLiteral("SELECT min(BillNo), max(BillNo) FROM ") + def_.billHeaders,
+                             billTypeCondition({billType}));
+        if (!q.next())
+            return {condition({billType})};
+        const auto day = [&](int column) {
+            return QDate::fromString(q.value(column).toString().mid(2, 8), QStringLiteral("yyyyMMdd"));
+        };
+        from = day(0);
+        to = day(1);
+        if (!from.isValid() || !to.isValid() || from > to)
+            return {condition({billType})};
+    }
+    QList<SqlCondition> pieces;
+    qint64 days = kFirstPieceDays;
+    for (QDate start = from; start <= to; days *= 2) {
+        const QDate end = std::min(start.addDays(days - 1), to);
+        pieces << condition({billType}, start, end);
+        start = end.addDays(1);
+    }
+    return pieces;
 }
 
 QString ReportController::totalsStatement(const SqlCondition& where) const {
@@ -143,8 +175,6 @@ bool ReportController::startStream() {
         stream_ =
             std::make_unique<RowStream>(*streamLink_, data_.cntRemote(), std::max(kStreamBuffer, batchRows_));
         stream_->start(streamParts());
-        totalsQuery_ = std::make_unique<InterruptibleQuery>(*streamLink_, data_.cntRemote());
-        totalsQuery_->start(totalsStatement(appliedWhere_), appliedWhere_.params);
         bool waited = true;
         if (waiter_)
             waited = waiter_(*stream_);
@@ -167,6 +197,10 @@ bool ReportController::startStream() {
             if (first.elapsed() >= kFirstBatchMs)
                 break;
         }
+        // The totals' aggregate starts once the first screen is there, so
+        // that it does not compete with the first rows for the server.
+        totalsQuery_ = std::make_unique<InterruptibleQuery>(*streamLink_, data_.cntRemote());
+        totalsQuery_->start(totalsStatement(appliedWhere_), appliedWhere_.params);
         // A list read whole at once waits for its totals too.
         finishTotals(!stream_);
     } catch (const RunCancelled&) {

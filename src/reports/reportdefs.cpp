@@ -47,6 +47,7 @@ ReportDef goodsList(bool sales) {
     d.select = kLineSelect;
     // Lines of one bill in goods order, so that a list reads the same each run.
     d.tail = " ORDER BY BillNo, Goods_no";
+    d.billHeaders = "CRBillM";
     const LookupTable partner = sales ? LookupTable::Cust : LookupTable::Supplier;
     const QString partnerCaption = sales ? "客户" : "供应商";
     const ColumnMeaning value = lineValueMeaning(sales ? "FH" : "CG");

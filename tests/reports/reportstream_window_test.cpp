@@ -9,7 +9,9 @@
 #include "reports/ui/reportwindow.h"
 #include "support/recording_dialogs.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -126,6 +128,48 @@ TEST_P(ReportStreamTest, FirstScreenComesFirstScrollingFetchesTheRestTotalsCover
                 << r << " " << c;
     EXPECT_EQ(window.fetchStatus()->text(), QStringLiteral("共 %1 行").arg(whole.rows.size()));
     EXPECT_FALSE(window.stopFetchButton()->isVisible());
+}
+
+// A long period streams in pieces of days that double: every row comes, once,
+// in the order of the whole list, across the pieces' bounds and both types.
+TEST_P(ReportStreamTest, ALongPeriodComesInPiecesInTheOrderOfTheWholeList) {
+    for (int b = 0; b < 80; ++b) {
+        const QDate day = QDate(2025, 1, 1).addDays(b * 9);
+        const QString type = b % 3 == 0 ? QStringLiteral("XT") : QStringLiteral("FH");
+        addGoodsBill(db(), type + day.toString("yyyyMMdd") + QStringLiteral("00020001"), "S1", "K1", "Y1",
+                     {FixtureLine{"G02", 1.0 + b, 3.0, 1, 1}, FixtureLine{"G01", 2.0 + b, 4.0, 1, 1}});
+    }
+    for (const bool dated : {false, true}) {
+        SCOPED_TRACE(dated ? "a year" : "all dates");
+        ReportController whole(*reportDef("TFrmXSFHMXB"), data(), dialogs, nullptr);
+        whole.setDateChecked(dated);
+        whole.setDateRange(QDate(2025, 3, 17), QDate(2026, 3, 16));
+        ASSERT_TRUE(whole.run());
+        ReportWindow window(*context, *reportDef("TFrmXSFHMXB"));
+        window.dateBox()->setChecked(dated);
+        window.dateFrom()->setDate(QDate(2025, 3, 17));
+        window.dateTo()->setDate(QDate(2026, 3, 16));
+        window.runReport();
+        settle(window);
+        const DataTable& streamed = window.controller().result();
+        ASSERT_EQ(streamed.rows.size(), whole.result().rows.size());
+        EXPECT_GT(streamed.rows.size(), dated ? 70 : 400);
+        // Lines of one goods item in one bill may come in either order.
+        const auto ordered = [](const DataTable& t) {
+            const int billNo = t.columnIndex("BillNo"), goods = t.columnIndex("Goods_no");
+            QStringList keys, rows;
+            for (const QVariantList& row : t.rows) {
+                keys << row.value(billNo).toString() + u'/' + row.value(goods).toString();
+                QStringList cells;
+                for (const QVariant& v : row)
+                    cells << v.toString();
+                rows << cells.join(u'|');
+            }
+            rows.sort();
+            return std::pair{keys, rows};
+        };
+        EXPECT_EQ(ordered(streamed), ordered(whole.result()));
+    }
 }
 
 TEST_P(ReportStreamTest, HeaderClickReadsAgainInThatOrder) {
