@@ -111,6 +111,15 @@ void insertDeliveredRows(const QSqlDatabase& db) {
     runSql(db, "INSERT INTO AutoBackup (Id) VALUES ('0001')");
 }
 
+bool tableExists(const QSqlDatabase& db, const QString& name) {
+    const QString sql = engineOf(db) == SqlEngine::Sqlite
+                            ? QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
+                                             "AND lower(name) = lower(:name)")
+                            : QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE "
+                                             "table_schema = current_schema() AND table_name = lower(:name)");
+    return sqlScalar(db, sql, {{"name", name}}).toInt() > 0;
+}
+
 // Adds the columns a table does not hold yet, with their defaults; a
 // database made by a test or a repair may hold some already. Answers the
 // (table, column) pairs it added.
@@ -313,6 +322,21 @@ const QList<Migration>& migrations() {
                 execDirect(db, createIndex(ix, engineOf(db))
                                    .replace(QStringLiteral("CREATE INDEX"),
                                             QStringLiteral("CREATE INDEX IF NOT EXISTS")));
+        },
+        // 12: the month sums of the goods bills' posted lines, filled from
+        // the lines (step 8 of the same upgrade made and filled them already).
+        [](const QSqlDatabase& db) {
+            for (const Table& t : monthSumTables())
+                for (const SumSource& s : sumSources())
+                    if (s.table == t.name && s.table == u"GoodsMonthSum" && !tableExists(db, s.table)) {
+                        execDirect(db, createTable(t, engineOf(db)));
+                        const UpgradeProgress& progress = currentUpgradeProgress();
+                        if (progress)
+                            progress(0, 1, QStringLiteral("正在建立%1").arg(s.caption));
+                        refillSums(db, s);
+                        if (progress)
+                            progress(1, 1, {});
+                    }
         },
     };
     return steps;

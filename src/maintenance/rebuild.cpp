@@ -3,6 +3,7 @@
 #include "core/billtypes.h"
 #include "core/businesscontrols.h"
 #include "core/errors.h"
+#include "core/schema.h"
 #include "core/sql.h"
 #include "maintenance/autobackup.h"
 #include "maintenance/backupcontroller.h"
@@ -106,14 +107,14 @@ bool rebuildSystemData(DmData& data, Dialogs& dialogs, const RebuildChoices& cho
         "DELETE FROM YingShouZKMXZ",
         "DELETE FROM YingFuZKMXZ",
         "DELETE FROM ShouFuKBill",
-        "DELETE FROM StockMonthSum",
-        "DELETE FROM YingShouMonthSum",
-        "DELETE FROM YingFuMonthSum",
-        "DELETE FROM SalesDaySum",
         "UPDATE goods SET StockSum = 0",
         "UPDATE goods SET AvgPrice = 0",
         "UPDATE DanWei SET CloseDate = NULL",
     };
+    // Every stored sum counts posted bills or ledger rows, which all go (an
+    // order kept is never posted into them).
+    for (const schema::SumSource& s : schema::sumSources())
+        statements << "DELETE FROM " + s.table;
     if (choices.keepOrders) {
         // A bill number begins with its type. The bills that executed the
         // orders go, and with them the links and the executed quantities.

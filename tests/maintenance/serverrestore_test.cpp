@@ -25,7 +25,9 @@ const QString kNotABackup = "不是有效的备份数据文件，不能恢复，
 // Takes a fresh company back to schema version `version`, as its migrations
 // would undo it, newest step first.
 void downgrade(const QSqlDatabase& db, int version) {
-    ASSERT_EQ(schema::latestVersion(), 11) << "a new migration needs its undo step here";
+    ASSERT_EQ(schema::latestVersion(), 12) << "a new migration needs its undo step here";
+    if (version < 12)
+        execDirect(db, "DROP TABLE GoodsMonthSum");
     if (version < 11) {
         execDirect(db, "DROP INDEX ix_salesdaysum_cust_day");
         execDirect(db, "ALTER TABLE SalesDaySum DROP COLUMN LineCount");
@@ -48,7 +50,7 @@ void downgrade(const QSqlDatabase& db, int version) {
     }
     if (version < 8)
         for (const schema::SumSource& s : schema::sumSources())
-            execDirect(db, "DROP TABLE " + s.table);
+            execDirect(db, "DROP TABLE IF EXISTS " + s.table);
     if (version < 7) {
         execDirect(db, "DROP INDEX ix_crbilld_orderline");
         for (const char* column : {"DueDate", "ExecQty", "OrderLine_ID"})
