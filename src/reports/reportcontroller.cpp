@@ -260,9 +260,9 @@ const SumsRead* ReportController::answeringSums() const {
 }
 
 SqlCondition ReportController::runStatement() const {
-    SqlCondition where = condition();
     const SumsRead* sums = answeringSums();
     if (!sums) {
+        SqlCondition where = condition();
         where.text = def_.select + where.text + def_.tail;
         return where;
     }
@@ -282,13 +282,23 @@ SqlCondition ReportController::runStatement() const {
     both.text = read.grouped + QStringLiteral(" FROM (") + sums->sums;
     both.append(withFilters(sumsCondition(sums->table, chosenBillTypes(), first, last)));
     both.text += QStringLiteral(" UNION ALL ") + read.lines;
+    // The bills whose lines the sums do not hold are found by their headers
+    // first: joined from the lines, every line of the type would be read for
+    // the few bills not posted.
+    SqlCondition bills = billTypeCondition(chosenBillTypes(), from, to);
+    if (bills.isEmpty())
+        bills.text = QStringLiteral(" WHERE 1 = 1");
     if (byMonth)
-        where.append(QStringLiteral(" AND (COALESCE(PostFlag, '') <> %1 OR substr(BillNo,3,8) < %2"
+        bills.append(QStringLiteral(" AND (COALESCE(PostFlag, '') <> %1 OR substr(BillNo,3,8) < %2"
                                     " OR substr(BillNo,3,8) > %3)"),
                      {kPostedFlag, yyyymmdd(first), yyyymmdd(last)});
     else
-        where.append(QStringLiteral(" AND COALESCE(PostFlag, '') <> %1"), {kPostedFlag});
-    both.append(where);
+        bills.append(QStringLiteral(" AND COALESCE(PostFlag, '') <> %1"), {kPostedFlag});
+    SqlCondition lines;
+    lines.text = QStringLiteral(" WHERE BillNo IN (SELECT BillNo FROM CRBillM");
+    lines.append(bills);
+    lines.text += u')';
+    both.append(withFilters(lines));
     both.text += QStringLiteral(") T") + read.tail;
     return both;
 }
