@@ -301,11 +301,14 @@ TEST_P(MonthSumsTest, StoredSumsFollowEveryWriterOfTheLedgers) {
              post("FH2026021000010001");
              post("DB2026030700010001");
          }},
-        {"the failed-posting tool on a sale",
+        {"the failed-posting tool on a sale and a purchase",
          [&] {
              post("FH2026031100010001");
-             dialogs.answer(true);
-             ASSERT_TRUE(FailedPostingTool(db(), dialogs, "李四").removeLedgerEntries("FH2026031100010001"));
+             post("CG2026030200010001");
+             for (const char* billNo : {"FH2026031100010001", "CG2026030200010001"}) {
+                 dialogs.answer(true);
+                 ASSERT_TRUE(FailedPostingTool(db(), dialogs, "李四").removeLedgerEntries(billNo));
+             }
          }},
     };
     for (const Case& c : cases) {
