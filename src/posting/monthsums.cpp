@@ -63,7 +63,8 @@ void addPostedBill(PreparedStatements& sql, const QString& billNo, int sign) {
     const QString type = billNo.left(2);
     for (const schema::SumSource& s : schema::sumSources())
         if (s.postedBillTypes.contains(type))
-            sql.runWrite(ledgerSumsSql(s.table, QStringLiteral(" AND BillNo = ?"), sign), QVariantList{billNo});
+            sql.runWrite(ledgerSumsSql(s.table, QStringLiteral(" AND BillNo = ?"), sign),
+                         QVariantList{billNo});
 }
 
 void addRows(PreparedStatements& sql, const QString& sumsTable, const QList<QVariantList>& rows) {

@@ -220,7 +220,7 @@ SqlCondition ReportController::condition() const {
 SqlCondition ReportController::condition(const QStringList& billTypes) const {
     const QDate from = dateChecked_ ? from_ : QDate(), to = dateChecked_ ? to_ : QDate();
     return withFilters(def_.storedSums.selectsSums ? salesSumsCondition(billTypes, from, to)
-                                                  : billTypeCondition(billTypes, from, to));
+                                                   : billTypeCondition(billTypes, from, to));
 }
 
 SqlCondition ReportController::withFilters(SqlCondition c) const {

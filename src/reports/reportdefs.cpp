@@ -159,10 +159,9 @@ ReportDef goodsSummary(const QString& key, const QString& caption, const QString
     d.storedSums.grouped = "SELECT Goods_no, sum(Qty) AS Qty, sum(Amt) AS Amt";
     d.storedSums.from = {{"GoodsMonthSum", "SELECT Goods_no, Qty, Amt, LineCount FROM GoodsMonthSum"}};
     if (type == "FH" || type == "XT")
-        d.storedSums.from << SumsRead{"SalesDaySum",
-                                      type == "XT"
-                                          ? "SELECT Goods_no, Qty, 0 - Amt AS Amt, LineCount FROM SalesDaySum"
-                                          : "SELECT Goods_no, Qty, Amt, LineCount FROM SalesDaySum"};
+        d.storedSums.from << SumsRead{
+            "SalesDaySum", type == "XT" ? "SELECT Goods_no, Qty, 0 - Amt AS Amt, LineCount FROM SalesDaySum"
+                                        : "SELECT Goods_no, Qty, Amt, LineCount FROM SalesDaySum"};
     d.storedSums.lines = "SELECT Goods_no, Qty, Amt, 1 AS LineCount FROM ViewCKBillAmt";
     d.storedSums.tail = " GROUP BY Goods_no HAVING sum(LineCount) > 0 ORDER BY Goods_no";
     d.columns = {
