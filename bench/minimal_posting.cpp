@@ -80,9 +80,12 @@ MinimalPosting::MinimalPosting(const QSqlDatabase& db, bool lockPartner) : db_(d
         unpostPartnerRows_[i] = prepare("DELETE FROM " + t + " WHERE BillNo = :b");
     }
     header_ = prepare("UPDATE CRBillM SET PostFlag = :f, PostDate = :d, PostMan = 'bench' WHERE BillNo = :b");
-    for (int sign : {1, -1})
+    for (int sign : {1, -1}) {
         salesSums_[sign > 0 ? 0 : 1] =
             prepare(schema::addLedgerSumsSql(sums("SalesDaySum"), QStringLiteral(" AND BillNo = ?"), sign));
+        goodsSums_[sign > 0 ? 0 : 1] =
+            prepare(schema::addLedgerSumsSql(sums("GoodsMonthSum"), QStringLiteral(" AND BillNo = ?"), sign));
+    }
     unpostBalance_ = prepare("UPDATE CKMXZ SET QiChuQty = QiChuQty + :q, QiMoQty = QiMoQty + :q2"
                              " WHERE Goods_no = :g AND Stock_no = :s AND BillNo = '当前余额'");
     unpostStockSums_ =
@@ -228,19 +231,28 @@ void MinimalPosting::writePartner(const BenchBill& bill, const QDate& today, con
     exec(partnerSum_[i]);
 }
 
-// The sales sums read posted deliveries through the mark: added after it is
-// set, taken out before it is cleared.
+// The sales and goods sums read posted bills through the mark: added after
+// it is set, taken out before it is cleared. Receipts and deliveries both
+// count in the goods sums.
 void MinimalPosting::markPosted(const BenchBill& bill, const QDate& today, bool posted) {
     QSqlQuery& sales = salesSums_[posted ? 0 : 1];
+    QSqlQuery& goods = goodsSums_[posted ? 0 : 1];
     sales.bindValue(0, bill.billNo);
-    if (bill.isDelivery() && !posted)
-        exec(sales);
+    goods.bindValue(0, bill.billNo);
+    if (!posted) {
+        if (bill.isDelivery())
+            exec(sales);
+        exec(goods);
+    }
     header_.bindValue(":f", posted ? QStringLiteral("已记帐") : QStringLiteral("未记帐"));
     header_.bindValue(":d", today);
     header_.bindValue(":b", bill.billNo);
     exec(header_);
-    if (bill.isDelivery() && posted)
-        exec(sales);
+    if (posted) {
+        if (bill.isDelivery())
+            exec(sales);
+        exec(goods);
+    }
 }
 
 void MinimalPosting::unpost(const BenchBill& bill, const QDate& today) {

@@ -185,6 +185,8 @@ QString ledgerDigest(const QSqlDatabase& db) {
           "SELECT Cust_No, YM, 借方发生, 贷方发生 FROM YingFuMonthSum ORDER BY Cust_No, YM",
           "SELECT Day, BillType, Goods_no, Stock_no, Cust_No, YYYYMMXX, Qty, Amt, 毛利润 FROM SalesDaySum"
           " ORDER BY Day, BillType, Goods_no, Stock_no, Cust_No, YYYYMMXX",
+          "SELECT BillType, YM, Goods_no, Qty, Amt, LineCount FROM GoodsMonthSum"
+          " ORDER BY BillType, YM, Goods_no",
           "SELECT PostFlag, count(*) FROM CRBillM GROUP BY PostFlag ORDER BY PostFlag"}) {
         QSqlQuery q = runSql(db, QString::fromUtf8(sql));
         while (q.next()) {

@@ -114,6 +114,15 @@ void insertDeliveredRows(const QSqlDatabase& db) {
     runSql(db, "INSERT INTO AutoBackup (Id) VALUES ('0001')");
 }
 
+bool tableExists(const QSqlDatabase& db, const QString& name) {
+    const QString sql = engineOf(db) == SqlEngine::Sqlite
+                            ? QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
+                                             "AND lower(name) = lower(:name)")
+                            : QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE "
+                                             "table_schema = current_schema() AND table_name = lower(:name)");
+    return sqlScalar(db, sql, {{"name", name}}).toInt() > 0;
+}
+
 // Adds the columns a table does not hold yet, with their defaults; a
 // database made by a test or a repair may hold some already. Answers the
 // (table, column) pairs it added.
@@ -132,16 +141,6 @@ QList<std::pair<QString, QString>> addMissingColumns(const QSqlDatabase& db,
         done.append({table, c.name});
     }
     return done;
-}
-
-// Whether the table is there, in the schema the connection works in (a
-// restore upgrades a staged copy through its search path).
-bool tableExists(const QSqlDatabase& db, const QString& name) {
-    if (engineOf(db) == SqlEngine::Postgres)
-        return !sqlScalar(db, "SELECT to_regclass(:name)::text", {{"name", name.toLower()}}).isNull();
-    return sqlScalar(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = :name",
-                     {{"name", name}})
-               .toInt() > 0;
 }
 
 // A SQLite table made with a rowid, rebuilt in the definition's form (its
@@ -346,7 +345,22 @@ const QList<Migration>& migrations() {
                                    .replace(QStringLiteral("CREATE INDEX"),
                                             QStringLiteral("CREATE INDEX IF NOT EXISTS")));
         },
-        // 12: the stock sums per year. On SQLite every sums table keeps its
+        // 12: the month sums of the goods bills' posted lines, filled from
+        // the lines (step 8 of the same upgrade made and filled them already).
+        [](const QSqlDatabase& db) {
+            for (const Table& t : monthSumTables())
+                for (const SumSource& s : sumSources())
+                    if (s.table == t.name && s.table == u"GoodsMonthSum" && !tableExists(db, s.table)) {
+                        execDirect(db, createTable(t, engineOf(db)));
+                        const UpgradeProgress& progress = currentUpgradeProgress();
+                        if (progress)
+                            progress(0, 1, QStringLiteral("正在建立%1").arg(s.caption));
+                        refillSums(db, s);
+                        if (progress)
+                            progress(1, 1, {});
+                    }
+        },
+        // 13: the stock sums per year. On SQLite every sums table keeps its
         // rows in key order; one made with a rowid by an older step is
         // rebuilt so.
         [](const QSqlDatabase& db) {

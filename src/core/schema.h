@@ -87,6 +87,10 @@ struct SumSource {
     QStringList sources; // per key and value: its expression over the ledger's rows
     QString where;       // the ledger rows summed (no balance rows)
     QString caption;     // for the operator: "库存月汇总"
+    // The bill types whose lines the ledger holds once their header is marked
+    // posted: posting adds them after the mark, unposting takes them out
+    // before it; empty where the ledger writers keep the sums themselves.
+    QStringList postedBillTypes;
 };
 const QList<SumSource>& sumSources();
 QList<Table> monthSumTables();

@@ -14,7 +14,8 @@ SumSource stockSums() {
             {"coalesce(Goods_no,'')", "coalesce(Stock_no,'')", "substr(BillNo,3,6)", "RuKuQty", "ChuKuQty",
              "money_round(RuKuQty * Price)", "money_round(ChuKuQty * Price)"},
             kBalanceRow,
-            "库存月汇总"};
+            "库存月汇总",
+            {}};
 }
 
 // The same per year: the opening of a month far from both ends of a long
@@ -35,7 +36,8 @@ SumSource partnerSums(const QString& table, const QString& ledger, const QString
             {"借方发生", "贷方发生"},
             {"coalesce(Cust_No,'')", "substr(BillNo,3,6)", "借方发生", "贷方发生"},
             kBalanceRow,
-            caption};
+            caption,
+            {}};
 }
 
 // The view holds posted deliveries and returns only, returns' amounts
@@ -50,7 +52,24 @@ SumSource salesSums() {
             {"YYYYMMDD", "substr(BillNo,1,2)", "coalesce(Goods_no,'')", "coalesce(Stock_no,'')",
              "coalesce(Cust_No,'')", "coalesce(YYYYMMXX,'')", "Qty", "Amt", "毛利润", "1"},
             "1 = 1",
-            "销售日汇总"};
+            "销售日汇总",
+            {"FH", "XT"}};
+}
+
+// The posted lines of the bill types the goods summaries show, figures as
+// the view gives them: line amounts rounded, returns and issues positive as
+// on their own bills. The bill type leads the key, as every read names one
+// type and a range of months.
+SumSource goodsSums() {
+    const QStringList types = {"CG", "CT", "FH", "XT", "LL", "TL", "RK", "DB"};
+    return {"GoodsMonthSum",
+            "ViewCKBillAmt",
+            {"BillType", "YM", "Goods_no"},
+            {"Qty", "Amt", "LineCount"},
+            {"substr(BillNo,1,2)", "substr(BillNo,3,6)", "coalesce(Goods_no,'')", "Qty", "Amt", "1"},
+            "PostFlag = '已记帐' AND substr(BillNo,1,2) IN ('" + types.join("','") + "')",
+            "货品月汇总",
+            types};
 }
 
 Column keyText(const QString& name, int width) {
@@ -82,7 +101,7 @@ UpgradeProgress& upgradeProgress() {
 const QList<SumSource>& sumSources() {
     static const QList<SumSource> all = {
         stockSums(), stockYearSums(), partnerSums("YingShouMonthSum", "YingShouZKMXZ", "应收帐款月汇总"),
-        partnerSums("YingFuMonthSum", "YingFuZKMXZ", "应付帐款月汇总"), salesSums()};
+        partnerSums("YingFuMonthSum", "YingFuZKMXZ", "应付帐款月汇总"), salesSums(), goodsSums()};
     return all;
 }
 

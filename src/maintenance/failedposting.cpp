@@ -156,9 +156,9 @@ bool FailedPostingTool::removeLedgerEntries(const QString& typedBillNo) {
         runInTransaction(db_, [&] {
             refuseClosedPeriod(readBusinessControls(db_), billNo);
             reverse(db_, *type, billNo);
-            if (monthsums::isSalesSumsBill(billNo)) {
+            if (monthsums::countsPostedBill(billNo)) {
                 PreparedStatements sql(db_);
-                monthsums::addSalesBill(sql, billNo, -1); // a posted bill's lines leave the sales sums
+                monthsums::addPostedBill(sql, billNo, -1); // a posted bill's lines leave the sums
             }
             runSql(db_,
                    "UPDATE CRBillM SET PostDate = :postDate, PostFlag = '未记帐', PostMan = :postMan"

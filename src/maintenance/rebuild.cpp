@@ -111,9 +111,10 @@ bool rebuildSystemData(DmData& data, Dialogs& dialogs, const RebuildChoices& cho
         "UPDATE goods SET AvgPrice = 0",
         "UPDATE DanWei SET CloseDate = NULL",
     };
-    // The stored sums go with the ledgers they sum.
-    for (const schema::SumSource& sums : schema::sumSources())
-        statements << "DELETE FROM " + sums.table;
+    // Every stored sum counts posted bills or ledger rows, which all go (an
+    // order kept is never posted into them).
+    for (const schema::SumSource& s : schema::sumSources())
+        statements << "DELETE FROM " + s.table;
     if (choices.keepOrders) {
         // A bill number begins with its type. The bills that executed the
         // orders go, and with them the links and the executed quantities.

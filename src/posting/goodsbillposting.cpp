@@ -322,10 +322,10 @@ postingcontrols::Customer customerOf(const BillHeader& header) {
 
 void markBillHeader(PreparedStatements& sql, const QString& table, const QString& billNo, bool posted,
                     const QString& operatorName, const QDate& today) {
-    // The sales sums read posted deliveries and returns through the mark.
-    const bool sales = table == QLatin1String("CRBillM") && monthsums::isSalesSumsBill(billNo);
-    if (sales && !posted)
-        monthsums::addSalesBill(sql, billNo, -1);
+    // The sales and goods sums read posted bills' lines through the mark.
+    const bool summed = table == QLatin1String("CRBillM") && monthsums::countsPostedBill(billNo);
+    if (summed && !posted)
+        monthsums::addPostedBill(sql, billNo, -1);
     const auto text = [](const QString& table) {
         return "UPDATE " + table +
                " SET PostFlag = :postFlag, PostDate = :postDate, PostMan = :postMan WHERE BillNo = :billNo";
@@ -339,8 +339,8 @@ void markBillHeader(PreparedStatements& sql, const QString& table, const QString
                   {"postDate", today},
                   {"postMan", operatorName},
                   {"billNo", billNo}});
-    if (sales && posted)
-        monthsums::addSalesBill(sql, billNo, 1);
+    if (summed && posted)
+        monthsums::addPostedBill(sql, billNo, 1);
 }
 
 void postGoodsBillWith(PreparedStatements& sql, const QString& billNo, const QString& operatorName,

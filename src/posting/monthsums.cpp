@@ -51,9 +51,20 @@ void subtractRows(PreparedStatements& sql, const QString& sumsTable, const QStri
     sql.runWrite(ledgerSumsSql(sumsTable, condition, -1), values);
 }
 
-void addSalesBill(PreparedStatements& sql, const QString& billNo, int sign) {
-    sql.runWrite(ledgerSumsSql(QStringLiteral("SalesDaySum"), QStringLiteral(" AND BillNo = ?"), sign),
-                 QVariantList{billNo});
+bool countsPostedBill(const QString& billNo) {
+    const QString type = billNo.left(2);
+    for (const schema::SumSource& s : schema::sumSources())
+        if (s.postedBillTypes.contains(type))
+            return true;
+    return false;
+}
+
+void addPostedBill(PreparedStatements& sql, const QString& billNo, int sign) {
+    const QString type = billNo.left(2);
+    for (const schema::SumSource& s : schema::sumSources())
+        if (s.postedBillTypes.contains(type))
+            sql.runWrite(ledgerSumsSql(s.table, QStringLiteral(" AND BillNo = ?"), sign),
+                         QVariantList{billNo});
 }
 
 void addRows(PreparedStatements& sql, const QString& sumsTable, const QList<QVariantList>& rows) {

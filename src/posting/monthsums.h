@@ -19,12 +19,12 @@ const schema::SumSource& source(const QString& table);
 // selects out of the table's sums; run it before deleting those rows.
 void subtractRows(PreparedStatements& sql, const QString& sumsTable, const QString& condition,
                   const QVariantList& values);
-// Whether the bill's lines count in the sales sums once it is posted.
-inline bool isSalesSumsBill(const QString& billNo) {
-    return billNo.startsWith(QLatin1String("FH")) || billNo.startsWith(QLatin1String("XT"));
-}
-// Adds (sign 1) or takes out (-1) a posted sales bill's lines.
-void addSalesBill(PreparedStatements& sql, const QString& billNo, int sign);
+// Whether the bill's lines count in stored sums once it is posted
+// (schema::SumSource::postedBillTypes).
+bool countsPostedBill(const QString& billNo);
+// Adds (sign 1) or takes out (-1) a posted bill's lines in every stored sum
+// that counts them: one statement per sums table.
+void addPostedBill(PreparedStatements& sql, const QString& billNo, int sign);
 // Rows of keys and values added, several per statement where that saves
 // round trips to a server.
 void addRows(PreparedStatements& sql, const QString& sumsTable, const QList<QVariantList>& rows);

@@ -70,7 +70,7 @@ ReportDef analysisReportDef(const AnalysisDef& analysis) {
          LookupTable::Goods,
          Total::Money},
     };
-    d.salesSums.selectsSums = true;
+    d.storedSums.selectsSums = true;
     d.gridFields = QStringList{kAnalysisKeyField, analysis.valueField};
     d.exportFields = d.gridFields;
     setAnalysisPeriod(d, AnalysisPeriod::Day);

@@ -174,7 +174,24 @@ SqlCondition billTypeCondition(const QStringList& types, const QDate& from, cons
     return c;
 }
 
-SqlCondition salesSumsCondition(const QStringList& types, const QDate& from, const QDate& to) {
+namespace {
+
+const schema::SumSource& sumSource(const QString& table) {
+    for (const schema::SumSource& s : schema::sumSources())
+        if (s.table == table)
+            return s;
+    Q_UNREACHABLE();
+}
+
+// Day sums are keyed by the day, month sums by the month.
+bool isDaySums(const schema::SumSource& s) {
+    return s.keys.contains(QStringLiteral("Day"));
+}
+
+} // namespace
+
+SqlCondition sumsCondition(const QString& table, const QStringList& types, const QDate& from,
+                           const QDate& to) {
     SqlCondition c;
     QStringList marks;
     for (const QString& type : types)
@@ -182,9 +199,18 @@ SqlCondition salesSumsCondition(const QStringList& types, const QDate& from, con
     c.text = marks.isEmpty()
                  ? QStringLiteral(" WHERE 1 = 1")
                  : QStringLiteral(" WHERE BillType IN (") + marks.join(QStringLiteral(", ")) + u')';
-    if (from.isValid() && to.isValid())
-        c.append(QStringLiteral(" AND Day >= %1 AND Day <= %2"), {yyyymmdd(from), yyyymmdd(to)});
+    if (from.isValid() && to.isValid()) {
+        if (isDaySums(sumSource(table)))
+            c.append(QStringLiteral(" AND Day >= %1 AND Day <= %2"), {yyyymmdd(from), yyyymmdd(to)});
+        else
+            c.append(QStringLiteral(" AND YM >= %1 AND YM <= %2"),
+                     {from.toString(QStringLiteral("yyyyMM")), to.toString(QStringLiteral("yyyyMM"))});
+    }
     return c;
+}
+
+SqlCondition salesSumsCondition(const QStringList& types, const QDate& from, const QDate& to) {
+    return sumsCondition(QStringLiteral("SalesDaySum"), types, from, to);
 }
 
 SqlCondition ReportController::condition() const {
@@ -197,8 +223,8 @@ SqlCondition ReportController::condition(const QStringList& billTypes) const {
 
 SqlCondition ReportController::condition(const QStringList& billTypes, const QDate& from,
                                          const QDate& to) const {
-    return withFilters(def_.salesSums.selectsSums ? salesSumsCondition(billTypes, from, to)
-                                                  : billTypeCondition(billTypes, from, to));
+    return withFilters(def_.storedSums.selectsSums ? salesSumsCondition(billTypes, from, to)
+                                                   : billTypeCondition(billTypes, from, to));
 }
 
 SqlCondition ReportController::withFilters(SqlCondition c) const {
@@ -215,44 +241,68 @@ SqlCondition ReportController::withFilters(SqlCondition c) const {
     return c;
 }
 
-// The sums keep a line's warehouse, customer, goods and day, not its
-// salesman or price: a filter on anything else needs the lines.
-bool ReportController::sumsAnswerFilters() const {
-    if (def_.salesSums.sums.isEmpty())
-        return false;
+// The sums keep only their keys (the month sums a line's type, goods and
+// month; the day sums also its warehouse, customer and day), not a salesman
+// or a price: a filter on anything else needs the lines.
+const SumsRead* ReportController::answeringSums() const {
     if (!def_.choices.isEmpty() && !def_.choices.value(choice_, def_.choices.first()).condition.isEmpty())
-        return false;
-    static const QStringList keys = [] {
-        for (const schema::SumSource& s : schema::sumSources())
-            if (s.table == u"SalesDaySum")
-                return s.keys;
-        return QStringList();
-    }();
-    for (int i = 0; i < def_.filters.size(); ++i)
-        if (codes_[i].checked && !codes_[i].code.trimmed().isEmpty() &&
-            !keys.contains(def_.filters[i].column, Qt::CaseInsensitive))
-            return false;
-    for (const FixedCondition& fixed : fixed_)
-        if (!keys.contains(fixed.column, Qt::CaseInsensitive))
-            return false;
-    return true;
+        return nullptr;
+    for (const SumsRead& read : def_.storedSums.from) {
+        const QStringList& keys = sumSource(read.table).keys;
+        bool answers = true;
+        for (int i = 0; i < def_.filters.size(); ++i)
+            if (codes_[i].checked && !codes_[i].code.trimmed().isEmpty() &&
+                !keys.contains(def_.filters[i].column, Qt::CaseInsensitive))
+                answers = false;
+        for (const FixedCondition& fixed : fixed_)
+            if (!keys.contains(fixed.column, Qt::CaseInsensitive))
+                answers = false;
+        if (answers)
+            return &read;
+    }
+    return nullptr;
 }
 
 SqlCondition ReportController::runStatement() const {
-    SqlCondition where = condition();
-    if (!sumsAnswerFilters()) {
+    const SumsRead* sums = answeringSums();
+    if (!sums) {
+        SqlCondition where = condition();
         where.text = def_.select + where.text + def_.tail;
         return where;
     }
     // Every line is posted (and in the sums) or not (and read as a line).
-    const SalesSumsRead& read = def_.salesSums;
-    const QDate from = dateChecked_ ? from_ : QDate(), to = dateChecked_ ? to_ : QDate();
+    // Month sums hold the months the period covers whole; the days before
+    // the first and after the last are read as lines, posted or not.
+    const StoredSumsRead& read = def_.storedSums;
+    const bool dated = dateChecked_ && from_.isValid() && to_.isValid();
+    const QDate from = dated ? from_ : QDate(), to = dated ? to_ : QDate();
+    const bool byMonth = dated && !isDaySums(sumSource(sums->table));
+    QDate first = from, last = to;
+    if (byMonth) {
+        first = from.day() == 1 ? from : QDate(from.year(), from.month(), 1).addMonths(1);
+        last = to.addDays(1).day() == 1 ? to : QDate(to.year(), to.month(), 1).addDays(-1);
+    }
     SqlCondition both;
-    both.text = read.grouped + QStringLiteral(" FROM (") + read.sums;
-    both.append(withFilters(salesSumsCondition(chosenBillTypes(), from, to)));
+    both.text = read.grouped + QStringLiteral(" FROM (") + sums->sums;
+    both.append(withFilters(sumsCondition(sums->table, chosenBillTypes(), first, last)));
     both.text += QStringLiteral(" UNION ALL ") + read.lines;
-    where.append(QStringLiteral(" AND COALESCE(PostFlag, '') <> %1"), {kPostedFlag});
-    both.append(where);
+    // The bills whose lines the sums do not hold are found by their headers
+    // first: joined from the lines, every line of the type would be read for
+    // the few bills not posted.
+    SqlCondition bills = billTypeCondition(chosenBillTypes(), from, to);
+    if (bills.isEmpty())
+        bills.text = QStringLiteral(" WHERE 1 = 1");
+    if (byMonth)
+        bills.append(QStringLiteral(" AND (COALESCE(PostFlag, '') <> %1 OR substr(BillNo,3,8) < %2"
+                                    " OR substr(BillNo,3,8) > %3)"),
+                     {kPostedFlag, yyyymmdd(first), yyyymmdd(last)});
+    else
+        bills.append(QStringLiteral(" AND COALESCE(PostFlag, '') <> %1"), {kPostedFlag});
+    SqlCondition lines;
+    lines.text = QStringLiteral(" WHERE BillNo IN (SELECT BillNo FROM CRBillM");
+    lines.append(bills);
+    lines.text += u')';
+    both.append(withFilters(lines));
     both.text += QStringLiteral(") T") + read.tail;
     return both;
 }

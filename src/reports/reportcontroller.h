@@ -237,7 +237,8 @@ private:
     void computeRows(const FetchedRows& fetched);
     // The applied code filters, fixed conditions and choice added to c.
     SqlCondition withFilters(SqlCondition c) const;
-    bool sumsAnswerFilters() const;
+    // The stored sums that answer this run's filters; nullptr: the lines.
+    const SumsRead* answeringSums() const;
     bool startStream();
     int takeBatch(bool announce);
     void pump();
@@ -294,7 +295,11 @@ private:
 // finds them; within the days from..to when both are valid. Without types the
 // text is empty (the caller's select holds its own WHERE).
 SqlCondition billTypeCondition(const QStringList& types, const QDate& from = {}, const QDate& to = {});
-// The same for SalesDaySum, whose bill type and day are columns of their own.
+// The same for a table of stored sums, whose bill type and day (or month) are
+// columns of their own: the months from..to for month sums.
+SqlCondition sumsCondition(const QString& table, const QStringList& types, const QDate& from = {},
+                           const QDate& to = {});
+// The same for SalesDaySum.
 SqlCondition salesSumsCondition(const QStringList& types, const QDate& from = {}, const QDate& to = {});
 
 // Headers lines of a report's print: the date range, then one per code filter.

@@ -100,23 +100,29 @@ struct DrillDown {
 
 inline const QString kTotalsCaption = QStringLiteral("     合       计");
 
-// Posted deliveries and returns are kept summed per day in SalesDaySum
-// (keys Day, BillType, Goods_no, Stock_no, Cust_No, YYYYMMXX; Qty, Amt and
-// 毛利润, returns' amounts negative), which a summary of many days reads far
-// faster than the lines.
-struct SalesSumsRead {
+// Stored sums of posted bills' lines (schema::SumSource), which a summary
+// of many days reads far faster than the lines: GoodsMonthSum per bill type,
+// goods and month, SalesDaySum per day, goods, warehouse and customer
+// (returns' amounts negative there).
+struct SumsRead {
+    QString table; // "GoodsMonthSum"
+    QString sums;  // its rows as the summary's columns and LineCount
+};
+
+struct StoredSumsRead {
     // The definition's select reads SalesDaySum itself: the bill types and
     // dates become conditions on its BillType and Day.
     bool selectsSums = false;
-    // A select over lines posted or not: where each filter a run applies is
-    // a column of the sums, `grouped` + " FROM (" the posted bills' rows of
-    // `sums` UNION ALL the unposted bills' of `lines` ") T" + `tail` runs
-    // instead. `sums` and `lines` give the same columns, LineCount among
+    // A select over lines posted or not. The first of `from` whose keys hold
+    // every filter a run applies answers it: `grouped` + " FROM (" its rows
+    // of the months (days) the period holds whole UNION ALL the rows of
+    // `lines` of the days at the ends of the period and of the bills not
+    // posted ") T" + `tail`. Both give the same columns, LineCount among
     // them, so that keys whose bills were all unposted again are left out;
     // empty: not read this way.
     QString grouped; // "SELECT Goods_no, sum(Qty) AS Qty, sum(Amt) AS Amt"
-    QString sums;    // over SalesDaySum
-    QString lines;   // over the definition's lines, before their condition
+    QList<SumsRead> from;
+    QString lines; // over the definition's lines, before their condition
     QString tail;
 };
 
@@ -143,8 +149,8 @@ struct ReportDef {
     // The statement around the condition: select + condition + tail.
     QString select;
     QString tail;
-    // Posted sales and returns are also kept summed per day in SalesDaySum.
-    SalesSumsRead salesSums;
+    // Posted bills' lines are also kept summed.
+    StoredSumsRead storedSums;
 
     // Every column a run yields; grid and export pick from them by field.
     QList<ReportColumn> columns;

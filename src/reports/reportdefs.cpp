@@ -154,15 +154,17 @@ ReportDef goodsSummary(const QString& key, const QString& caption, const QString
     // quantity × the average cost kept on the line.
     d.select = "SELECT Goods_no, sum(Qty) AS Qty, sum(Amt) AS Amt FROM ViewCKBillAmt";
     d.tail = " GROUP BY Goods_no ORDER BY Goods_no";
-    if (type == "FH" || type == "XT") {
-        // The same rounded line amounts, summed per day as they were posted;
-        // the sums count returns negative, the summary of returns positive.
-        d.salesSums.grouped = "SELECT Goods_no, sum(Qty) AS Qty, sum(Amt) AS Amt";
-        d.salesSums.sums = type == "XT" ? "SELECT Goods_no, Qty, 0 - Amt AS Amt, LineCount FROM SalesDaySum"
-                                        : "SELECT Goods_no, Qty, Amt, LineCount FROM SalesDaySum";
-        d.salesSums.lines = "SELECT Goods_no, Qty, Amt, 1 AS LineCount FROM ViewCKBillAmt";
-        d.salesSums.tail = " GROUP BY Goods_no HAVING sum(LineCount) > 0 ORDER BY Goods_no";
-    }
+    // The same rounded line amounts, summed per month as they were posted;
+    // with a filter the month sums do not keep, sales are read from the day
+    // sums, which count returns negative (the summary of returns positive).
+    d.storedSums.grouped = "SELECT Goods_no, sum(Qty) AS Qty, sum(Amt) AS Amt";
+    d.storedSums.from = {{"GoodsMonthSum", "SELECT Goods_no, Qty, Amt, LineCount FROM GoodsMonthSum"}};
+    if (type == "FH" || type == "XT")
+        d.storedSums.from << SumsRead{
+            "SalesDaySum", type == "XT" ? "SELECT Goods_no, Qty, 0 - Amt AS Amt, LineCount FROM SalesDaySum"
+                                        : "SELECT Goods_no, Qty, Amt, LineCount FROM SalesDaySum"};
+    d.storedSums.lines = "SELECT Goods_no, Qty, Amt, 1 AS LineCount FROM ViewCKBillAmt";
+    d.storedSums.tail = " GROUP BY Goods_no HAVING sum(LineCount) > 0 ORDER BY Goods_no";
     d.columns = {
         plain("Goods_no", "货品编码", 10),
         computed("Goods_name", "货品名称", 40, Compute::GoodsName, F::Text, Total::Caption),

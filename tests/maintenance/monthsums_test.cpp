@@ -27,6 +27,7 @@ QString storedSums(const QSqlDatabase& db) {
         {"SELECT Cust_No, YM, 借方发生, 贷方发生 FROM YingFuMonthSum", 2},
         {"SELECT Day, BillType, Goods_no, Stock_no, Cust_No, Qty, Amt, 毛利润, LineCount FROM SalesDaySum",
          5},
+        {"SELECT BillType, YM, Goods_no, Qty, Amt, LineCount FROM GoodsMonthSum", 3},
     };
     QStringList out;
     for (const auto& [select, keys] : tables) {
@@ -72,6 +73,12 @@ QString ledgerSums(const QSqlDatabase& db) {
          " AND substr(m.BillNo,1,2) IN ('FH','XT')"
          " GROUP BY substr(m.BillNo,3,8), substr(m.BillNo,1,2), d.Goods_no, m.Stock_no, m.Cust_No",
          5},
+        // The figures the goods summaries show of a line.
+        {"SELECT substr(BillNo,1,2), substr(BillNo,3,6), Goods_no, sum(Qty), sum(Amt), count(*)"
+         " FROM ViewCKBillAmt WHERE PostFlag = '已记帐'"
+         " AND substr(BillNo,1,2) IN ('CG','CT','FH','XT','LL','TL','RK','DB')"
+         " GROUP BY substr(BillNo,1,2), substr(BillNo,3,6), Goods_no",
+         3},
     };
     QStringList out;
     for (const auto& [select, keys] : tables) {
@@ -166,33 +173,68 @@ protected:
                                                   billTypeCondition(report.chosenBillTypes(), from, to),
                                                   " GROUP BY " + key + " ORDER BY " + key))));
                 }
-        // Dated or not, all customers or one; the lines read as before the sums.
-        for (const char* key : {"TFrmXSFHHZTJB", "TFrmXSTHHZTJB"})
-            for (const QString& customer : {QString(), QStringLiteral("C1")})
-                for (const bool dated : {false, true}) {
-                    SCOPED_TRACE(std::string(key) + " " + customer.toStdString() + (dated ? " dated" : ""));
-                    ReportController report(*reportDef(QString::fromLatin1(key)), data(), dialogs, nullptr);
-                    report.setDateChecked(dated);
-                    report.setDateRange(QDate(2026, 2, 10), QDate(2026, 3, 6));
-                    report.setFilterChecked(1, !customer.isEmpty());
-                    report.setFilterCode(1, customer);
-                    ASSERT_TRUE(report.statement().contains("SalesDaySum"));
-                    report.run();
+        expectSummariesAsFromTheLines();
+    }
+    // The goods summaries read the month sums without a filter, the day sums
+    // for sales by a filter those keep, the lines otherwise; the days at the
+    // ends of the period and the bills not posted always from the lines. The
+    // same rows as the lines give, whichever is read.
+    void expectSummariesAsFromTheLines() {
+        struct Period {
+            const char* name;
+            QDate from, to;
+        };
+        const QList<Period> periods = {
+            {"whole months", {2026, 2, 1}, {2026, 3, 31}},
+            {"partial ends", {2026, 1, 15}, {2026, 3, 10}},
+            {"partial start", {2026, 2, 10}, {2026, 3, 31}},
+            {"one day", {2026, 3, 5}, {2026, 3, 5}},
+            {"all dates", {}, {}},
+        };
+        struct Filter {
+            int filter; // -1: none
+            const char* code;
+            const char* reads; // the sums table read, "" for the lines
+        };
+        int summaries = 0;
+        for (const ReportDef& def : reportDefs()) {
+            if (def.storedSums.from.isEmpty())
+                continue;
+            ++summaries;
+            const bool sales = def.billTypes == QStringList{"FH"} || def.billTypes == QStringList{"XT"};
+            QList<Filter> filters = {{-1, "", "GoodsMonthSum"}, {0, "01", sales ? "SalesDaySum" : ""}};
+            if (def.filters.size() > 1)
+                filters << Filter{1, sales ? "C1" : "S1", sales ? "SalesDaySum" : ""};
+            if (sales) // the sums keep no salesman
+                filters << Filter{2, "Y1", ""};
+            for (const Period& period : periods)
+                for (const Filter& filter : filters) {
+                    SCOPED_TRACE(def.key.toStdString() + " " + period.name + " filter " +
+                                 std::to_string(filter.filter) + " " + filter.code);
+                    ReportController report(def, data(), dialogs, nullptr);
+                    report.setDateChecked(period.from.isValid());
+                    if (period.from.isValid())
+                        report.setDateRange(period.from, period.to);
+                    if (filter.filter >= 0) {
+                        report.setFilterChecked(filter.filter, true);
+                        report.setFilterCode(filter.filter, QString::fromLatin1(filter.code));
+                    }
+                    for (const char* table : {"GoodsMonthSum", "SalesDaySum"})
+                        EXPECT_EQ(report.statement().contains(QLatin1String(table)),
+                                  qstrcmp(table, filter.reads) == 0)
+                            << table;
+                    ASSERT_TRUE(report.run());
                     const int goods = report.result().columnIndex("Goods_no");
                     const int qty = report.result().columnIndex("Qty");
                     const int amt = report.result().columnIndex("Amt");
                     QList<QVariantList> shown;
                     for (const QVariantList& row : report.result().rows)
                         shown << QVariantList{row.value(goods), row.value(qty), row.value(amt)};
-                    const SqlCondition where = report.condition();
                     EXPECT_EQ(cents(shown),
-                              cents(rowsOf(runSql(db(), report.def().select, where, report.def().tail))));
+                              cents(rowsOf(runSql(db(), def.select, report.condition(), def.tail))));
                 }
-        // The sums keep no salesman: a salesman's summary reads the lines.
-        ReportController bySalesman(*reportDef("TFrmXSFHHZTJB"), data(), dialogs, nullptr);
-        bySalesman.setFilterChecked(2, true);
-        bySalesman.setFilterCode(2, "Y1");
-        EXPECT_FALSE(bySalesman.statement().contains("SalesDaySum"));
+        }
+        EXPECT_EQ(summaries, 8);
     }
     // Purchases and sales over two months.
     void postBasics() {
@@ -214,6 +256,11 @@ TEST_P(MonthSumsTest, StoredSumsFollowEveryWriterOfTheLedgers) {
     addGoodsBill("TJ2026030900010001", "", "", {{"G3", 1.5}});
     addGoodsBill("CG2026011500010001", "01", "S1", {{"G2", 6, 1.0}}); // back-dated
     addGoodsBill("FH2026031100010001", "01", "C1", {{"G1", 1, 5.0}, {"G2", 1, 2.0}});
+    addGoodsBill("CT2026031000010001", "01", "S1", {{"G1", 1, 2.555}});
+    addGoodsBill("LL2026022000010001", "01", "", {{"G2", 2, 0, 1.333}});
+    addGoodsBill("LL2026022500010001", "01", "", {{"G1", 1, 0, 2.5}}); // never posted
+    addGoodsBill("TL2026031200010001", "01", "", {{"G2", 1, 0, 1.333}});
+    addGoodsBill("RK2026012000010001", "02", "", {{"G3", 3, 0, 1.115}});
     addMoneyBill("SK2026031200010001", "C1", 20.5);
     addMoneyBill("FK2026031200010001", "S1", 15.25);
 
@@ -234,6 +281,12 @@ TEST_P(MonthSumsTest, StoredSumsFollowEveryWriterOfTheLedgers) {
              post("TJ2026030900010001");
          }},
         {"a back-dated purchase", [&] { post("CG2026011500010001"); }},
+        {"a purchase return, materials out and back, products in",
+         [&] {
+             for (const char* billNo :
+                  {"CT2026031000010001", "LL2026022000010001", "TL2026031200010001", "RK2026012000010001"})
+                 post(billNo);
+         }},
         {"money bills and opening balances",
          [&] {
              PostingService(db()).postMoneyBill("SK2026031200010001", "张三");
@@ -245,17 +298,21 @@ TEST_P(MonthSumsTest, StoredSumsFollowEveryWriterOfTheLedgers) {
              unpost("FH2026021000010001");
              unpost("CG2026030200010001");
              unpost("DB2026030700010001");
+             unpost("LL2026022000010001");
          }},
         {"posting again after unposting",
          [&] {
              post("FH2026021000010001");
              post("DB2026030700010001");
          }},
-        {"the failed-posting tool on a sale",
+        {"the failed-posting tool on a sale and a purchase",
          [&] {
              post("FH2026031100010001");
-             dialogs.answer(true);
-             ASSERT_TRUE(FailedPostingTool(db(), dialogs, "李四").removeLedgerEntries("FH2026031100010001"));
+             post("CG2026030200010001");
+             for (const char* billNo : {"FH2026031100010001", "CG2026030200010001"}) {
+                 dialogs.answer(true);
+                 ASSERT_TRUE(FailedPostingTool(db(), dialogs, "李四").removeLedgerEntries(billNo));
+             }
          }},
     };
     for (const Case& c : cases) {
@@ -282,6 +339,7 @@ TEST_P(MonthSumsTest, CheckThreeFindsASumChangedByHandAndRepairsIt) {
     postBasics();
     runSql(db(), "UPDATE StockMonthSum SET RuKuQty = RuKuQty + 5 WHERE Goods_no = 'G1' AND YM = '202602'");
     runSql(db(), "DELETE FROM YingShouMonthSum WHERE Cust_No = 'C2'");
+    runSql(db(), "UPDATE GoodsMonthSum SET Amt = Amt + 1 WHERE BillType = 'FH' AND Goods_no = 'G3'");
 
     dialogs.answer(false); // look only
     CheckTable found = DataCheckController(db(), dialogs).checkMonthSums();
@@ -291,14 +349,15 @@ TEST_P(MonthSumsTest, CheckThreeFindsASumChangedByHandAndRepairsIt) {
                                 row[4].toString()}
                         .join('|');
     EXPECT_EQ(problems, (QStringList{"库存月汇总|G1 / 01 / 202602|RuKuQty|15|10",
-                                     "应收帐款月汇总|C2 / 202603|借方发生||4.4"}));
-    EXPECT_EQ(dialogs.texts(), QStringList{"月汇总数据与明细帐有2处不符，按明细帐重新计算月汇总数据吗？"});
+                                     "应收帐款月汇总|C2 / 202603|借方发生||4.4",
+                                     "货品月汇总|FH / 202603 / G3|Amt|5.4|4.4"}));
+    EXPECT_EQ(dialogs.texts(), QStringList{"月汇总数据与明细帐有3处不符，按明细帐重新计算月汇总数据吗？"});
     EXPECT_NE(storedSums(db()), ledgerSums(db())) << "declining changed nothing";
 
     dialogs.clear();
     dialogs.answer(true);
     found = DataCheckController(db(), dialogs).checkMonthSums();
-    EXPECT_EQ(found.rows.size(), 2);
+    EXPECT_EQ(found.rows.size(), 3);
     EXPECT_EQ(dialogs.texts().value(1), "月汇总数据已按明细帐重新计算，复查与明细帐一致");
     expectSumsMatchLedgers();
 }
@@ -323,9 +382,11 @@ TEST_P(MonthSumsTest, TheUpgradeFillsTheSumsOfACompanyMadeWithoutThem) {
     schema::ensureSchema(db());
     schema::setUpgradeProgress({});
     EXPECT_EQ(storedSums(db()), expected);
-    EXPECT_EQ(told.size(), 6);
-    EXPECT_EQ(told.value(0), "0/5 正在建立库存月汇总");
-    EXPECT_EQ(told.value(5), "5/5 ");
+    EXPECT_EQ(told.size(), 7);
+    EXPECT_EQ(told.value(0), "0/6 正在建立库存月汇总");
+    EXPECT_EQ(told.value(1), "1/6 正在建立库存年汇总");
+    EXPECT_EQ(told.value(5), "5/6 正在建立货品月汇总");
+    EXPECT_EQ(told.value(6), "6/6 ");
 
     // Postings go on keeping them.
     addGoodsBill("FH2026031100010001", "01", "C1", {{"G2", 1, 5.0}});
@@ -344,6 +405,19 @@ TEST_P(MonthSumsTest, TheUpgradeFillsTheSumsOfACompanyMadeWithoutThem) {
     EXPECT_EQ(told, (QStringList{"0/1 正在建立销售日汇总", "1/1 "}));
     expectSumsMatchLedgers();
 
+    // A company from before the goods month sums gets them filled.
+    execDirect(db(), "DROP TABLE GoodsMonthSum");
+    runSql(db(), "UPDATE SchemaVersion SET Version = 11");
+    told.clear();
+    schema::setUpgradeProgress([&](int done, int total, const QString& what) {
+        told << QStringLiteral("%1/%2 %3").arg(done).arg(total).arg(what);
+    });
+    schema::ensureSchema(db());
+    schema::setUpgradeProgress({});
+    EXPECT_EQ(told, (QStringList{"0/1 正在建立货品月汇总", "1/1 "}));
+    EXPECT_EQ(sqlScalar(db(), "SELECT Version FROM SchemaVersion").toInt(), schema::latestVersion());
+    expectSumsMatchLedgers();
+
     // Before the year sums, SQLite's sums tables had a rowid: they are
     // rebuilt in key order with their rows, and the year sums are filled.
     execDirect(db(), "DROP TABLE StockYearSum");
@@ -355,7 +429,7 @@ TEST_P(MonthSumsTest, TheUpgradeFillsTheSumsOfACompanyMadeWithoutThem) {
         execDirect(db(), "INSERT INTO StockMonthSum SELECT * FROM Old");
         execDirect(db(), "DROP TABLE Old");
     }
-    runSql(db(), "UPDATE SchemaVersion SET Version = 11");
+    runSql(db(), "UPDATE SchemaVersion SET Version = 12");
     told.clear();
     schema::setUpgradeProgress([&](int done, int total, const QString& what) {
         told << QStringLiteral("%1/%2 %3").arg(done).arg(total).arg(what);

@@ -25,9 +25,11 @@ const QString kNotABackup = "不是有效的备份数据文件，不能恢复，
 // Takes a fresh company back to schema version `version`, as its migrations
 // would undo it, newest step first.
 void downgrade(const QSqlDatabase& db, int version) {
-    ASSERT_EQ(schema::latestVersion(), 12) << "a new migration needs its undo step here";
-    if (version < 12)
+    ASSERT_EQ(schema::latestVersion(), 13) << "a new migration needs its undo step here";
+    if (version < 13)
         execDirect(db, "DROP TABLE StockYearSum");
+    if (version < 12)
+        execDirect(db, "DROP TABLE GoodsMonthSum");
     if (version < 11) {
         execDirect(db, "DROP INDEX ix_salesdaysum_cust_day");
         execDirect(db, "ALTER TABLE SalesDaySum DROP COLUMN LineCount");

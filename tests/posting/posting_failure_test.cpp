@@ -57,7 +57,9 @@ protected:
               "SELECT 自动编号, BillNo, Goods_no, Stock_no, QiChuQty, QiMoQty, RuKuQty, ChuKuQty FROM CKMXZ "
               "ORDER BY 1",
               "SELECT 自动编号, BillNo, Cust_No, 期初余额, 期末余额 FROM YingShouZKMXZ ORDER BY 1",
-              "SELECT BillNo, PostFlag, PostDate, PostMan FROM CRBillM ORDER BY BillNo"}) {
+              "SELECT BillNo, PostFlag, PostDate, PostMan FROM CRBillM ORDER BY BillNo",
+              "SELECT Day, Goods_no, Qty, Amt, LineCount FROM SalesDaySum ORDER BY Day, Goods_no",
+              "SELECT BillType, YM, Goods_no, Qty, Amt, LineCount FROM GoodsMonthSum ORDER BY 1, 2, 3"}) {
             QSqlQuery q = runSql(db(), QString::fromUtf8(sql));
             while (q.next()) {
                 QStringList row;
@@ -80,6 +82,7 @@ TEST_P(PostingFailureTest, AFailureHalfWayLeavesNothingOfTheBill) {
         {"a goods row", "goods", "UPDATE", "NEW.Goods_no = 'G08'"},
         {"the receivable", "YingShouZKMXZ", "INSERT", "NEW.BillNo <> '当前余额'"},
         {"the header mark", "CRBillM", "UPDATE", "NEW.PostFlag = '已记帐'"},
+        {"the goods month sums, after the day sums", "GoodsMonthSum", "INSERT", "NEW.Goods_no = 'G06'"},
     };
     PostingService service(db());
     for (const Case& c : cases) {
