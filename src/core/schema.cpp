@@ -362,9 +362,12 @@ const QList<Migration>& migrations() {
         },
         // 13: the stock sums per year. On SQLite every sums table keeps its
         // rows in key order; one made with a rowid by an older step is
-        // rebuilt so.
+        // rebuilt so. The bills not posted are found by their flag's index.
         [](const QSqlDatabase& db) {
             const SqlEngine engine = engineOf(db);
+            for (const char* table : {"CRBillM", "ShouFuKBill"})
+                execDirect(db, QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1_postflag ON %2 (PostFlag)")
+                                   .arg(QString::fromLatin1(table).toLower(), QString::fromLatin1(table)));
             QList<SumSource> missing;
             for (const SumSource& s : sumSources())
                 if (!tableExists(db, s.table))

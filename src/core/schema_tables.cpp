@@ -229,6 +229,8 @@ QList<Index> buildIndexes() {
         // A partner's bills newest first: the last price of a goods item.
         index("ix_crbillm_cust_bill", "CRBillM", {"Cust_No", "BillNo"}),
         index("ix_crbillm_stock", "CRBillM", {"Stock_no"}),
+        // The few bills not posted, among all the posted ones.
+        index("ix_crbillm_postflag", "CRBillM", {"PostFlag"}),
         index("ix_crbilld_bill", "CRBillD", {"BillNo", "Goods_no"}),
         index("ix_crbilld_goods", "CRBillD", {"Goods_no"}),
         index("ix_crbilld_orderline", "CRBillD", {"OrderLine_ID"}),
@@ -238,6 +240,7 @@ QList<Index> buildIndexes() {
               "BarCode IS NOT NULL AND BarCode <> ''"),
         index("ix_shoufukbill_date", "ShouFuKBill", {billDate}),
         index("ix_shoufukbill_cust", "ShouFuKBill", {"Cust_No"}),
+        index("ix_shoufukbill_postflag", "ShouFuKBill", {"PostFlag"}),
         index("ix_ckmxz_key", "CKMXZ", {"Goods_no", "Stock_no"}),
         index("ix_ckmxz_bill", "CKMXZ", {"BillNo"}),
         index("ix_ckmxz_date", "CKMXZ", {billDate}),

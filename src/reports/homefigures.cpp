@@ -75,10 +75,12 @@ double currentBalances(const QSqlDatabase& db, const QString& ledger) {
 }
 
 void addUnposted(const QSqlDatabase& db, const QString& headers, QList<UnpostedBills>& into) {
+    // Not posted: any flag but the posted one, as ranges of the flag's index,
+    // so that the posted bills of the whole history are not read.
     QSqlQuery q = runSql(db,
                          "SELECT substr(BillNo,1,2), count(*), min(BillNo) FROM " + headers +
-                             " WHERE COALESCE(PostFlag, '') <> :posted GROUP BY substr(BillNo,1,2) "
-                             "ORDER BY substr(BillNo,1,2)",
+                             " WHERE PostFlag IS NULL OR PostFlag < :posted OR PostFlag > :posted"
+                             " GROUP BY substr(BillNo,1,2) ORDER BY substr(BillNo,1,2)",
                          {{QStringLiteral("posted"), kPostedFlag}});
     while (q.next())
         into << UnpostedBills{q.value(0).toString(), q.value(1).toInt(), q.value(2).toString()};
@@ -116,9 +118,11 @@ HomeFigures readHomeFigures(const QSqlDatabase& db, const QDate& today) {
     f.payables = currentBalances(db, QStringLiteral("YingFuZKMXZ"));
     f.alarmGoods = sqlScalar(db, "SELECT count(*) FROM (" + reportDef(QStringLiteral("TFrmGoodsKCBJ"))->select + ") A")
                        .toInt();
-    f.overdueOrderLines = sqlScalar(db, "SELECT count(*) FROM (" + reportDef(QStringLiteral("TFrmXSDDZXQK"))->select +
-                                            ") A WHERE substr(BillNo,1,2) = 'XD' AND Overdue = '逾期'")
-                              .toInt();
+    // The sales orders as the range of their numbers, which the indexes find.
+    const SqlCondition salesOrders = billTypeCondition({QStringLiteral("XD")});
+    QSqlQuery overdue = runSql(db, "SELECT count(*) FROM (" + reportDef(QStringLiteral("TFrmXSDDZXQK"))->select + ") A",
+                               salesOrders, QStringLiteral(" AND Overdue = '逾期'"));
+    f.overdueOrderLines = overdue.next() ? overdue.value(0).toInt() : 0;
     addUnposted(db, QStringLiteral("CRBillM"), f.unposted);
     addUnposted(db, QStringLiteral("ShouFuKBill"), f.unposted);
     return f;

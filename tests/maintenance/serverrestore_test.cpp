@@ -26,8 +26,11 @@ const QString kNotABackup = "不是有效的备份数据文件，不能恢复，
 // would undo it, newest step first.
 void downgrade(const QSqlDatabase& db, int version) {
     ASSERT_EQ(schema::latestVersion(), 13) << "a new migration needs its undo step here";
-    if (version < 13)
+    if (version < 13) {
         execDirect(db, "DROP TABLE StockYearSum");
+        execDirect(db, "DROP INDEX ix_crbillm_postflag");
+        execDirect(db, "DROP INDEX ix_shoufukbill_postflag");
+    }
     if (version < 12)
         execDirect(db, "DROP TABLE GoodsMonthSum");
     if (version < 11) {
