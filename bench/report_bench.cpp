@@ -133,26 +133,30 @@ int run(const QString& home, int repeat, const QStringList& only) {
                             report.setFilterCode(i, key.value(i).toString());
                         }
             }
+            // A list as its window runs it: the first screen, the rest in the
+            // background; measured while no other list holds its rows.
+            double firstMs = 1e18, allRowsMs = 0;
+            for (int i = 0; list && i < repeat; ++i) {
+                const bool dated = (period.dated && def.dateFilter) || def.alwaysDated;
+                const FirstScreenTimes window =
+                    measureFirstScreen(data, def, dated ? period.from : QDate(), dated ? period.to : QDate());
+                if (window.firstScreenMs < firstMs) {
+                    firstMs = window.firstScreenMs;
+                    allRowsMs = window.allRowsMs;
+                }
+            }
             report.run(); // names read once, as a window open for a while has them
             const SqlCondition where = report.runStatement();
             const QString& sql = where.text;
             qsizetype rows = 0;
             // The two alternate, so that both meet the same load of the machine.
-            double sqlMs = 1e18, reportMs = 1e18, reportCpuMs = 1e18, firstMs = 1e18, allRowsMs = 0;
+            double sqlMs = 1e18, reportMs = 1e18, reportCpuMs = 1e18;
             for (int i = 0; i < repeat; ++i) {
                 if (plainSql) {
                     sqlMs = std::min(sqlMs, bestOf(1, [&] {
                                          QSqlQuery query = runSql(db, sql, where.params);
                                          rows = fetchAll(query).rows.size();
                                      }));
-                }
-                if (list) {
-                    const FirstScreenTimes window = measureFirstScreen(
-                        data, def, period.dated ? period.from : QDate(), period.dated ? period.to : QDate());
-                    if (window.firstScreenMs < firstMs) {
-                        firstMs = window.firstScreenMs;
-                        allRowsMs = window.allRowsMs;
-                    }
                 }
                 const double cpuBefore = threadCpuMs();
                 reportMs = std::min(reportMs, bestOf(1, [&] { report.run(); }));

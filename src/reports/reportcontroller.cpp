@@ -13,7 +13,9 @@
 #include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThreadPool>
 #include <algorithm>
+#include <utility>
 
 namespace qv {
 
@@ -311,11 +313,25 @@ QString ReportController::statement() const {
     return runStatement().text;
 }
 
+// Hundreds of thousands of rows take a while to free: a run after a long
+// list hands them to another thread instead of freeing them first.
+void ReportController::discardRows() {
+    if (result_.rows.size() + statementOrder_.size() < kRowsFreedAside) {
+        result_.rows.clear();
+        statementOrder_.clear();
+        return;
+    }
+    QThreadPool::globalInstance()->start(
+        [rows = std::exchange(result_.rows, {}), order = std::exchange(statementOrder_, {})]() mutable {
+            rows.clear();
+            order.clear();
+        });
+}
+
 void ReportController::clear() {
     stopFetching();
-    result_.rows.clear();
+    discardRows();
     exactSums_.clear();
-    statementOrder_.clear();
     result_.totals.clear();
     fillTotals();
     Q_EMIT resultChanged();
@@ -333,7 +349,7 @@ bool ReportController::run() {
     // The print's header says what this run applied, whatever is ticked later.
     otherConditions_ = describeOtherConditions();
     appliedLabels_ = filterLabels();
-    result_.rows.clear();
+    discardRows();
     result_.totals.clear();
     exactSums_.clear();
     const SqlCondition where = condition();

@@ -228,6 +228,8 @@ Q_SIGNALS:
     void fetchStateChanged();
 
 private:
+    static constexpr qsizetype kRowsFreedAside = 20000;
+    void discardRows();
     struct CodeState {
         bool checked = false;
         QString code;

@@ -163,9 +163,8 @@ QString ReportController::totalsStatement(const SqlCondition& where) const {
 bool ReportController::startStream() {
     stopFetching();
     hasRun_ = false;
-    result_.rows.clear();
+    discardRows();
     exactSums_.clear();
-    statementOrder_.clear();
     totalRows_ = -1;
     // Until the aggregate comes the totals row shows only its caption.
     result_.totals.clear();
