@@ -90,6 +90,8 @@ MinimalPosting::MinimalPosting(const QSqlDatabase& db, bool lockPartner) : db_(d
                              " WHERE Goods_no = :g AND Stock_no = :s AND BillNo = '当前余额'");
     unpostStockSums_ =
         prepare(schema::addLedgerSumsSql(sums("StockMonthSum"), QStringLiteral(" AND BillNo = ?"), -1));
+    unpostStockYearSums_ =
+        prepare(schema::addLedgerSumsSql(sums("StockYearSum"), QStringLiteral(" AND BillNo = ?"), -1));
     unpostMovements_ = prepare("DELETE FROM CKMXZ WHERE BillNo = :b");
     unpostGoodsOut_ = prepare("UPDATE goods SET StockSum = StockSum + :q WHERE Goods_no = :g");
     const auto rest = [](const char* q, const char* p) {
@@ -280,8 +282,10 @@ void MinimalPosting::unpost(const BenchBill& bill, const QDate& today) {
             exec(unpostGoodsInAvg_);
         }
     }
-    unpostStockSums_.bindValue(0, bill.billNo);
-    exec(unpostStockSums_);
+    for (QSqlQuery* stockSums : {&unpostStockSums_, &unpostStockYearSums_}) {
+        stockSums->bindValue(0, bill.billNo);
+        exec(*stockSums);
+    }
     unpostMovements_.bindValue(":b", bill.billNo);
     exec(unpostMovements_);
     const int i = ledgerOf(bill);

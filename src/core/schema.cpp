@@ -146,9 +146,9 @@ QList<std::pair<QString, QString>> addMissingColumns(const QSqlDatabase& db,
 // A SQLite table made with a rowid, rebuilt in the definition's form (its
 // rows kept, its indexes made again by the caller); nothing when it has it.
 void rebuildWithoutRowid(const QSqlDatabase& db, const Table& t) {
-    const QString made =
-        sqlScalar(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = :name", {{"name", t.name}})
-            .toString();
+    const QString made = sqlScalar(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = :name",
+                                   {{"name", t.name}})
+                             .toString();
     if (made.contains(QStringLiteral("WITHOUT ROWID"), Qt::CaseInsensitive))
         return;
     const QString old = t.name + QStringLiteral("_rowid");
@@ -385,7 +385,8 @@ const QList<Migration>& migrations() {
             const UpgradeProgress& progress = currentUpgradeProgress();
             for (qsizetype i = 0; i < missing.size(); ++i) {
                 if (progress)
-                    progress(int(i), int(missing.size()), QStringLiteral("正在建立%1").arg(missing.at(i).caption));
+                    progress(int(i), int(missing.size()),
+                             QStringLiteral("正在建立%1").arg(missing.at(i).caption));
                 refillSums(db, missing.at(i));
             }
             if (progress && !missing.isEmpty())

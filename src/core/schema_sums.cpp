@@ -99,9 +99,12 @@ UpgradeProgress& upgradeProgress() {
 } // namespace
 
 const QList<SumSource>& sumSources() {
-    static const QList<SumSource> all = {
-        stockSums(), stockYearSums(), partnerSums("YingShouMonthSum", "YingShouZKMXZ", "应收帐款月汇总"),
-        partnerSums("YingFuMonthSum", "YingFuZKMXZ", "应付帐款月汇总"), salesSums(), goodsSums()};
+    static const QList<SumSource> all = {stockSums(),
+                                         stockYearSums(),
+                                         partnerSums("YingShouMonthSum", "YingShouZKMXZ", "应收帐款月汇总"),
+                                         partnerSums("YingFuMonthSum", "YingFuZKMXZ", "应付帐款月汇总"),
+                                         salesSums(),
+                                         goodsSums()};
     return all;
 }
 

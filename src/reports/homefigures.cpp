@@ -16,9 +16,8 @@ namespace {
 
 // The bill types of the sales analyses' "全部": deliveries and returns.
 const QStringList& salesTypes() {
-    static const QStringList types = analysisReportDef(*analysisDef(QStringLiteral("TFrmXiaoShouEFX")))
-                                         .choices.constLast()
-                                         .billTypes;
+    static const QStringList types =
+        analysisReportDef(*analysisDef(QStringLiteral("TFrmXiaoShouEFX"))).choices.constLast().billTypes;
     return types;
 }
 
@@ -58,10 +57,11 @@ QList<TopGoods> topGoods(const QSqlDatabase& db, const QDate& from, const QDate&
         QStringLiteral(
             " GROUP BY Goods_no HAVING sum(LineCount) > 0 ORDER BY sum(Amt) DESC, Goods_no LIMIT %1")
             .arg(kHomeTopGoods);
-    QSqlQuery q = runSql(db,
-                         "SELECT T.Goods_no, G.Goods_name, T.Qty, T.Amt FROM (" + inner +
-                             ") T LEFT JOIN goods G ON G.Goods_no = T.Goods_no ORDER BY T.Amt DESC, T.Goods_no",
-                         where.params);
+    QSqlQuery q =
+        runSql(db,
+               "SELECT T.Goods_no, G.Goods_name, T.Qty, T.Amt FROM (" + inner +
+                   ") T LEFT JOIN goods G ON G.Goods_no = T.Goods_no ORDER BY T.Amt DESC, T.Goods_no",
+               where.params);
     QList<TopGoods> goods;
     while (q.next())
         goods << TopGoods{q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble(),
@@ -71,7 +71,8 @@ QList<TopGoods> topGoods(const QSqlDatabase& db, const QDate& from, const QDate&
 
 double currentBalances(const QSqlDatabase& db, const QString& ledger) {
     return roundMoney(
-        sqlScalar(db, "SELECT COALESCE(sum(期末余额), 0) FROM " + ledger + " WHERE BillNo = '当前余额'").toDouble());
+        sqlScalar(db, "SELECT COALESCE(sum(期末余额), 0) FROM " + ledger + " WHERE BillNo = '当前余额'")
+            .toDouble());
 }
 
 void addUnposted(const QSqlDatabase& db, const QString& headers, QList<UnpostedBills>& into) {
@@ -116,12 +117,14 @@ HomeFigures readHomeFigures(const QSqlDatabase& db, const QDate& today) {
 
     f.receivables = currentBalances(db, QStringLiteral("YingShouZKMXZ"));
     f.payables = currentBalances(db, QStringLiteral("YingFuZKMXZ"));
-    f.alarmGoods = sqlScalar(db, "SELECT count(*) FROM (" + reportDef(QStringLiteral("TFrmGoodsKCBJ"))->select + ") A")
-                       .toInt();
+    f.alarmGoods =
+        sqlScalar(db, "SELECT count(*) FROM (" + reportDef(QStringLiteral("TFrmGoodsKCBJ"))->select + ") A")
+            .toInt();
     // The sales orders as the range of their numbers, which the indexes find.
     const SqlCondition salesOrders = billTypeCondition({QStringLiteral("XD")});
-    QSqlQuery overdue = runSql(db, "SELECT count(*) FROM (" + reportDef(QStringLiteral("TFrmXSDDZXQK"))->select + ") A",
-                               salesOrders, QStringLiteral(" AND Overdue = '逾期'"));
+    QSqlQuery overdue =
+        runSql(db, "SELECT count(*) FROM (" + reportDef(QStringLiteral("TFrmXSDDZXQK"))->select + ") A",
+               salesOrders, QStringLiteral(" AND Overdue = '逾期'"));
     f.overdueOrderLines = overdue.next() ? overdue.value(0).toInt() : 0;
     addUnposted(db, QStringLiteral("CRBillM"), f.unposted);
     addUnposted(db, QStringLiteral("ShouFuKBill"), f.unposted);

@@ -131,7 +131,8 @@ QHash<QString, Sums> storedSums(const ReportDef& def, const QString& table, cons
              l.keys.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + l.table +
              QStringLiteral(" WHERE BillNo = ") + kBalanceRow;
     c.append(filter);
-    c.text += QStringLiteral(") c JOIN ") + table + QStringLiteral(" s ON ") + joined.join(QStringLiteral(" AND "));
+    c.text +=
+        QStringLiteral(") c JOIN ") + table + QStringLiteral(" s ON ") + joined.join(QStringLiteral(" AND "));
     if (!from.isEmpty())
         c.append(QStringLiteral(" AND s.") + period + QStringLiteral(" >= %1"), {from});
     if (!to.isEmpty())
@@ -181,9 +182,9 @@ public:
 private:
     void months(const QDate& from, const QDate& to, int sign) {
         const QString month = QStringLiteral("yyyyMM");
-        sums_ = storedSums(def_, def_.ledger.sums, QStringLiteral("YM"),
-                           from.isValid() ? from.toString(month) : QString(),
-                           to.isValid() ? to.toString(month) : QString(), sign, filter_, read_, std::move(sums_));
+        sums_ = storedSums(
+            def_, def_.ledger.sums, QStringLiteral("YM"), from.isValid() ? from.toString(month) : QString(),
+            to.isValid() ? to.toString(month) : QString(), sign, filter_, read_, std::move(sums_));
     }
     void years(const QString& from, const QString& to, int sign) {
         sums_ = storedSums(def_, def_.ledger.yearSums, QStringLiteral("Y"), from, to, sign, filter_, read_,

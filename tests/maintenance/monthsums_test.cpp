@@ -57,9 +57,10 @@ QString ledgerSums(const QSqlDatabase& db) {
     const QString notBalance = " WHERE BillNo <> '当前余额'";
     const QString partner = "SELECT Cust_No, substr(BillNo,3,6), sum(借方发生), sum(贷方发生) FROM %1" +
                             notBalance + " GROUP BY Cust_No, substr(BillNo,3,6)";
-    const QString stock = "SELECT Goods_no, Stock_no, %1, sum(RuKuQty), sum(ChuKuQty),"
-                          " sum(money_round(RuKuQty * Price)), sum(money_round(ChuKuQty * Price)) FROM CKMXZ" +
-                          notBalance + " GROUP BY Goods_no, Stock_no, %1";
+    const QString stock =
+        "SELECT Goods_no, Stock_no, %1, sum(RuKuQty), sum(ChuKuQty),"
+        " sum(money_round(RuKuQty * Price)), sum(money_round(ChuKuQty * Price)) FROM CKMXZ" +
+        notBalance + " GROUP BY Goods_no, Stock_no, %1";
     const QList<std::pair<QString, int>> tables = {
         {stock.arg("substr(BillNo,3,6)"), 3},
         {stock.arg("substr(BillNo,3,4)"), 3},
@@ -423,9 +424,10 @@ TEST_P(MonthSumsTest, TheUpgradeFillsTheSumsOfACompanyMadeWithoutThem) {
     execDirect(db(), "DROP TABLE StockYearSum");
     if (engineOf(db()) == SqlEngine::Sqlite) {
         execDirect(db(), "ALTER TABLE StockMonthSum RENAME TO Old");
-        execDirect(db(), "CREATE TABLE StockMonthSum (Goods_no VARCHAR(20) NOT NULL, Stock_no VARCHAR(8) NOT NULL,"
-                         " YM VARCHAR(6) NOT NULL, RuKuQty REAL DEFAULT 0, ChuKuQty REAL DEFAULT 0,"
-                         " RuKuAmt REAL DEFAULT 0, ChuKuAmt REAL DEFAULT 0, PRIMARY KEY (Goods_no,Stock_no,YM))");
+        execDirect(db(),
+                   "CREATE TABLE StockMonthSum (Goods_no VARCHAR(20) NOT NULL, Stock_no VARCHAR(8) NOT NULL,"
+                   " YM VARCHAR(6) NOT NULL, RuKuQty REAL DEFAULT 0, ChuKuQty REAL DEFAULT 0,"
+                   " RuKuAmt REAL DEFAULT 0, ChuKuAmt REAL DEFAULT 0, PRIMARY KEY (Goods_no,Stock_no,YM))");
         execDirect(db(), "INSERT INTO StockMonthSum SELECT * FROM Old");
         execDirect(db(), "DROP TABLE Old");
     }
@@ -452,9 +454,9 @@ TEST_P(MonthSumsTest, TheUpgradeFillsTheSumsOfACompanyMadeWithoutThem) {
 // every way gives the figures the movements give.
 TEST_P(MonthSumsTest, TheStockOverviewReadsYearsAndMonthsAsTheMovementsGiveThem) {
     const QList<std::tuple<const char*, const char*, double>> bills = {
-        {"CG2024021000010001", "G1", 40}, {"FH2024111800010001", "G1", 5},  {"CG2025011200010001", "G2", 30},
-        {"FH2025012000010001", "G1", 3},  {"FH2025061500010001", "G2", 4},  {"CG2025063000010001", "G1", 8},
-        {"FH2025120100010001", "G1", 2},  {"FH2025123100010001", "G2", 1},  {"CG2026020900010001", "G2", 6},
+        {"CG2024021000010001", "G1", 40}, {"FH2024111800010001", "G1", 5}, {"CG2025011200010001", "G2", 30},
+        {"FH2025012000010001", "G1", 3},  {"FH2025061500010001", "G2", 4}, {"CG2025063000010001", "G1", 8},
+        {"FH2025120100010001", "G1", 2},  {"FH2025123100010001", "G2", 1}, {"CG2026020900010001", "G2", 6},
         {"FH2026021100010001", "G1", 7},  {"FH2026031400010001", "G2", 2},
     };
     for (const auto& [billNo, goods, qty] : bills) {
@@ -483,10 +485,11 @@ TEST_P(MonthSumsTest, TheStockOverviewReadsYearsAndMonthsAsTheMovementsGiveThem)
             " FROM CKMXZ WHERE BillNo <> '当前余额' GROUP BY Stock_no, Goods_no ORDER BY Stock_no, Goods_no",
             {{"f", from.toString("yyyyMMdd")}, {"t", to.toString("yyyyMMdd")}});
         while (q.next()) {
-            const double opening = q.value(2).toDouble(), in = q.value(3).toDouble(), out = q.value(4).toDouble();
-            figures << QStringList{q.value(0).toString(), q.value(1).toString(), QString::number(opening),
-                                   QString::number(in), QString::number(out),
-                                   QString::number(opening + in - out)}
+            const double opening = q.value(2).toDouble(), in = q.value(3).toDouble(),
+                         out = q.value(4).toDouble();
+            figures << QStringList{q.value(0).toString(),    q.value(1).toString(),
+                                   QString::number(opening), QString::number(in),
+                                   QString::number(out),     QString::number(opening + in - out)}
                            .join('|');
         }
         return figures;
@@ -505,7 +508,8 @@ TEST_P(MonthSumsTest, TheStockOverviewReadsYearsAndMonthsAsTheMovementsGiveThem)
     const ReportDef& def = *reportDef("TFrmCKSFYLB");
     for (const auto& [from, to] : periods)
         for (const OverviewSide side : {OverviewSide::Later, OverviewSide::Earlier}) {
-            SCOPED_TRACE(from.toString(Qt::ISODate).toStdString() + " " + to.toString(Qt::ISODate).toStdString() +
+            SCOPED_TRACE(from.toString(Qt::ISODate).toStdString() + " " +
+                         to.toString(Qt::ISODate).toStdString() +
                          (side == OverviewSide::Later ? " later" : " earlier"));
             const FetchedRows got = runLedgerReport(def, {from, to, kToday, {}}, read, side);
             const int keys = 2;
