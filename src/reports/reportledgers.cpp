@@ -113,23 +113,25 @@ QHash<QString, Sums> movementSums(const ReportDef& def, const DayRange& range, c
 }
 
 // Stored sums of the periods from..to (either empty: no bound), times sign,
-// read per key of the ledger's balance rows: each key's range of the sums'
-// primary key is read in one sweep and the grouping follows the keys, so that
-// the cost follows the keys and the periods asked for, not the history.
-QHash<QString, Sums> storedSums(const ReportDef& def, const QString& table, const QString& period,
-                                const QString& from, const QString& to, int sign, const SqlCondition& filter,
-                                const StatementReader& read, QHash<QString, Sums> sums) {
+// as one part of a UNION ALL: read per key of the ledger's balance rows, so
+// that each key's range of the sums' primary key is read in one sweep and the
+// cost follows the keys and the periods asked for, not the history.
+void addStoredPart(SqlCondition& c, const ReportDef& def, const QString& table, const QString& period,
+                   const QString& from, const QString& to, int sign, const SqlCondition& filter) {
     const LedgerSource& l = def.ledger;
     QStringList keys, joined;
     for (const QString& k : l.keys) {
         keys << QStringLiteral("c.") + k;
         joined << QStringLiteral("s.%1 = c.%1").arg(k);
     }
-    SqlCondition c;
-    c.text = QStringLiteral("SELECT ") + keys.join(QStringLiteral(", ")) + QStringLiteral(", sum(s.") + l.in +
-             QStringLiteral("), sum(s.") + l.out + QStringLiteral(") FROM (SELECT ") +
-             l.keys.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + l.table +
-             QStringLiteral(" WHERE BillNo = ") + kBalanceRow;
+    const QString negate = sign < 0 ? QStringLiteral("0 - ") : QString();
+    if (!c.text.isEmpty())
+        c.text += QStringLiteral(" UNION ALL ");
+    c.text += QStringLiteral("SELECT ") + keys.join(QStringLiteral(", ")) + QStringLiteral(", ") + negate +
+              QStringLiteral("sum(s.") + l.in + QStringLiteral(") AS qv_in, ") + negate +
+              QStringLiteral("sum(s.") + l.out + QStringLiteral(") AS qv_out FROM (SELECT ") +
+              l.keys.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + l.table +
+              QStringLiteral(" WHERE BillNo = ") + kBalanceRow;
     c.append(filter);
     c.text +=
         QStringLiteral(") c JOIN ") + table + QStringLiteral(" s ON ") + joined.join(QStringLiteral(" AND "));
@@ -138,57 +140,53 @@ QHash<QString, Sums> storedSums(const ReportDef& def, const QString& table, cons
     if (!to.isEmpty())
         c.append(QStringLiteral(" AND s.") + period + QStringLiteral(" <= %1"), {to});
     c.text += QStringLiteral(" GROUP BY ") + keys.join(QStringLiteral(", "));
-    const FetchedRows rows = read(c.text, c.params);
-    const int n = l.keys.size();
-    for (const QVariantList& row : rows.rows) {
-        Sums& s = sums[keyOf(row, n)];
-        s.in += sign * number(row.value(n));
-        s.out += sign * number(row.value(n + 1));
-    }
-    return sums;
 }
 
-// Sums of the whole months from..to (invalid: no bound). Where the ledger
-// has year sums, whole years come from them, and the months of a part of a
-// year from the year less its other months when those are fewer.
+// Sums of the whole months from..to (invalid: no bound), in one statement.
+// Where the ledger has year sums, whole years come from them, and the months
+// of a part of a year from the year less its other months when those are
+// fewer.
 class WholeMonths {
 public:
-    WholeMonths(const ReportDef& def, const SqlCondition& filter, const StatementReader& read)
-        : def_(def), filter_(filter), read_(read) {}
+    WholeMonths(const ReportDef& def, const SqlCondition& filter) : def_(def), filter_(filter) {}
 
-    QHash<QString, Sums> add(const QDate& from, const QDate& to, QHash<QString, Sums> sums) {
-        sums_ = std::move(sums);
-        if (def_.ledger.yearSums.isEmpty()) {
+    // The statement of the stored sums per key (columns the keys, qv_in and
+    // qv_out); empty: the period holds no whole month.
+    SqlCondition statement(const QDate& from, const QDate& to) {
+        if (def_.ledger.yearSums.isEmpty())
             months(from, to, 1);
-            return std::move(sums_);
-        }
-        if (from.isValid() && to.isValid() && from.year() == to.year()) {
+        else if (from.isValid() && to.isValid() && from.year() == to.year())
             partOfYear(from.year(), from.month(), to.month());
-            return std::move(sums_);
+        else {
+            if (from.isValid() && from.month() != 1)
+                partOfYear(from.year(), from.month(), 12);
+            if (to.isValid() && to.month() != 12)
+                partOfYear(to.year(), 1, to.month());
+            // The whole years between; an invalid bound leaves that side open.
+            const int firstYear = from.month() == 1 ? from.year() : from.year() + 1;
+            const int lastYear = to.month() == 12 ? to.year() : to.year() - 1;
+            if (!from.isValid() || !to.isValid() || firstYear <= lastYear)
+                years(from.isValid() ? QString::number(firstYear) : QString(),
+                      to.isValid() ? QString::number(lastYear) : QString(), 1);
         }
-        if (from.isValid() && from.month() != 1)
-            partOfYear(from.year(), from.month(), 12);
-        if (to.isValid() && to.month() != 12)
-            partOfYear(to.year(), 1, to.month());
-        // The whole years between; an invalid bound leaves that side open.
-        const int firstYear = from.month() == 1 ? from.year() : from.year() + 1;
-        const int lastYear = to.month() == 12 ? to.year() : to.year() - 1;
-        if (!from.isValid() || !to.isValid() || firstYear <= lastYear)
-            years(from.isValid() ? QString::number(firstYear) : QString(),
-                  to.isValid() ? QString::number(lastYear) : QString(), 1);
-        return std::move(sums_);
+        if (parts_.text.isEmpty())
+            return {};
+        const QString keys = def_.ledger.keys.join(QStringLiteral(", "));
+        parts_.text = QStringLiteral("SELECT ") + keys +
+                      QStringLiteral(", sum(qv_in) AS qv_in, sum(qv_out) AS qv_out FROM (") + parts_.text +
+                      QStringLiteral(") u GROUP BY ") + keys;
+        return parts_;
     }
 
 private:
     void months(const QDate& from, const QDate& to, int sign) {
         const QString month = QStringLiteral("yyyyMM");
-        sums_ = storedSums(
-            def_, def_.ledger.sums, QStringLiteral("YM"), from.isValid() ? from.toString(month) : QString(),
-            to.isValid() ? to.toString(month) : QString(), sign, filter_, read_, std::move(sums_));
+        addStoredPart(parts_, def_, def_.ledger.sums, QStringLiteral("YM"),
+                      from.isValid() ? from.toString(month) : QString(),
+                      to.isValid() ? to.toString(month) : QString(), sign, filter_);
     }
     void years(const QString& from, const QString& to, int sign) {
-        sums_ = storedSums(def_, def_.ledger.yearSums, QStringLiteral("Y"), from, to, sign, filter_, read_,
-                           std::move(sums_));
+        addStoredPart(parts_, def_, def_.ledger.yearSums, QStringLiteral("Y"), from, to, sign, filter_);
     }
     // Months first..last of the year.
     void partOfYear(int year, int first, int last) {
@@ -206,34 +204,56 @@ private:
 
     const ReportDef& def_;
     const SqlCondition& filter_;
-    const StatementReader& read_;
-    QHash<QString, Sums> sums_;
+    SqlCondition parts_;
 };
 
-// The in and out sums per key of the days in range: the stored sums for the
-// whole months in it, the movements of the partial months at its ends.
-QHash<QString, Sums> sumsByKey(const ReportDef& def, const DayRange& range, const SqlCondition& filter,
-                               const StatementReader& read) {
+// The in and out sums per key of the days in range: the movements of the
+// partial months at its ends, read, and the statement of the stored sums for
+// the whole months in it, to be read with others.
+struct KeySums {
+    QHash<QString, Sums> moved;
+    SqlCondition stored; // empty: none
+};
+
+KeySums keySums(const ReportDef& def, const DayRange& range, const SqlCondition& filter,
+                const StatementReader& read) {
     if (def.ledger.sums.isEmpty())
-        return movementSums(def, range, filter, read);
+        return {movementSums(def, range, filter, read), {}};
     const auto day = [](const QString& text) { return QDate::fromString(text, QStringLiteral("yyyyMMdd")); };
     const QDate from = day(range.from);
     const QDate to = day(range.to);
     if ((!range.from.isEmpty() && !from.isValid()) || (!range.to.isEmpty() && !to.isValid()))
-        return movementSums(def, range, filter, read);
+        return {movementSums(def, range, filter, read), {}};
     // The first and last whole months, and the partial days before and after.
     const QDate wholeFrom =
         !from.isValid() || from.day() == 1 ? from : QDate(from.year(), from.month(), 1).addMonths(1);
     const QDate wholeTo =
         !to.isValid() || to.day() == to.daysInMonth() ? to : QDate(to.year(), to.month(), 1).addDays(-1);
     if (wholeFrom.isValid() && wholeTo.isValid() && wholeFrom > wholeTo)
-        return movementSums(def, range, filter, read);
-    QHash<QString, Sums> sums;
+        return {movementSums(def, range, filter, read), {}};
+    KeySums sums;
     if (from.isValid() && from != wholeFrom)
-        sums = movementSums(def, {range.from, yyyymmdd(wholeFrom.addDays(-1))}, filter, read);
+        sums.moved = movementSums(def, {range.from, yyyymmdd(wholeFrom.addDays(-1))}, filter, read);
     if (to.isValid() && to != wholeTo)
-        sums = movementSums(def, {yyyymmdd(wholeTo.addDays(1)), range.to}, filter, read, std::move(sums));
-    return WholeMonths(def, filter, read).add(wholeFrom, wholeTo, std::move(sums));
+        sums.moved =
+            movementSums(def, {yyyymmdd(wholeTo.addDays(1)), range.to}, filter, read, std::move(sums.moved));
+    sums.stored = WholeMonths(def, filter).statement(wholeFrom, wholeTo);
+    return sums;
+}
+
+// The same, read whole.
+QHash<QString, Sums> sumsByKey(const ReportDef& def, const DayRange& range, const SqlCondition& filter,
+                               const StatementReader& read) {
+    KeySums sums = keySums(def, range, filter, read);
+    if (sums.stored.text.isEmpty())
+        return sums.moved;
+    const int n = def.ledger.keys.size();
+    for (const QVariantList& row : read(sums.stored.text, sums.stored.params).rows) {
+        Sums& s = sums.moved[keyOf(row, n)];
+        s.in += number(row.value(n));
+        s.out += number(row.value(n + 1));
+    }
+    return sums.moved;
 }
 
 // --- running balance ---
@@ -321,28 +341,60 @@ QList<KeyFigures> periodFigures(const ReportDef& def, const LedgerRunInput& inpu
     const Balance balance{l.money};
     const SqlCondition filter = filterCondition(def, input);
     const QString keys = l.keys.join(QStringLiteral(", "));
-    const FetchedRows balances =
-        read(QStringLiteral("SELECT ") + keys + QStringLiteral(", PostDate, BillNo, ") + l.balance +
-                 QStringLiteral(" FROM ") + l.table + QStringLiteral(" WHERE BillNo = ") + kBalanceRow +
-                 filter.text + QStringLiteral(" ORDER BY ") + keys,
-             filter.params);
 
-    const QHash<QString, Sums> inPeriod =
-        sumsByKey(def, {yyyymmdd(input.from), yyyymmdd(input.to)}, filter, read);
-
+    const KeySums inPeriod = keySums(def, {yyyymmdd(input.from), yyyymmdd(input.to)}, filter, read);
     if (side == OverviewSide::Nearest)
         side = nearestSide(def, input, read);
     const DayRange beside = side == OverviewSide::Later ? DayRange{yyyymmdd(input.to.addDays(1)), {}}
                                                         : DayRange{{}, yyyymmdd(input.from.addDays(-1))};
-    const QHash<QString, Sums> outside = sumsByKey(def, beside, filter, read);
+    const KeySums outside = keySums(def, beside, filter, read);
+
+    // The balance rows with the stored sums of both beside them, in one
+    // statement.
+    QStringList columns, on;
+    for (const QString& k : l.keys) {
+        columns << QStringLiteral("b.") + k;
+        on << QStringLiteral("%1.") + k + QStringLiteral(" = b.") + k;
+    }
+    const QList<std::pair<const KeySums*, QString>> joined = {{&inPeriod, QStringLiteral("p")},
+                                                              {&outside, QStringLiteral("o")}};
+    SqlCondition q;
+    q.text = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+             QStringLiteral(", b.PostDate, b.BillNo, b.") + l.balance;
+    for (const auto& [sums, alias] : joined)
+        if (!sums->stored.text.isEmpty())
+            q.text += QStringLiteral(", %1.qv_in, %1.qv_out").arg(alias);
+    q.text += QStringLiteral(" FROM (SELECT ") + keys + QStringLiteral(", PostDate, BillNo, ") + l.balance +
+              QStringLiteral(" FROM ") + l.table + QStringLiteral(" WHERE BillNo = ") + kBalanceRow;
+    q.append(filter);
+    q.text += QStringLiteral(") b");
+    for (const auto& [sums, alias] : joined)
+        if (!sums->stored.text.isEmpty()) {
+            q.text += QStringLiteral(" LEFT JOIN (");
+            q.append(sums->stored);
+            q.text += QStringLiteral(") ") + alias + QStringLiteral(" ON ") +
+                      on.join(QStringLiteral(" AND ")).arg(alias);
+        }
+    q.text += QStringLiteral(" ORDER BY ") + columns.join(QStringLiteral(", "));
+    const FetchedRows balances = read(q.text, q.params);
 
     QList<KeyFigures> figures;
     figures.reserve(balances.rows.size());
     const int n = l.keys.size();
+    const auto sumsOf = [&](const KeySums& sums, const QVariantList& row, int at, const QString& key) {
+        Sums s = sums.moved.value(key);
+        if (!sums.stored.text.isEmpty()) {
+            s.in += number(row.value(at));
+            s.out += number(row.value(at + 1));
+        }
+        return s;
+    };
+    const int periodAt = n + 3;
+    const int outsideAt = periodAt + (inPeriod.stored.text.isEmpty() ? 0 : 2);
     for (const QVariantList& row : balances.rows) {
         const QString key = keyOf(row, n);
-        const Sums p = inPeriod.value(key);
-        const Sums o = outside.value(key);
+        const Sums p = sumsOf(inPeriod, row, periodAt, key);
+        const Sums o = sumsOf(outside, row, outsideAt, key);
         KeyFigures f;
         f.keys = row.mid(0, n);
         f.postDate = row.value(n);
