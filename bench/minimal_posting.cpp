@@ -14,6 +14,7 @@ namespace {
 
 const char* kLedgers[2] = {"YingShouZKMXZ", "YingFuZKMXZ"};
 const char* kLedgerSums[2] = {"YingShouMonthSum", "YingFuMonthSum"};
+const char* kLedgerYearSums[2] = {"YingShouYearSum", "YingFuYearSum"};
 
 const schema::SumSource& sums(const char* table) {
     return monthsums::source(QLatin1String(table));
@@ -71,12 +72,15 @@ MinimalPosting::MinimalPosting(const QSqlDatabase& db, bool lockPartner) : db_(d
                                     " (PostDate, BillNo, Cust_No, 期初余额, 借方发生, 贷方发生, 期末余额)"
                                     " VALUES (:d, :b, :c, :o, :debit, 0, :e)");
         partnerSum_[i] = prepare(schema::addSumRowSql(sums(kLedgerSums[i])));
+        partnerYearSum_[i] = prepare(schema::addSumRowSql(sums(kLedgerYearSums[i])));
         unpostPartner_[i] =
             prepare("UPDATE " + t +
                     " SET 期初余额 = money_round(期初余额 - :a), 期末余额 = money_round(期末余额 - :a2)"
                     " WHERE Cust_No = :c AND BillNo = '当前余额'");
         unpostPartnerSums_[i] =
             prepare(schema::addLedgerSumsSql(sums(kLedgerSums[i]), QStringLiteral(" AND BillNo = ?"), -1));
+        unpostPartnerYearSums_[i] = prepare(
+            schema::addLedgerSumsSql(sums(kLedgerYearSums[i]), QStringLiteral(" AND BillNo = ?"), -1));
         unpostPartnerRows_[i] = prepare("DELETE FROM " + t + " WHERE BillNo = :b");
     }
     header_ = prepare("UPDATE CRBillM SET PostFlag = :f, PostDate = :d, PostMan = 'bench' WHERE BillNo = :b");
@@ -231,6 +235,9 @@ void MinimalPosting::writePartner(const BenchBill& bill, const QDate& today, con
     for (int k = 0; k < sum.size(); ++k)
         partnerSum_[i].bindValue(k, sum.at(k));
     exec(partnerSum_[i]);
+    for (int k = 0; k < sum.size(); ++k)
+        partnerYearSum_[i].bindValue(k, k == 1 ? QVariant(monthsums::yearOf(bill.billNo)) : sum.at(k));
+    exec(partnerYearSum_[i]);
 }
 
 // The sales and goods sums read posted bills through the mark: added after
@@ -294,8 +301,10 @@ void MinimalPosting::unpost(const BenchBill& bill, const QDate& today) {
     unpostPartner_[i].bindValue(":a2", a);
     unpostPartner_[i].bindValue(":c", bill.partnerNo);
     exec(unpostPartner_[i]);
-    unpostPartnerSums_[i].bindValue(0, bill.billNo);
-    exec(unpostPartnerSums_[i]);
+    for (QSqlQuery* partnerSums : {&unpostPartnerSums_[i], &unpostPartnerYearSums_[i]}) {
+        partnerSums->bindValue(0, bill.billNo);
+        exec(*partnerSums);
+    }
     unpostPartnerRows_[i].bindValue(":b", bill.billNo);
     exec(unpostPartnerRows_[i]);
     markPosted(bill, today, false);

@@ -45,10 +45,11 @@ protected:
 private:
     QSqlQuery balanceOut_, balanceIn_, balanceInsert_, movement_, goodsOut_, goodsInAvg_, stockSum_,
         stockYearSum_;
-    QSqlQuery partnerSelect_[2], partnerUpdate_[2], partnerInsert_[2], partnerSum_[2];
+    QSqlQuery partnerSelect_[2], partnerUpdate_[2], partnerInsert_[2], partnerSum_[2], partnerYearSum_[2];
     QSqlQuery header_, salesSums_[2], goodsSums_[2];
     QSqlQuery unpostBalance_, unpostMovements_, unpostStockSums_, unpostStockYearSums_, unpostGoodsOut_,
-        unpostGoodsInAvg_, unpostPartner_[2], unpostPartnerSums_[2], unpostPartnerRows_[2];
+        unpostGoodsInAvg_, unpostPartner_[2], unpostPartnerSums_[2], unpostPartnerYearSums_[2],
+        unpostPartnerRows_[2];
 };
 
 // Both bill kinds book a debit: receivable for deliveries, payable for receipts.

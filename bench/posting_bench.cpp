@@ -183,6 +183,8 @@ QString ledgerDigest(const QSqlDatabase& db) {
           " ORDER BY Goods_no, Stock_no, Y",
           "SELECT Cust_No, YM, 借方发生, 贷方发生 FROM YingShouMonthSum ORDER BY Cust_No, YM",
           "SELECT Cust_No, YM, 借方发生, 贷方发生 FROM YingFuMonthSum ORDER BY Cust_No, YM",
+          "SELECT Cust_No, Y, 借方发生, 贷方发生 FROM YingShouYearSum ORDER BY Cust_No, Y",
+          "SELECT Cust_No, Y, 借方发生, 贷方发生 FROM YingFuYearSum ORDER BY Cust_No, Y",
           "SELECT Day, BillType, Goods_no, Stock_no, Cust_No, YYYYMMXX, Qty, Amt, 毛利润 FROM SalesDaySum"
           " ORDER BY Day, BillType, Goods_no, Stock_no, Cust_No, YYYYMMXX",
           "SELECT BillType, YM, Goods_no, Qty, Amt, LineCount FROM GoodsMonthSum"

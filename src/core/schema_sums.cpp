@@ -18,14 +18,14 @@ SumSource stockSums() {
             {}};
 }
 
-// The same per year: the opening of a month far from both ends of a long
-// history adds a few years per key instead of every month between.
-SumSource stockYearSums() {
-    SumSource s = stockSums();
-    s.table = QStringLiteral("StockYearSum");
-    s.keys[2] = QStringLiteral("Y");
-    s.sources[2] = QStringLiteral("substr(BillNo,3,4)");
-    s.caption = QStringLiteral("库存年汇总");
+// The same sums per year: the opening of a month far from both ends of a
+// long history adds a few years per key instead of every month between.
+SumSource perYear(SumSource s, const QString& table, const QString& caption) {
+    const qsizetype month = s.keys.indexOf(QStringLiteral("YM"));
+    s.table = table;
+    s.keys[month] = QStringLiteral("Y");
+    s.sources[month] = QStringLiteral("substr(BillNo,3,4)");
+    s.caption = caption;
     return s;
 }
 
@@ -99,12 +99,15 @@ UpgradeProgress& upgradeProgress() {
 } // namespace
 
 const QList<SumSource>& sumSources() {
-    static const QList<SumSource> all = {stockSums(),
-                                         stockYearSums(),
-                                         partnerSums("YingShouMonthSum", "YingShouZKMXZ", "应收帐款月汇总"),
-                                         partnerSums("YingFuMonthSum", "YingFuZKMXZ", "应付帐款月汇总"),
-                                         salesSums(),
-                                         goodsSums()};
+    static const QList<SumSource> all = {
+        stockSums(),
+        perYear(stockSums(), "StockYearSum", "库存年汇总"),
+        partnerSums("YingShouMonthSum", "YingShouZKMXZ", "应收帐款月汇总"),
+        partnerSums("YingFuMonthSum", "YingFuZKMXZ", "应付帐款月汇总"),
+        salesSums(),
+        goodsSums(),
+        perYear(partnerSums("YingShouMonthSum", "YingShouZKMXZ", {}), "YingShouYearSum", "应收帐款年汇总"),
+        perYear(partnerSums("YingFuMonthSum", "YingFuZKMXZ", {}), "YingFuYearSum", "应付帐款年汇总")};
     return all;
 }
 

@@ -20,6 +20,11 @@ QString sumsTable(PartnerLedger ledger) {
                                                : QStringLiteral("YingFuMonthSum");
 }
 
+QString yearSumsTable(PartnerLedger ledger) {
+    return ledger == PartnerLedger::Receivable ? QStringLiteral("YingShouYearSum")
+                                               : QStringLiteral("YingFuYearSum");
+}
+
 using PartnerBalance = partnerbook::BalanceRow;
 
 // The statements of one ledger, built once: they run for every bill.
@@ -91,6 +96,7 @@ void insertMovement(PreparedStatements& sql, PartnerLedger ledger, const QString
                                                      {"credit", credit},
                                                      {"after", after}});
     monthsums::addRows(sql, sumsTable(ledger), {{partnerNo, monthsums::monthOf(billNo), debit, credit}});
+    monthsums::addRows(sql, yearSumsTable(ledger), {{partnerNo, monthsums::yearOf(billNo), debit, credit}});
 }
 
 QString dayText(const QDate& day) {
@@ -138,8 +144,9 @@ void unpostDebit(PreparedStatements& sql, PartnerLedger ledger, const QString& p
     // nothing to move back.
     const double a = roundMoney(amount);
     sql.runWrite(statements(ledger).unpostBalance, {{"amount", a}, {"amount2", a}, {"partnerNo", partnerNo}});
-    monthsums::subtractRows(sql, sumsTable(ledger), QStringLiteral(" AND BillNo = ? AND Cust_No || '' = ?"),
-                            {billNo, partnerNo});
+    for (const QString& sums : {sumsTable(ledger), yearSumsTable(ledger)})
+        monthsums::subtractRows(sql, sums, QStringLiteral(" AND BillNo = ? AND Cust_No || '' = ?"),
+                                {billNo, partnerNo});
     sql.runWrite(statements(ledger).unpostRows, {{"billNo", billNo}, {"partnerNo", partnerNo}});
 }
 

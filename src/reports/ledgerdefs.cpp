@@ -15,8 +15,8 @@ CodeFilter stockPick(const QString& caption) {
 }
 
 const LedgerSource kStockLedger{
-    "CKMXZ", {"Stock_no", "Goods_no"}, "RuKuQty", "ChuKuQty", "QiMoQty", "QiChuQty", "QiMoQty",
-    false,   "StockMonthSum", "StockYearSum"};
+    "CKMXZ", {"Stock_no", "Goods_no"}, "RuKuQty",     "ChuKuQty", "QiMoQty", "QiChuQty", "QiMoQty",
+    false,   "StockMonthSum",          "StockYearSum"};
 
 LedgerSource partnerLedger(bool receivable) {
     return {receivable ? "YingShouZKMXZ" : "YingFuZKMXZ",
@@ -28,7 +28,7 @@ LedgerSource partnerLedger(bool receivable) {
             "期末余额",
             true,
             receivable ? "YingShouMonthSum" : "YingFuMonthSum",
-            {}};
+            receivable ? "YingShouYearSum" : "YingFuYearSum"};
 }
 
 // The stock ledger's columns; the in/out overview shows the same fields.

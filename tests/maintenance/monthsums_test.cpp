@@ -25,6 +25,8 @@ QString storedSums(const QSqlDatabase& db) {
         {"SELECT Goods_no, Stock_no, Y, RuKuQty, ChuKuQty, RuKuAmt, ChuKuAmt FROM StockYearSum", 3},
         {"SELECT Cust_No, YM, 借方发生, 贷方发生 FROM YingShouMonthSum", 2},
         {"SELECT Cust_No, YM, 借方发生, 贷方发生 FROM YingFuMonthSum", 2},
+        {"SELECT Cust_No, Y, 借方发生, 贷方发生 FROM YingShouYearSum", 2},
+        {"SELECT Cust_No, Y, 借方发生, 贷方发生 FROM YingFuYearSum", 2},
         {"SELECT Day, BillType, Goods_no, Stock_no, Cust_No, Qty, Amt, 毛利润, LineCount FROM SalesDaySum",
          5},
         {"SELECT BillType, YM, Goods_no, Qty, Amt, LineCount FROM GoodsMonthSum", 3},
@@ -55,8 +57,8 @@ QString storedSums(const QSqlDatabase& db) {
 
 QString ledgerSums(const QSqlDatabase& db) {
     const QString notBalance = " WHERE BillNo <> '当前余额'";
-    const QString partner = "SELECT Cust_No, substr(BillNo,3,6), sum(借方发生), sum(贷方发生) FROM %1" +
-                            notBalance + " GROUP BY Cust_No, substr(BillNo,3,6)";
+    const QString partner =
+        "SELECT Cust_No, %2, sum(借方发生), sum(贷方发生) FROM %1" + notBalance + " GROUP BY Cust_No, %2";
     const QString stock =
         "SELECT Goods_no, Stock_no, %1, sum(RuKuQty), sum(ChuKuQty),"
         " sum(money_round(RuKuQty * Price)), sum(money_round(ChuKuQty * Price)) FROM CKMXZ" +
@@ -64,8 +66,10 @@ QString ledgerSums(const QSqlDatabase& db) {
     const QList<std::pair<QString, int>> tables = {
         {stock.arg("substr(BillNo,3,6)"), 3},
         {stock.arg("substr(BillNo,3,4)"), 3},
-        {partner.arg("YingShouZKMXZ"), 2},
-        {partner.arg("YingFuZKMXZ"), 2},
+        {partner.arg("YingShouZKMXZ", "substr(BillNo,3,6)"), 2},
+        {partner.arg("YingFuZKMXZ", "substr(BillNo,3,6)"), 2},
+        {partner.arg("YingShouZKMXZ", "substr(BillNo,3,4)"), 2},
+        {partner.arg("YingFuZKMXZ", "substr(BillNo,3,4)"), 2},
         {"SELECT substr(m.BillNo,3,8), substr(m.BillNo,1,2), d.Goods_no, m.Stock_no, m.Cust_No, sum(d.Qty),"
          " sum(money_round(d.Qty * d.Price * d.ZheKou) * CASE WHEN m.BillNo LIKE 'XT%' THEN -1 ELSE 1 END),"
          " sum(money_round(money_round(d.Qty * d.Price * d.ZheKou) - d.Qty * d.AvgPrice)"
@@ -383,11 +387,12 @@ TEST_P(MonthSumsTest, TheUpgradeFillsTheSumsOfACompanyMadeWithoutThem) {
     schema::ensureSchema(db());
     schema::setUpgradeProgress({});
     EXPECT_EQ(storedSums(db()), expected);
-    EXPECT_EQ(told.size(), 7);
-    EXPECT_EQ(told.value(0), "0/6 正在建立库存月汇总");
-    EXPECT_EQ(told.value(1), "1/6 正在建立库存年汇总");
-    EXPECT_EQ(told.value(5), "5/6 正在建立货品月汇总");
-    EXPECT_EQ(told.value(6), "6/6 ");
+    EXPECT_EQ(told.size(), 9);
+    EXPECT_EQ(told.value(0), "0/8 正在建立库存月汇总");
+    EXPECT_EQ(told.value(1), "1/8 正在建立库存年汇总");
+    EXPECT_EQ(told.value(5), "5/8 正在建立货品月汇总");
+    EXPECT_EQ(told.value(7), "7/8 正在建立应付帐款年汇总");
+    EXPECT_EQ(told.value(8), "8/8 ");
 
     // Postings go on keeping them.
     addGoodsBill("FH2026031100010001", "01", "C1", {{"G2", 1, 5.0}});
@@ -421,7 +426,8 @@ TEST_P(MonthSumsTest, TheUpgradeFillsTheSumsOfACompanyMadeWithoutThem) {
 
     // Before the year sums, SQLite's sums tables had a rowid: they are
     // rebuilt in key order with their rows, and the year sums are filled.
-    execDirect(db(), "DROP TABLE StockYearSum");
+    for (const char* table : {"StockYearSum", "YingShouYearSum", "YingFuYearSum"})
+        execDirect(db(), "DROP TABLE " + QString::fromLatin1(table));
     if (engineOf(db()) == SqlEngine::Sqlite) {
         execDirect(db(), "ALTER TABLE StockMonthSum RENAME TO Old");
         execDirect(db(),
@@ -438,7 +444,8 @@ TEST_P(MonthSumsTest, TheUpgradeFillsTheSumsOfACompanyMadeWithoutThem) {
     });
     schema::ensureSchema(db());
     schema::setUpgradeProgress({});
-    EXPECT_EQ(told, (QStringList{"0/1 正在建立库存年汇总", "1/1 "}));
+    EXPECT_EQ(told, (QStringList{"0/3 正在建立库存年汇总", "1/3 正在建立应收帐款年汇总",
+                                 "2/3 正在建立应付帐款年汇总", "3/3 "}));
     if (engineOf(db()) == SqlEngine::Sqlite) {
         for (const schema::SumSource& s : schema::sumSources())
             EXPECT_TRUE(sqlScalar(db(), "SELECT sql FROM sqlite_master WHERE name = :n", {{"n", s.table}})

@@ -27,7 +27,8 @@ const QString kNotABackup = "不是有效的备份数据文件，不能恢复，
 void downgrade(const QSqlDatabase& db, int version) {
     ASSERT_EQ(schema::latestVersion(), 13) << "a new migration needs its undo step here";
     if (version < 13) {
-        execDirect(db, "DROP TABLE StockYearSum");
+        for (const char* table : {"StockYearSum", "YingShouYearSum", "YingFuYearSum"})
+            execDirect(db, "DROP TABLE " + QString::fromLatin1(table));
         execDirect(db, "DROP INDEX ix_crbillm_postflag");
         execDirect(db, "DROP INDEX ix_shoufukbill_postflag");
     }
