@@ -5,6 +5,7 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -143,6 +144,35 @@ QList<std::pair<QString, QString>> addMissingColumns(const QSqlDatabase& db,
     return done;
 }
 
+QString createIndexIfMissing(const Index& ix, SqlEngine engine) {
+    return createIndex(ix, engine)
+        .replace(QStringLiteral("CREATE INDEX"), QStringLiteral("CREATE INDEX IF NOT EXISTS"));
+}
+
+// The stored sums a database lacks, made and filled from the ledgers, with
+// their indexes; the start-up hears of each table as it is filled.
+void addMissingSums(const QSqlDatabase& db) {
+    const SqlEngine engine = engineOf(db);
+    QList<SumSource> missing;
+    for (const SumSource& s : sumSources())
+        if (!tableExists(db, s.table))
+            missing << s;
+    for (const Table& t : monthSumTables())
+        if (std::any_of(missing.cbegin(), missing.cend(),
+                        [&](const SumSource& s) { return s.table == t.name; }))
+            execDirect(db, createTable(t, engine));
+    for (const Index& ix : monthSumIndexes())
+        execDirect(db, createIndexIfMissing(ix, engine));
+    const UpgradeProgress& progress = currentUpgradeProgress();
+    for (qsizetype i = 0; i < missing.size(); ++i) {
+        if (progress)
+            progress(int(i), int(missing.size()), QStringLiteral("正在建立%1").arg(missing.at(i).caption));
+        refillSums(db, missing.at(i));
+    }
+    if (progress && !missing.isEmpty())
+        progress(int(missing.size()), int(missing.size()), {});
+}
+
 // A SQLite table made with a rowid, rebuilt in the definition's form (its
 // rows kept, its indexes made again by the caller); nothing when it has it.
 void rebuildWithoutRowid(const QSqlDatabase& db, const Table& t) {
@@ -268,9 +298,7 @@ const QList<Migration>& migrations() {
                 execDirect(db, createTable(t, engine).replace(QStringLiteral("CREATE TABLE"),
                                                               QStringLiteral("CREATE TABLE IF NOT EXISTS")));
             for (const Index& ix : monthSumIndexes())
-                execDirect(db, createIndex(ix, engine)
-                                   .replace(QStringLiteral("CREATE INDEX"),
-                                            QStringLiteral("CREATE INDEX IF NOT EXISTS")));
+                execDirect(db, createIndexIfMissing(ix, engine));
             const UpgradeProgress& progress = currentUpgradeProgress();
             refillMonthSums(db, [&](int done, int total, const QString& caption) {
                 if (progress)
@@ -341,56 +369,24 @@ const QList<Migration>& migrations() {
                         progress(1, 1, {});
                 }
             for (const Index& ix : monthSumIndexes())
-                execDirect(db, createIndex(ix, engineOf(db))
-                                   .replace(QStringLiteral("CREATE INDEX"),
-                                            QStringLiteral("CREATE INDEX IF NOT EXISTS")));
+                execDirect(db, createIndexIfMissing(ix, engineOf(db)));
         },
         // 12: the month sums of the goods bills' posted lines, filled from
         // the lines (step 8 of the same upgrade made and filled them already).
-        [](const QSqlDatabase& db) {
-            for (const Table& t : monthSumTables())
-                for (const SumSource& s : sumSources())
-                    if (s.table == t.name && s.table == u"GoodsMonthSum" && !tableExists(db, s.table)) {
-                        execDirect(db, createTable(t, engineOf(db)));
-                        const UpgradeProgress& progress = currentUpgradeProgress();
-                        if (progress)
-                            progress(0, 1, QStringLiteral("正在建立%1").arg(s.caption));
-                        refillSums(db, s);
-                        if (progress)
-                            progress(1, 1, {});
-                    }
-        },
+        [](const QSqlDatabase& db) { addMissingSums(db); },
         // 13: the stock sums per year. On SQLite every sums table keeps its
         // rows in key order; one made with a rowid by an older step is
         // rebuilt so. The bills not posted are found by their flag's index.
         [](const QSqlDatabase& db) {
             const SqlEngine engine = engineOf(db);
-            for (const char* table : {"CRBillM", "ShouFuKBill"})
-                execDirect(db, QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1_postflag ON %2 (PostFlag)")
-                                   .arg(QString::fromLatin1(table).toLower(), QString::fromLatin1(table)));
-            QList<SumSource> missing;
-            for (const SumSource& s : sumSources())
-                if (!tableExists(db, s.table))
-                    missing << s;
-            for (const Table& t : monthSumTables()) {
-                if (!tableExists(db, t.name))
-                    execDirect(db, createTable(t, engine));
-                else if (engine == SqlEngine::Sqlite)
-                    rebuildWithoutRowid(db, t);
-            }
-            for (const Index& ix : monthSumIndexes())
-                execDirect(db, createIndex(ix, engine)
-                                   .replace(QStringLiteral("CREATE INDEX"),
-                                            QStringLiteral("CREATE INDEX IF NOT EXISTS")));
-            const UpgradeProgress& progress = currentUpgradeProgress();
-            for (qsizetype i = 0; i < missing.size(); ++i) {
-                if (progress)
-                    progress(int(i), int(missing.size()),
-                             QStringLiteral("正在建立%1").arg(missing.at(i).caption));
-                refillSums(db, missing.at(i));
-            }
-            if (progress && !missing.isEmpty())
-                progress(int(missing.size()), int(missing.size()), {});
+            for (const Index& ix : {Index{"ix_crbillm_postflag", "CRBillM", {"PostFlag"}, false, {}},
+                                    Index{"ix_shoufukbill_postflag", "ShouFuKBill", {"PostFlag"}, false, {}}})
+                execDirect(db, createIndexIfMissing(ix, engine));
+            if (engine == SqlEngine::Sqlite)
+                for (const Table& t : monthSumTables())
+                    if (tableExists(db, t.name))
+                        rebuildWithoutRowid(db, t);
+            addMissingSums(db);
         },
     };
     return steps;

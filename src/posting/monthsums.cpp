@@ -46,6 +46,18 @@ const schema::SumSource& source(const QString& table) {
     Q_UNREACHABLE();
 }
 
+QStringList tablesOf(const QString& ledger) {
+    QStringList tables;
+    for (const schema::SumSource& s : schema::sumSources())
+        if (s.ledger == ledger)
+            tables << s.table;
+    return tables;
+}
+
+Period periodOf(const QString& sumsTable) {
+    return source(sumsTable).keys.contains(QStringLiteral("Y")) ? &yearOf : &monthOf;
+}
+
 void subtractRows(PreparedStatements& sql, const QString& sumsTable, const QString& condition,
                   const QVariantList& values) {
     sql.runWrite(ledgerSumsSql(sumsTable, condition, -1), values);

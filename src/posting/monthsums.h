@@ -37,4 +37,12 @@ inline QString yearOf(const QString& billNo) {
     return billNo.mid(2, 4);
 }
 
+// The stored sums of a ledger's rows: "CKMXZ" is summed in StockMonthSum
+// and StockYearSum.
+QStringList tablesOf(const QString& ledger);
+// How one of them finds a ledger row's period from its bill number: the
+// month ("YM") or the year ("Y").
+using Period = QString (*)(const QString& billNo);
+Period periodOf(const QString& sumsTable);
+
 } // namespace qv::monthsums

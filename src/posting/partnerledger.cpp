@@ -15,14 +15,11 @@ QString table(PartnerLedger ledger) {
                                                : QStringLiteral("YingFuZKMXZ");
 }
 
-QString sumsTable(PartnerLedger ledger) {
-    return ledger == PartnerLedger::Receivable ? QStringLiteral("YingShouMonthSum")
-                                               : QStringLiteral("YingFuMonthSum");
-}
-
-QString yearSumsTable(PartnerLedger ledger) {
-    return ledger == PartnerLedger::Receivable ? QStringLiteral("YingShouYearSum")
-                                               : QStringLiteral("YingFuYearSum");
+// The ledger's stored sums (per month and per year).
+const QStringList& sumsTables(PartnerLedger ledger) {
+    static const QStringList receivable = monthsums::tablesOf(table(PartnerLedger::Receivable));
+    static const QStringList payable = monthsums::tablesOf(table(PartnerLedger::Payable));
+    return ledger == PartnerLedger::Receivable ? receivable : payable;
 }
 
 using PartnerBalance = partnerbook::BalanceRow;
@@ -95,8 +92,8 @@ void insertMovement(PreparedStatements& sql, PartnerLedger ledger, const QString
                                                      {"debit", debit},
                                                      {"credit", credit},
                                                      {"after", after}});
-    monthsums::addRows(sql, sumsTable(ledger), {{partnerNo, monthsums::monthOf(billNo), debit, credit}});
-    monthsums::addRows(sql, yearSumsTable(ledger), {{partnerNo, monthsums::yearOf(billNo), debit, credit}});
+    for (const QString& sums : sumsTables(ledger))
+        monthsums::addRows(sql, sums, {{partnerNo, monthsums::periodOf(sums)(billNo), debit, credit}});
 }
 
 QString dayText(const QDate& day) {
@@ -144,7 +141,7 @@ void unpostDebit(PreparedStatements& sql, PartnerLedger ledger, const QString& p
     // nothing to move back.
     const double a = roundMoney(amount);
     sql.runWrite(statements(ledger).unpostBalance, {{"amount", a}, {"amount2", a}, {"partnerNo", partnerNo}});
-    for (const QString& sums : {sumsTable(ledger), yearSumsTable(ledger)})
+    for (const QString& sums : sumsTables(ledger))
         monthsums::subtractRows(sql, sums, QStringLiteral(" AND BillNo = ? AND Cust_No || '' = ?"),
                                 {billNo, partnerNo});
     sql.runWrite(statements(ledger).unpostRows, {{"billNo", billNo}, {"partnerNo", partnerNo}});

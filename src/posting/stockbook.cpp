@@ -256,9 +256,11 @@ const QString kMovementInsertOne = kMovementInsert + kMovementInsertRow;
 const QString kDeleteOneCondition =
     QStringLiteral(" AND BillNo = ? AND Goods_no || '' = ? AND Stock_no || '' = ?");
 const QString kDeleteOne = "DELETE FROM CKMXZ WHERE 1 = 1" + kDeleteOneCondition;
-// The movements are summed per month and per year.
-const QString kStockSums = QStringLiteral("StockMonthSum");
-const QString kStockYearSums = QStringLiteral("StockYearSum");
+// The movements' stored sums (per month and per year).
+const QStringList& stockSums() {
+    static const QStringList tables = monthsums::tablesOf(QStringLiteral("CKMXZ"));
+    return tables;
+}
 const QString kDatedBalanceOne =
     QStringLiteral("UPDATE CKMXZ SET PostDate = ?, QiChuQty = ?, QiMoQty = ?, Price = ? WHERE 自动编号 = ?");
 const QString kDatedBalanceMany = QStringLiteral("UPDATE CKMXZ SET PostDate = ?, QiChuQty = v.column1, "
@@ -317,48 +319,42 @@ void StockBook::deleteBillRows(const QString& billNo, const QList<PairKey>& pair
         elsewhere = !pairs.contains(PairKey{q.value(0).toString(), q.value(1).toString()});
     q.finish();
     if (!elsewhere) {
-        for (const QString& sums : {kStockSums, kStockYearSums})
+        for (const QString& sums : stockSums())
             monthsums::subtractRows(sql_, sums, QStringLiteral(" AND BillNo = ?"), {billNo});
         sql_.runWrite("DELETE FROM CKMXZ WHERE BillNo = :billNo", {{"billNo", billNo}});
         return;
     }
     for (const PairKey& pair : pairs) {
         const QVariantList values{billNo, pair.first, pair.second};
-        for (const QString& sums : {kStockSums, kStockYearSums})
+        for (const QString& sums : stockSums())
             monthsums::subtractRows(sql_, sums, kDeleteOneCondition, values);
         sql_.runWrite(kDeleteOne, values);
     }
 }
 
-// The movement rows just written, summed per pair and month, and per pair
-// and year, first.
+// The movement rows just written, summed per pair and period of each stored
+// sum first.
 void StockBook::addMovementSums() {
     struct Sum {
         double inQty = 0, outQty = 0, inAmt = 0, outAmt = 0;
     };
-    using Sums = std::map<std::pair<PairKey, QString>, Sum>;
-    Sums months, years;
-    for (const Movement& m : std::as_const(movements_)) {
-        const double inAmt = roundMoney(m.inQty * m.price);
-        const double outAmt = roundMoney(m.outQty * m.price);
-        for (Sum* sum : {&months[{m.pair, monthsums::monthOf(m.billNo)}],
-                         &years[{m.pair, monthsums::yearOf(m.billNo)}]}) {
-            sum->inQty += m.inQty;
-            sum->outQty += m.outQty;
-            sum->inAmt += inAmt;
-            sum->outAmt += outAmt;
+    for (const QString& table : stockSums()) {
+        const monthsums::Period period = monthsums::periodOf(table);
+        std::map<std::pair<PairKey, QString>, Sum> sums;
+        for (const Movement& m : std::as_const(movements_)) {
+            Sum& sum = sums[{m.pair, period(m.billNo)}];
+            sum.inQty += m.inQty;
+            sum.outQty += m.outQty;
+            sum.inAmt += roundMoney(m.inQty * m.price);
+            sum.outAmt += roundMoney(m.outQty * m.price);
         }
-    }
-    const auto rowsOf = [](const Sums& sums) {
         QList<QVariantList> rows;
         rows.reserve(static_cast<qsizetype>(sums.size()));
         for (const auto& [key, sum] : sums)
             rows << QVariantList{key.first.first, key.first.second, key.second, sum.inQty,
                                  sum.outQty,      sum.inAmt,        sum.outAmt};
-        return rows;
-    };
-    monthsums::addRows(sql_, kStockSums, rowsOf(months));
-    monthsums::addRows(sql_, kStockYearSums, rowsOf(years));
+        monthsums::addRows(sql_, table, rows);
+    }
 }
 
 void StockBook::flush() {

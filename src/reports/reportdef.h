@@ -166,8 +166,8 @@ struct ReportDef {
     // "单据" and a double click open the bill of the row when its type is one
     // of these; no "单据" when empty.
     QStringList openBillTypes;
-    // A list over bill lines streams its period in pieces of months, the
-    // first one month and each next twice as long, so that its first rows
+    // A list over bill lines streams its period in pieces of days, the
+    // first a week and each next twice as long, so that its first rows
     // come without the server first sorting every line of the period. The
     // bills' headers table gives the days of an undated run; empty: one
     // piece per bill type.

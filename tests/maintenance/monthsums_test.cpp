@@ -125,6 +125,16 @@ protected:
     }
     void post(const QString& billNo) { PostingService(db()).postGoodsBill(billNo, "张三"); }
     void unpost(const QString& billNo) { PostingService(db()).unpostGoodsBill(billNo, "张三"); }
+    // Upgrades the database, answering what the start-up was told: "done/total what".
+    QStringList upgradeTelling() {
+        QStringList told;
+        schema::setUpgradeProgress([&](int done, int total, const QString& what) {
+            told << QStringLiteral("%1/%2 %3").arg(done).arg(total).arg(what);
+        });
+        schema::ensureSchema(db());
+        schema::setUpgradeProgress({});
+        return told;
+    }
     void expectSumsMatchLedgers() {
         const QString ledger = ledgerSums(db());
         EXPECT_EQ(storedSums(db()), ledger);
@@ -380,12 +390,7 @@ TEST_P(MonthSumsTest, TheUpgradeFillsTheSumsOfACompanyMadeWithoutThem) {
         execDirect(db(), "DROP TABLE " + s.table);
     runSql(db(), "UPDATE SchemaVersion SET Version = 5"); // the version before the sums
 
-    QStringList told;
-    schema::setUpgradeProgress([&](int done, int total, const QString& what) {
-        told << QStringLiteral("%1/%2 %3").arg(done).arg(total).arg(what);
-    });
-    schema::ensureSchema(db());
-    schema::setUpgradeProgress({});
+    QStringList told = upgradeTelling();
     EXPECT_EQ(storedSums(db()), expected);
     EXPECT_EQ(told.size(), 9);
     EXPECT_EQ(told.value(0), "0/8 正在建立库存月汇总");
@@ -402,24 +407,14 @@ TEST_P(MonthSumsTest, TheUpgradeFillsTheSumsOfACompanyMadeWithoutThem) {
     // Day sums from before they counted their lines are filled again.
     execDirect(db(), "ALTER TABLE SalesDaySum DROP COLUMN LineCount");
     runSql(db(), "UPDATE SchemaVersion SET Version = 10");
-    told.clear();
-    schema::setUpgradeProgress([&](int done, int total, const QString& what) {
-        told << QStringLiteral("%1/%2 %3").arg(done).arg(total).arg(what);
-    });
-    schema::ensureSchema(db());
-    schema::setUpgradeProgress({});
+    told = upgradeTelling();
     EXPECT_EQ(told, (QStringList{"0/1 正在建立销售日汇总", "1/1 "}));
     expectSumsMatchLedgers();
 
     // A company from before the goods month sums gets them filled.
     execDirect(db(), "DROP TABLE GoodsMonthSum");
     runSql(db(), "UPDATE SchemaVersion SET Version = 11");
-    told.clear();
-    schema::setUpgradeProgress([&](int done, int total, const QString& what) {
-        told << QStringLiteral("%1/%2 %3").arg(done).arg(total).arg(what);
-    });
-    schema::ensureSchema(db());
-    schema::setUpgradeProgress({});
+    told = upgradeTelling();
     EXPECT_EQ(told, (QStringList{"0/1 正在建立货品月汇总", "1/1 "}));
     EXPECT_EQ(sqlScalar(db(), "SELECT Version FROM SchemaVersion").toInt(), schema::latestVersion());
     expectSumsMatchLedgers();
@@ -438,12 +433,7 @@ TEST_P(MonthSumsTest, TheUpgradeFillsTheSumsOfACompanyMadeWithoutThem) {
         execDirect(db(), "DROP TABLE Old");
     }
     runSql(db(), "UPDATE SchemaVersion SET Version = 12");
-    told.clear();
-    schema::setUpgradeProgress([&](int done, int total, const QString& what) {
-        told << QStringLiteral("%1/%2 %3").arg(done).arg(total).arg(what);
-    });
-    schema::ensureSchema(db());
-    schema::setUpgradeProgress({});
+    told = upgradeTelling();
     EXPECT_EQ(told, (QStringList{"0/3 正在建立库存年汇总", "1/3 正在建立应收帐款年汇总",
                                  "2/3 正在建立应付帐款年汇总", "3/3 "}));
     if (engineOf(db()) == SqlEngine::Sqlite) {
