@@ -10,6 +10,10 @@ QDateTime currentDateTime() {
     return fixedNow.isValid() ? fixedNow : QDateTime::currentDateTime();
 }
 
+qint64 currentMSecsSinceEpoch() {
+    return fixedNow.isValid() ? fixedNow.toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
+}
+
 QDate currentDate() {
     return currentDateTime().date();
 }

@@ -72,7 +72,7 @@ void Lookups::load(LookupTable table, Cache& cache) {
 // second; a table whose counter moved since its copy was read is read again
 // at its next lookup.
 void Lookups::checkCounters() {
-    const qint64 now = currentDateTime().toMSecsSinceEpoch();
+    const qint64 now = currentMSecsSinceEpoch();
     if (lastCounterCheck_ >= 0 && now >= lastCounterCheck_ && now - lastCounterCheck_ < kCounterCheckMs)
         return;
     lastCounterCheck_ = now;

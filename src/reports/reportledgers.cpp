@@ -112,48 +112,26 @@ QHash<QString, Sums> movementSums(const ReportDef& def, const DayRange& range, c
     return sums;
 }
 
-// Stored sums of the periods from..to (either empty: no bound), times sign,
-// as one part of a UNION ALL: read per key of the ledger's balance rows, so
-// that each key's range of the sums' primary key is read in one sweep and the
-// cost follows the keys and the periods asked for, not the history.
-void addStoredPart(SqlCondition& c, const ReportDef& def, const QString& table, const QString& period,
-                   const QString& from, const QString& to, int sign, const SqlCondition& filter) {
-    const LedgerSource& l = def.ledger;
-    QStringList keys, joined;
-    for (const QString& k : l.keys) {
-        keys << QStringLiteral("c.") + k;
-        joined << QStringLiteral("s.%1 = c.%1").arg(k);
-    }
-    const QString negate = sign < 0 ? QStringLiteral("0 - ") : QString();
-    if (!c.text.isEmpty())
-        c.text += QStringLiteral(" UNION ALL ");
-    c.text += QStringLiteral("SELECT ") + keys.join(QStringLiteral(", ")) + QStringLiteral(", ") + negate +
-              QStringLiteral("sum(s.") + l.in + QStringLiteral(") AS qv_in, ") + negate +
-              QStringLiteral("sum(s.") + l.out + QStringLiteral(") AS qv_out FROM (SELECT ") +
-              l.keys.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + l.table +
-              QStringLiteral(" WHERE BillNo = ") + kBalanceRow;
-    c.append(filter);
-    c.text +=
-        QStringLiteral(") c JOIN ") + table + QStringLiteral(" s ON ") + joined.join(QStringLiteral(" AND "));
-    if (!from.isEmpty())
-        c.append(QStringLiteral(" AND s.") + period + QStringLiteral(" >= %1"), {from});
-    if (!to.isEmpty())
-        c.append(QStringLiteral(" AND s.") + period + QStringLiteral(" <= %1"), {to});
-    c.text += QStringLiteral(" GROUP BY ") + keys.join(QStringLiteral(", "));
-}
+// A range of periods of a stored sums table, from..to (either empty: no
+// bound), counted times sign.
+struct StoredPart {
+    QString table;
+    QString period; // its column: "YM" or "Y"
+    QString from;
+    QString to;
+    int sign = 1;
+};
 
-// Sums of the whole months from..to (invalid: no bound), in one statement.
-// Where the ledger has year sums, whole years come from them, and the months
-// of a part of a year from the year less its other months when those are
-// fewer.
+// The ranges of stored sums that make up the whole months from..to (invalid:
+// no bound). Where the ledger has year sums, whole years come from them, and
+// the months of a part of a year from the year less its other months when
+// those are fewer.
 class WholeMonths {
 public:
-    WholeMonths(const ReportDef& def, const SqlCondition& filter) : def_(def), filter_(filter) {}
+    explicit WholeMonths(const LedgerSource& ledger) : ledger_(ledger) {}
 
-    // The statement of the stored sums per key (columns the keys, qv_in and
-    // qv_out); empty: the period holds no whole month.
-    SqlCondition statement(const QDate& from, const QDate& to) {
-        if (def_.ledger.yearSums.isEmpty())
+    QList<StoredPart> parts(const QDate& from, const QDate& to) {
+        if (ledger_.yearSums.isEmpty())
             months(from, to, 1);
         else if (from.isValid() && to.isValid() && from.year() == to.year())
             partOfYear(from.year(), from.month(), to.month());
@@ -169,24 +147,18 @@ public:
                 years(from.isValid() ? QString::number(firstYear) : QString(),
                       to.isValid() ? QString::number(lastYear) : QString(), 1);
         }
-        if (parts_.text.isEmpty())
-            return {};
-        const QString keys = def_.ledger.keys.join(QStringLiteral(", "));
-        parts_.text = QStringLiteral("SELECT ") + keys +
-                      QStringLiteral(", sum(qv_in) AS qv_in, sum(qv_out) AS qv_out FROM (") + parts_.text +
-                      QStringLiteral(") u GROUP BY ") + keys;
         return parts_;
     }
 
 private:
     void months(const QDate& from, const QDate& to, int sign) {
         const QString month = QStringLiteral("yyyyMM");
-        addStoredPart(parts_, def_, def_.ledger.sums, QStringLiteral("YM"),
-                      from.isValid() ? from.toString(month) : QString(),
-                      to.isValid() ? to.toString(month) : QString(), sign, filter_);
+        parts_ << StoredPart{ledger_.sums, QStringLiteral("YM"),
+                             from.isValid() ? from.toString(month) : QString(),
+                             to.isValid() ? to.toString(month) : QString(), sign};
     }
     void years(const QString& from, const QString& to, int sign) {
-        addStoredPart(parts_, def_, def_.ledger.yearSums, QStringLiteral("Y"), from, to, sign, filter_);
+        parts_ << StoredPart{ledger_.yearSums, QStringLiteral("Y"), from, to, sign};
     }
     // Months first..last of the year.
     void partOfYear(int year, int first, int last) {
@@ -202,21 +174,159 @@ private:
             months(QDate(year, last + 1, 1), QDate(year, 12, 1), -1);
     }
 
-    const ReportDef& def_;
-    const SqlCondition& filter_;
-    SqlCondition parts_;
+    const LedgerSource& ledger_;
+    QList<StoredPart> parts_;
 };
+
+// The part's conditions on its period column, each with `lead` before it
+// (" AND "), the first with `first` (" WHERE " or " AND ").
+void appendPeriodRange(SqlCondition& c, const StoredPart& part, const QString& first) {
+    QString lead = first;
+    for (const auto& [bound, op] :
+         {std::pair{part.from, QStringLiteral(" >= %1")}, std::pair{part.to, QStringLiteral(" <= %1")}})
+        if (!bound.isEmpty()) {
+            c.append(lead + QStringLiteral("s.") + part.period + op, {bound});
+            lead = QStringLiteral(" AND ");
+        }
+}
+
+// The statement of the parts' sums per key of the ledger's balance rows
+// (columns the keys, qv_in and qv_out). Each key's range of the sums' primary
+// key is read in one sweep, so the cost follows the keys and the periods
+// asked for, not the history.
+SqlCondition sumsPerKey(const LedgerSource& l, const QList<StoredPart>& parts, const SqlCondition& filter) {
+    QStringList keys, joined;
+    for (const QString& k : l.keys) {
+        keys << QStringLiteral("c.") + k;
+        joined << QStringLiteral("s.%1 = c.%1").arg(k);
+    }
+    SqlCondition c;
+    for (const StoredPart& part : parts) {
+        const QString negate = part.sign < 0 ? QStringLiteral("0 - ") : QString();
+        if (!c.text.isEmpty())
+            c.text += QStringLiteral(" UNION ALL ");
+        c.text += QStringLiteral("SELECT ") + keys.join(QStringLiteral(", ")) + QStringLiteral(", ") +
+                  negate + QStringLiteral("sum(s.") + l.in + QStringLiteral(") AS qv_in, ") + negate +
+                  QStringLiteral("sum(s.") + l.out + QStringLiteral(") AS qv_out FROM (SELECT ") +
+                  l.keys.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + l.table +
+                  QStringLiteral(" WHERE BillNo = ") + kBalanceRow;
+        c.append(filter);
+        c.text += QStringLiteral(") c JOIN ") + part.table + QStringLiteral(" s ON ") +
+                  joined.join(QStringLiteral(" AND "));
+        appendPeriodRange(c, part, QStringLiteral(" AND "));
+        c.text += QStringLiteral(" GROUP BY ") + keys.join(QStringLiteral(", "));
+    }
+    const QString plain = l.keys.join(QStringLiteral(", "));
+    c.text = QStringLiteral("SELECT ") + plain +
+             QStringLiteral(", sum(qv_in) AS qv_in, sum(qv_out) AS qv_out FROM (") + c.text +
+             QStringLiteral(") u GROUP BY ") + plain;
+    return c;
+}
+
+// The parts' sums for the key of balance row b, as in and out expressions
+// of the select list and the joins they need. A part of one period joins its
+// row by the sums' whole primary key; a range of periods takes a subquery per
+// column. Either is a seek of the primary key per balance row.
+struct RowSums {
+    SqlCondition in;
+    SqlCondition out;
+    SqlCondition joins;
+};
+
+RowSums rowSums(const LedgerSource& l, const QList<StoredPart>& parts, const QString& alias) {
+    RowSums r;
+    r.in.text = r.out.text = QStringLiteral("(0");
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const StoredPart& part = parts[i];
+        const QString sign = part.sign < 0 ? QStringLiteral(" - ") : QStringLiteral(" + ");
+        if (!part.from.isEmpty() && part.from == part.to) {
+            const QString row = alias + QString::number(i);
+            QStringList on;
+            for (const QString& k : l.keys)
+                on << QStringLiteral("%1.%2 = b.%2").arg(row, k);
+            r.joins.text += QStringLiteral(" LEFT JOIN ") + part.table + QStringLiteral(" ") + row +
+                            QStringLiteral(" ON ") + on.join(QStringLiteral(" AND "));
+            r.joins.append(QStringLiteral(" AND ") + row + QStringLiteral(".") + part.period +
+                               QStringLiteral(" = %1"),
+                           {part.from});
+            r.in.text += sign + QStringLiteral("coalesce(") + row + QStringLiteral(".") + l.in +
+                         QStringLiteral(", 0)");
+            r.out.text += sign + QStringLiteral("coalesce(") + row + QStringLiteral(".") + l.out +
+                          QStringLiteral(", 0)");
+            continue;
+        }
+        QStringList same;
+        for (const QString& k : l.keys)
+            same << QStringLiteral("s.%1 = b.%1").arg(k);
+        for (const auto& [column, sum] : {std::pair{l.in, &r.in}, std::pair{l.out, &r.out}}) {
+            sum->text += sign + QStringLiteral("coalesce((SELECT sum(s.") + column +
+                         QStringLiteral(") FROM ") + part.table + QStringLiteral(" s WHERE ") +
+                         same.join(QStringLiteral(" AND "));
+            appendPeriodRange(*sum, part, QStringLiteral(" AND "));
+            sum->text += QStringLiteral("), 0)");
+        }
+    }
+    r.in.text += QStringLiteral(")");
+    r.out.text += QStringLiteral(")");
+    return r;
+}
+
+// The parts' sums of every key that has any (columns the keys, qv_in and
+// qv_out), read straight from the periods' rows.
+SqlCondition sumsOfPeriods(const LedgerSource& l, const QList<StoredPart>& parts) {
+    const QString keys = l.keys.join(QStringLiteral(", "));
+    SqlCondition c;
+    for (const StoredPart& part : parts) {
+        const QString negate = part.sign < 0 ? QStringLiteral("0 - ") : QString();
+        c.text += (c.text.isEmpty() ? QStringLiteral("SELECT ") : QStringLiteral(" UNION ALL SELECT ")) +
+                  keys + QStringLiteral(", ") + negate + l.in + QStringLiteral(" AS qv_in, ") + negate +
+                  l.out + QStringLiteral(" AS qv_out FROM ") + part.table + QStringLiteral(" s");
+        appendPeriodRange(c, part, QStringLiteral(" WHERE "));
+    }
+    c.text = QStringLiteral("SELECT ") + keys +
+             QStringLiteral(", sum(qv_in) AS qv_in, sum(qv_out) AS qv_out FROM (") + c.text +
+             QStringLiteral(") u GROUP BY ") + keys;
+    return c;
+}
 
 // The in and out sums per key of the days in range: the movements of the
-// partial months at its ends, read, and the statement of the stored sums for
-// the whole months in it, to be read with others.
+// partial months at its ends, read, and the stored sums of the whole months
+// in it, to be read with other figures.
 struct KeySums {
     QHash<QString, Sums> moved;
-    SqlCondition stored; // empty: none
+    QList<StoredPart> stored;
 };
 
+// The days of the first and last movement, as the date index holds them;
+// invalid: none, or a day that is no date, which leaves that end open.
+struct MovementDays {
+    QDate first;
+    QDate last;
+};
+
+MovementDays movementDays(const LedgerSource& l, const StatementReader& read) {
+    // Three probes of the date index. The balance rows' "day" sorts after
+    // every date; a day after theirs is no date.
+    const QString probe = QStringLiteral("(SELECT ") + kBillDate + QStringLiteral(" FROM ") + l.table +
+                          QStringLiteral(" %1 ORDER BY ") + kBillDate + QStringLiteral(" %2 LIMIT 1)");
+    const QString balanceDay = QStringLiteral("substr(") + kBalanceRow + QStringLiteral(",3,8)");
+    const FetchedRows days =
+        read(QStringLiteral("SELECT ") + probe.arg(QString(), QString()) + QStringLiteral(", ") +
+                 probe.arg(QStringLiteral("WHERE ") + kBillDate + QStringLiteral(" < ") + balanceDay,
+                           QStringLiteral("DESC")) +
+                 QStringLiteral(", ") +
+                 probe.arg(QStringLiteral("WHERE ") + kBillDate + QStringLiteral(" > ") + balanceDay,
+                           QStringLiteral("DESC")),
+             {});
+    const QVariantList row = days.rows.value(0);
+    const auto day = [](const QVariant& v) {
+        return QDate::fromString(v.toString(), QStringLiteral("yyyyMMdd"));
+    };
+    return {day(row.value(0)), row.value(2).isNull() ? day(row.value(1)) : QDate()};
+}
+
 KeySums keySums(const ReportDef& def, const DayRange& range, const SqlCondition& filter,
-                const StatementReader& read) {
+                const StatementReader& read, const MovementDays& days) {
     if (def.ledger.sums.isEmpty())
         return {movementSums(def, range, filter, read), {}};
     const auto day = [](const QString& text) { return QDate::fromString(text, QStringLiteral("yyyyMMdd")); };
@@ -225,9 +335,9 @@ KeySums keySums(const ReportDef& def, const DayRange& range, const SqlCondition&
     if ((!range.from.isEmpty() && !from.isValid()) || (!range.to.isEmpty() && !to.isValid()))
         return {movementSums(def, range, filter, read), {}};
     // The first and last whole months, and the partial days before and after.
-    const QDate wholeFrom =
+    QDate wholeFrom =
         !from.isValid() || from.day() == 1 ? from : QDate(from.year(), from.month(), 1).addMonths(1);
-    const QDate wholeTo =
+    QDate wholeTo =
         !to.isValid() || to.day() == to.daysInMonth() ? to : QDate(to.year(), to.month(), 1).addDays(-1);
     if (wholeFrom.isValid() && wholeTo.isValid() && wholeFrom > wholeTo)
         return {movementSums(def, range, filter, read), {}};
@@ -237,18 +347,28 @@ KeySums keySums(const ReportDef& def, const DayRange& range, const SqlCondition&
     if (to.isValid() && to != wholeTo)
         sums.moved =
             movementSums(def, {yyyymmdd(wholeTo.addDays(1)), range.to}, filter, read, std::move(sums.moved));
-    sums.stored = WholeMonths(def, filter).statement(wholeFrom, wholeTo);
+    // Only the months from the first movement's to the last's have stored
+    // sums: an open end, or one beyond them, stops there, so that a period
+    // after the last movement reads nothing and one of a single month or
+    // year reads a row per key.
+    if (days.first.isValid() && (!wholeFrom.isValid() || wholeFrom < days.first))
+        wholeFrom = QDate(days.first.year(), days.first.month(), 1);
+    if (days.last.isValid() && (!wholeTo.isValid() || wholeTo > days.last))
+        wholeTo = QDate(days.last.year(), days.last.month(), days.last.daysInMonth());
+    if (!wholeFrom.isValid() || !wholeTo.isValid() || wholeFrom <= wholeTo)
+        sums.stored = WholeMonths(def.ledger).parts(wholeFrom, wholeTo);
     return sums;
 }
 
 // The same, read whole.
 QHash<QString, Sums> sumsByKey(const ReportDef& def, const DayRange& range, const SqlCondition& filter,
                                const StatementReader& read) {
-    KeySums sums = keySums(def, range, filter, read);
-    if (sums.stored.text.isEmpty())
+    KeySums sums = keySums(def, range, filter, read, movementDays(def.ledger, read));
+    if (sums.stored.isEmpty())
         return sums.moved;
+    const SqlCondition stored = sumsPerKey(def.ledger, sums.stored, filter);
     const int n = def.ledger.keys.size();
-    for (const QVariantList& row : read(sums.stored.text, sums.stored.params).rows) {
+    for (const QVariantList& row : read(stored.text, stored.params).rows) {
         Sums& s = sums.moved[keyOf(row, n)];
         s.in += number(row.value(n));
         s.out += number(row.value(n + 1));
@@ -318,19 +438,11 @@ struct KeyFigures {
     double closing = 0;
 };
 
-OverviewSide nearestSide(const ReportDef& def, const LedgerRunInput& input, const StatementReader& read) {
-    // The first movement's day comes from the date index alone.
-    const FetchedRows first =
-        read(QStringLiteral("SELECT ") + kBillDate + QStringLiteral(" FROM ") + def.ledger.table +
-                 QStringLiteral(" ORDER BY ") + kBillDate + QStringLiteral(" LIMIT 1"),
-             {});
-    const QDate start = first.rows.isEmpty() ? QDate()
-                                             : QDate::fromString(first.rows.first().value(0).toString(),
-                                                                 QStringLiteral("yyyyMMdd"));
-    if (!start.isValid())
+OverviewSide nearestSide(const LedgerRunInput& input, const MovementDays& days) {
+    if (!days.first.isValid())
         return OverviewSide::Later;
-    return start.daysTo(input.from) < input.to.daysTo(input.today) ? OverviewSide::Earlier
-                                                                   : OverviewSide::Later;
+    return days.first.daysTo(input.from) < input.to.daysTo(input.today) ? OverviewSide::Earlier
+                                                                        : OverviewSide::Later;
 }
 
 // Every key that has a balance row, in key order, with its figures of the
@@ -342,59 +454,74 @@ QList<KeyFigures> periodFigures(const ReportDef& def, const LedgerRunInput& inpu
     const SqlCondition filter = filterCondition(def, input);
     const QString keys = l.keys.join(QStringLiteral(", "));
 
-    const KeySums inPeriod = keySums(def, {yyyymmdd(input.from), yyyymmdd(input.to)}, filter, read);
+    const MovementDays days = movementDays(l, read);
+    const KeySums inPeriod = keySums(def, {yyyymmdd(input.from), yyyymmdd(input.to)}, filter, read, days);
     if (side == OverviewSide::Nearest)
-        side = nearestSide(def, input, read);
+        side = nearestSide(input, days);
     const DayRange beside = side == OverviewSide::Later ? DayRange{yyyymmdd(input.to.addDays(1)), {}}
                                                         : DayRange{{}, yyyymmdd(input.from.addDays(-1))};
-    const KeySums outside = keySums(def, beside, filter, read);
+    const KeySums outside = keySums(def, beside, filter, read, days);
 
     // The balance rows with the stored sums of both beside them, in one
-    // statement.
-    QStringList columns, on;
-    for (const QString& k : l.keys) {
+    // statement: a row's fetch costs more than its sums.
+    QStringList columns;
+    for (const QString& k : l.keys)
         columns << QStringLiteral("b.") + k;
-        on << QStringLiteral("%1.") + k + QStringLiteral(" = b.") + k;
-    }
-    const QList<std::pair<const KeySums*, QString>> joined = {{&inPeriod, QStringLiteral("p")},
-                                                              {&outside, QStringLiteral("o")}};
     SqlCondition q;
     q.text = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
              QStringLiteral(", b.PostDate, b.BillNo, b.") + l.balance;
-    for (const auto& [sums, alias] : joined)
-        if (!sums->stored.text.isEmpty())
+    SqlCondition from;
+    from.text = QStringLiteral(" FROM (SELECT ") + keys + QStringLiteral(", PostDate, BillNo, ") + l.balance +
+                QStringLiteral(" FROM ") + l.table + QStringLiteral(" WHERE BillNo = ") + kBalanceRow;
+    from.append(filter);
+    from.text += QStringLiteral(") b");
+    for (const auto& [sums, alias] :
+         {std::pair{&inPeriod, QStringLiteral("p")}, std::pair{&outside, QStringLiteral("o")}}) {
+        if (sums->stored.isEmpty())
+            q.text += QStringLiteral(", NULL, NULL");
+        else if (input.engine == SqlEngine::Sqlite) {
+            // SQLite seeks the sums' primary key per balance row; a join to
+            // grouped sums would build and index temporary tables first.
+            const RowSums r = rowSums(l, sums->stored, alias);
+            q.text += QStringLiteral(", ");
+            q.append(r.in);
+            q.text += QStringLiteral(", ");
+            q.append(r.out);
+            from.append(r.joins);
+        } else {
+            // PostgreSQL groups the periods' rows by hash and joins them so,
+            // where a subquery per row would cost an index scan each. Keys
+            // without a balance row, or outside the filter, drop out at the
+            // join.
             q.text += QStringLiteral(", %1.qv_in, %1.qv_out").arg(alias);
-    q.text += QStringLiteral(" FROM (SELECT ") + keys + QStringLiteral(", PostDate, BillNo, ") + l.balance +
-              QStringLiteral(" FROM ") + l.table + QStringLiteral(" WHERE BillNo = ") + kBalanceRow;
-    q.append(filter);
-    q.text += QStringLiteral(") b");
-    for (const auto& [sums, alias] : joined)
-        if (!sums->stored.text.isEmpty()) {
-            q.text += QStringLiteral(" LEFT JOIN (");
-            q.append(sums->stored);
-            q.text += QStringLiteral(") ") + alias + QStringLiteral(" ON ") +
-                      on.join(QStringLiteral(" AND ")).arg(alias);
+            QStringList on;
+            for (const QString& k : l.keys)
+                on << alias + QStringLiteral(".") + k + QStringLiteral(" = b.") + k;
+            from.text += QStringLiteral(" LEFT JOIN (");
+            from.append(sumsOfPeriods(l, sums->stored));
+            from.text +=
+                QStringLiteral(") ") + alias + QStringLiteral(" ON ") + on.join(QStringLiteral(" AND "));
         }
+    }
+    q.append(from);
     q.text += QStringLiteral(" ORDER BY ") + columns.join(QStringLiteral(", "));
     const FetchedRows balances = read(q.text, q.params);
 
     QList<KeyFigures> figures;
     figures.reserve(balances.rows.size());
     const int n = l.keys.size();
-    const auto sumsOf = [&](const KeySums& sums, const QVariantList& row, int at, const QString& key) {
-        Sums s = sums.moved.value(key);
-        if (!sums.stored.text.isEmpty()) {
-            s.in += number(row.value(at));
-            s.out += number(row.value(at + 1));
+    const auto sumsOf = [&](const KeySums& sums, const QVariantList& row, int at) {
+        Sums s{number(row.value(at)), number(row.value(at + 1))};
+        if (!sums.moved.isEmpty()) {
+            const Sums moved = sums.moved.value(keyOf(row, n));
+            s.in += moved.in;
+            s.out += moved.out;
         }
         return s;
     };
-    const int periodAt = n + 3;
-    const int outsideAt = periodAt + (inPeriod.stored.text.isEmpty() ? 0 : 2);
     for (const QVariantList& row : balances.rows) {
-        const QString key = keyOf(row, n);
-        const Sums p = sumsOf(inPeriod, row, periodAt, key);
-        const Sums o = sumsOf(outside, row, outsideAt, key);
+        const Sums p = sumsOf(inPeriod, row, n + 3);
+        const Sums o = sumsOf(outside, row, n + 5);
         KeyFigures f;
         f.keys = row.mid(0, n);
         f.postDate = row.value(n);

@@ -21,7 +21,8 @@ struct LedgerRunInput {
     QDate from;
     QDate to;
     QDate today;
-    QStringList codes; // per filter of the definition; blank: not applied
+    QStringList codes;                    // per filter of the definition; blank: not applied
+    SqlEngine engine = SqlEngine::Sqlite; // of the statements' database: the fastest form differs
 };
 
 // Where the balances at the end of a period come from. Both give the same

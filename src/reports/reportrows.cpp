@@ -12,14 +12,10 @@ double number(const QVariant& v, double empty = 0) {
     return v.isNull() || !v.isValid() ? empty : v.toDouble();
 }
 
-QVariant at(const QVariantList& row, int i) {
-    return i < 0 ? QVariant() : row.value(i);
-}
-
 } // namespace
 
 ReportRowComputer::ReportRowComputer(const ReportDef& def, Lookups& lookups, const QSqlRecord& fields)
-    : def_(def), lookups_(lookups), namesSeen_(def.columns.size()) {
+    : def_(def), lookups_(lookups), namesSeen_(def.columns.size()), lastNames_(def.columns.size()) {
     // Where each value comes from, found once.
     bool auxiliary = false;
     for (const ReportColumn& c : def_.columns) {
@@ -38,80 +34,97 @@ ReportRowComputer::ReportRowComputer(const ReportDef& def, Lookups& lookups, con
 
 void ReportRowComputer::compute(const QList<QVariantList>& rows, QList<QVariantList>& out,
                                 QHash<int, double>& exactSums) {
+    static const QVariant none;
+    // A value is read in place: a long list's cells are boxed once, on the
+    // way out.
+    const auto at = [](const QVariantList& row, int i) -> const QVariant& {
+        return i < 0 || i >= row.size() ? none : row.at(i);
+    };
+    static const std::optional<GoodsColumns> noGoods;
+    out.reserve(out.size() + rows.size());
     for (const QVariantList& row : rows) {
-        std::optional<GoodsColumns> goods;
+        const std::optional<GoodsColumns>* goods = &noGoods;
+        QString goodsNo;
         if (goodsAt_ >= 0) {
-            const QString code = row.value(goodsAt_).toString();
-            auto found = goodsSeen_.constFind(code);
+            goodsNo = at(row, goodsAt_).toString();
+            auto found = goodsSeen_.constFind(goodsNo);
             if (found == goodsSeen_.constEnd())
-                found = goodsSeen_.insert(code, lookups_.goodsColumns(code));
-            goods = *found;
+                found = goodsSeen_.insert(goodsNo, lookups_.goodsColumns(goodsNo));
+            goods = &*found;
         }
         QVariantList cells;
         cells.reserve(def_.columns.size());
         for (int col = 0; col < def_.columns.size(); ++col) {
             const ReportColumn& c = def_.columns[col];
-            QVariant v;
             switch (c.compute) {
-            case Compute::None:
-                v = at(row, source_[col]);
+            case Compute::None: {
+                const QVariant& v = at(row, source_[col]);
                 if (c.total == Total::MoneyOfExact)
                     exactSums[col] += number(v);
                 if (v.isNull())
-                    v = QVariant();
+                    cells.emplace_back();
                 else if (c.column.format == CellFormat::Money)
-                    v = roundMoney(v.toDouble());
+                    cells.emplace_back(roundMoney(v.toDouble()));
                 else if (isNumeric(c.column.format))
-                    v = v.toDouble();
+                    cells.emplace_back(v.toDouble());
                 else if (c.column.format == CellFormat::Date)
-                    v = v.typeId() == QMetaType::QString
-                            ? QVariant(QDate::fromString(v.toString(), Qt::ISODate))
-                            : QVariant(v.toDate());
+                    cells.emplace_back(v.typeId() == QMetaType::QString
+                                           ? QDate::fromString(v.toString(), Qt::ISODate)
+                                           : v.toDate());
+                else if (v.typeId() == QMetaType::QString)
+                    cells.emplace_back(v);
                 else
-                    v = v.toString();
+                    cells.emplace_back(v.toString());
                 break;
+            }
             case Compute::GoodsName:
-                v = goods ? goods->name : QString();
+                cells.emplace_back(*goods ? (*goods)->name : QString());
                 break;
             case Compute::GoodsUnit:
-                v = goods ? goods->unitName : QString();
+                cells.emplace_back(*goods ? (*goods)->unitName : QString());
                 break;
             case Compute::GoodsSpec:
-                v = goods ? goods->unitSpec : QString();
+                cells.emplace_back(*goods ? (*goods)->unitSpec : QString());
                 break;
             case Compute::Name: {
+                // Rows come sorted, so a code is mostly the one of the row before.
                 const QString code = at(row, source_[col]).toString();
-                QHash<QString, QString>& seen = namesSeen_[col];
-                auto found = seen.constFind(code);
-                if (found == seen.constEnd())
-                    found = seen.insert(code,
-                                        code.trimmed().isEmpty() ? QString() : lookups_.name(c.lookup, code));
-                v = *found;
+                LastName& last = lastNames_[col];
+                if (!last.known || last.code != code) {
+                    QHash<QString, QString>& seen = namesSeen_[col];
+                    auto found = seen.constFind(code);
+                    if (found == seen.constEnd())
+                        found = seen.insert(code, code.trimmed().isEmpty() ? QString()
+                                                                           : lookups_.name(c.lookup, code));
+                    last = {true, code, *found};
+                }
+                cells.emplace_back(last.name);
                 break;
             }
             case Compute::LineAmount:
-                v = tradeLineAmount(number(at(row, qtyAt_)), number(at(row, priceAt_)),
-                                    number(at(row, discountAt_), 1));
+                cells.emplace_back(tradeLineAmount(number(at(row, qtyAt_)), number(at(row, priceAt_)),
+                                                   number(at(row, discountAt_), 1)));
                 break;
             case Compute::AuxiliaryQty: {
-                const auto found =
-                    goodsAt_ >= 0 ? units_.constFind(row.value(goodsAt_).toString()) : units_.constEnd();
-                if (found != units_.constEnd() && goods)
-                    v = auxiliaryQtyText(number(at(row, source_[col])), goods->unitName, *found);
+                const auto found = goodsAt_ >= 0 ? units_.constFind(goodsNo) : units_.constEnd();
+                if (found != units_.constEnd() && *goods)
+                    cells.emplace_back(
+                        auxiliaryQtyText(number(at(row, source_[col])), (*goods)->unitName, *found));
                 else
-                    v = QString();
+                    cells.emplace_back(QString());
                 break;
             }
             case Compute::AveragePrice: {
                 const double qty = number(at(row, qtyAt_));
                 if (qty != 0)
-                    v = roundMoney(roundMoney(number(at(row, amountAt_))) / qty);
+                    cells.emplace_back(roundMoney(roundMoney(number(at(row, amountAt_))) / qty));
+                else
+                    cells.emplace_back();
                 break;
             }
             }
-            cells << v;
         }
-        out << cells;
+        out.push_back(std::move(cells));
     }
 }
 

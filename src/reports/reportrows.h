@@ -36,6 +36,12 @@ private:
     QHash<QString, std::optional<GoodsColumns>> goodsSeen_;
     QHash<QString, QList<GoodsUnit>> units_; // read once, where a column shows 辅助数量
     QList<QHash<QString, QString>> namesSeen_;
+    struct LastName {
+        bool known = false;
+        QString code;
+        QString name;
+    };
+    QList<LastName> lastNames_; // per column, the last code named
 };
 
 } // namespace qv

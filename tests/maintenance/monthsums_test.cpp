@@ -448,7 +448,8 @@ TEST_P(MonthSumsTest, TheUpgradeFillsTheSumsOfACompanyMadeWithoutThem) {
 
 // The in/out overview over years of history reads whole years, whole
 // months, a year less its other months, and the movements of partial months:
-// every way gives the figures the movements give.
+// every way gives the figures the movements give, in either engine's form of
+// the statement.
 TEST_P(MonthSumsTest, TheStockOverviewReadsYearsAndMonthsAsTheMovementsGiveThem) {
     const QList<std::tuple<const char*, const char*, double>> bills = {
         {"CG2024021000010001", "G1", 40}, {"FH2024111800010001", "G1", 5}, {"CG2025011200010001", "G2", 30},
@@ -501,24 +502,29 @@ TEST_P(MonthSumsTest, TheStockOverviewReadsYearsAndMonthsAsTheMovementsGiveThem)
         {QDate(2024, 2, 10), QDate(2026, 3, 15)},  // all dates
         {QDate(2025, 12, 31), QDate(2025, 12, 31)},
         {QDate(2026, 4, 1), QDate(2026, 12, 31)}, // after every movement
+        {QDate(2023, 1, 1), QDate(2023, 12, 31)}, // before every movement
+        {QDate(2023, 12, 1), QDate(2024, 2, 29)}, // across the first movement
+        {QDate(2026, 3, 1), QDate(2027, 12, 31)}, // across the last movement
     };
     const ReportDef& def = *reportDef("TFrmCKSFYLB");
     for (const auto& [from, to] : periods)
-        for (const OverviewSide side : {OverviewSide::Later, OverviewSide::Earlier}) {
-            SCOPED_TRACE(from.toString(Qt::ISODate).toStdString() + " " +
-                         to.toString(Qt::ISODate).toStdString() +
-                         (side == OverviewSide::Later ? " later" : " earlier"));
-            const FetchedRows got = runLedgerReport(def, {from, to, kToday, {}}, read, side);
-            const int keys = 2;
-            QStringList shown;
-            for (const QVariantList& row : got.rows) {
-                QStringList cells{row.value(0).toString(), row.value(1).toString()};
-                for (int i = keys + 2; i < keys + 6; ++i)
-                    cells << QString::number(row.value(i).toDouble());
-                shown << cells.join('|');
+        for (const OverviewSide side : {OverviewSide::Later, OverviewSide::Earlier})
+            for (const SqlEngine form : {SqlEngine::Sqlite, SqlEngine::Postgres}) {
+                SCOPED_TRACE(from.toString(Qt::ISODate).toStdString() + " " +
+                             to.toString(Qt::ISODate).toStdString() +
+                             (side == OverviewSide::Later ? " later" : " earlier") +
+                             (form == SqlEngine::Sqlite ? " sqlite form" : " server form"));
+                const FetchedRows got = runLedgerReport(def, {from, to, kToday, {}, form}, read, side);
+                const int keys = 2;
+                QStringList shown;
+                for (const QVariantList& row : got.rows) {
+                    QStringList cells{row.value(0).toString(), row.value(1).toString()};
+                    for (int i = keys + 2; i < keys + 6; ++i)
+                        cells << QString::number(row.value(i).toDouble());
+                    shown << cells.join('|');
+                }
+                EXPECT_EQ(shown, fromMovements(from, to));
             }
-            EXPECT_EQ(shown, fromMovements(from, to));
-        }
 }
 
 } // namespace
