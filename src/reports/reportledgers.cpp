@@ -223,24 +223,39 @@ SqlCondition sumsPerKey(const LedgerSource& l, const QList<StoredPart>& parts, c
     return c;
 }
 
-// The parts' sums for the key of balance row b, as in and out expressions
-// of the select list and the joins they need. A part of one period joins its
+// What an overview sums of a sums table's rows, as expressions over the row
+// aliased %1: in and out within the period; only their difference beside it,
+// which moves the balance.
+QStringList inAndOut(const LedgerSource& l) {
+    return {QStringLiteral("%1.") + l.in, QStringLiteral("%1.") + l.out};
+}
+QStringList netOf(const LedgerSource& l) {
+    return {QStringLiteral("coalesce(%1.") + l.in + QStringLiteral(", 0) - coalesce(%1.") + l.out +
+            QStringLiteral(", 0)")};
+}
+
+// The parts' sums for the key of balance row b, an expression of the select
+// list per measure, and the joins they need. A part of one period joins its
 // row by the sums' whole primary key; a range of periods takes a subquery per
-// column. Either is a seek of the primary key per balance row.
+// measure. Either is a seek of the primary key per balance row.
 struct RowSums {
-    SqlCondition in;
-    SqlCondition out;
+    QList<SqlCondition> sums;
     SqlCondition joins;
 };
 
-RowSums rowSums(const LedgerSource& l, const QList<StoredPart>& parts, const QString& alias) {
+RowSums rowSums(const LedgerSource& l, const QList<StoredPart>& parts, const QString& alias,
+                const QStringList& measures) {
     RowSums r;
-    r.in.text = r.out.text = QStringLiteral("(0");
+    r.sums.resize(measures.size());
+    QStringList same;
+    for (const QString& k : l.keys)
+        same << QStringLiteral("s.%1 = b.%1").arg(k);
     for (qsizetype i = 0; i < parts.size(); ++i) {
         const StoredPart& part = parts[i];
         const QString sign = part.sign < 0 ? QStringLiteral(" - ") : QStringLiteral(" + ");
-        if (!part.from.isEmpty() && part.from == part.to) {
-            const QString row = alias + QString::number(i);
+        const bool onePeriod = !part.from.isEmpty() && part.from == part.to;
+        const QString row = alias + QString::number(i);
+        if (onePeriod) {
             QStringList on;
             for (const QString& k : l.keys)
                 on << QStringLiteral("%1.%2 = b.%2").arg(row, k);
@@ -249,42 +264,46 @@ RowSums rowSums(const LedgerSource& l, const QList<StoredPart>& parts, const QSt
             r.joins.append(QStringLiteral(" AND ") + row + QStringLiteral(".") + part.period +
                                QStringLiteral(" = %1"),
                            {part.from});
-            r.in.text += sign + QStringLiteral("coalesce(") + row + QStringLiteral(".") + l.in +
-                         QStringLiteral(", 0)");
-            r.out.text += sign + QStringLiteral("coalesce(") + row + QStringLiteral(".") + l.out +
-                          QStringLiteral(", 0)");
-            continue;
         }
-        QStringList same;
-        for (const QString& k : l.keys)
-            same << QStringLiteral("s.%1 = b.%1").arg(k);
-        for (const auto& [column, sum] : {std::pair{l.in, &r.in}, std::pair{l.out, &r.out}}) {
-            sum->text += sign + QStringLiteral("coalesce((SELECT sum(s.") + column +
-                         QStringLiteral(") FROM ") + part.table + QStringLiteral(" s WHERE ") +
-                         same.join(QStringLiteral(" AND "));
-            appendPeriodRange(*sum, part, QStringLiteral(" AND "));
-            sum->text += QStringLiteral("), 0)");
+        for (qsizetype m = 0; m < measures.size(); ++m) {
+            SqlCondition& sum = r.sums[m];
+            if (onePeriod) {
+                sum.text +=
+                    sign + QStringLiteral("coalesce(") + measures[m].arg(row) + QStringLiteral(", 0)");
+                continue;
+            }
+            sum.text += sign + QStringLiteral("coalesce((SELECT sum(") +
+                        measures[m].arg(QStringLiteral("s")) + QStringLiteral(") FROM ") + part.table +
+                        QStringLiteral(" s WHERE ") + same.join(QStringLiteral(" AND "));
+            appendPeriodRange(sum, part, QStringLiteral(" AND "));
+            sum.text += QStringLiteral("), 0)");
         }
     }
-    r.in.text += QStringLiteral(")");
-    r.out.text += QStringLiteral(")");
+    for (SqlCondition& sum : r.sums)
+        sum.text = QStringLiteral("(0") + sum.text + QStringLiteral(")");
     return r;
 }
 
-// The parts' sums of every key that has any (columns the keys, qv_in and
-// qv_out), read straight from the periods' rows.
-SqlCondition sumsOfPeriods(const LedgerSource& l, const QList<StoredPart>& parts) {
+// The parts' sums of every key that has any (columns the keys and qv0, qv1,
+// ... per measure), read straight from the periods' rows.
+SqlCondition sumsOfPeriods(const LedgerSource& l, const QList<StoredPart>& parts,
+                           const QStringList& measures) {
     const QString keys = l.keys.join(QStringLiteral(", "));
     SqlCondition c;
     for (const StoredPart& part : parts) {
-        const QString negate = part.sign < 0 ? QStringLiteral("0 - ") : QString();
-        c.text += (c.text.isEmpty() ? QStringLiteral("SELECT ") : QStringLiteral(" UNION ALL SELECT ")) +
-                  keys + QStringLiteral(", ") + negate + l.in + QStringLiteral(" AS qv_in, ") + negate +
-                  l.out + QStringLiteral(" AS qv_out FROM ") + part.table + QStringLiteral(" s");
+        const QString negate = part.sign < 0 ? QStringLiteral("0 - (") : QStringLiteral("(");
+        c.text +=
+            (c.text.isEmpty() ? QStringLiteral("SELECT ") : QStringLiteral(" UNION ALL SELECT ")) + keys;
+        for (qsizetype m = 0; m < measures.size(); ++m)
+            c.text += QStringLiteral(", ") + negate + measures[m].arg(QStringLiteral("s")) +
+                      QStringLiteral(") AS qv") + QString::number(m);
+        c.text += QStringLiteral(" FROM ") + part.table + QStringLiteral(" s");
         appendPeriodRange(c, part, QStringLiteral(" WHERE "));
     }
-    c.text = QStringLiteral("SELECT ") + keys +
-             QStringLiteral(", sum(qv_in) AS qv_in, sum(qv_out) AS qv_out FROM (") + c.text +
+    QString sums;
+    for (qsizetype m = 0; m < measures.size(); ++m)
+        sums += QStringLiteral(", sum(qv%1) AS qv%1").arg(m);
+    c.text = QStringLiteral("SELECT ") + keys + sums + QStringLiteral(" FROM (") + c.text +
              QStringLiteral(") u GROUP BY ") + keys;
     return c;
 }
@@ -475,32 +494,39 @@ QList<KeyFigures> periodFigures(const ReportDef& def, const LedgerRunInput& inpu
                 QStringLiteral(" FROM ") + l.table + QStringLiteral(" WHERE BillNo = ") + kBalanceRow;
     from.append(filter);
     from.text += QStringLiteral(") b");
-    for (const auto& [sums, alias] :
-         {std::pair{&inPeriod, QStringLiteral("p")}, std::pair{&outside, QStringLiteral("o")}}) {
-        if (sums->stored.isEmpty())
-            q.text += QStringLiteral(", NULL, NULL");
+    struct Side {
+        const KeySums* sums;
+        QString alias;
+        QStringList measures;
+    };
+    for (const Side& side :
+         {Side{&inPeriod, QStringLiteral("p"), inAndOut(l)}, Side{&outside, QStringLiteral("o"), netOf(l)}}) {
+        if (side.sums->stored.isEmpty())
+            for (qsizetype m = 0; m < side.measures.size(); ++m)
+                q.text += QStringLiteral(", NULL");
         else if (input.engine == SqlEngine::Sqlite) {
             // SQLite seeks the sums' primary key per balance row; a join to
             // grouped sums would build and index temporary tables first.
-            const RowSums r = rowSums(l, sums->stored, alias);
-            q.text += QStringLiteral(", ");
-            q.append(r.in);
-            q.text += QStringLiteral(", ");
-            q.append(r.out);
+            const RowSums r = rowSums(l, side.sums->stored, side.alias, side.measures);
+            for (const SqlCondition& sum : r.sums) {
+                q.text += QStringLiteral(", ");
+                q.append(sum);
+            }
             from.append(r.joins);
         } else {
             // PostgreSQL groups the periods' rows by hash and joins them so,
             // where a subquery per row would cost an index scan each. Keys
             // without a balance row, or outside the filter, drop out at the
             // join.
-            q.text += QStringLiteral(", %1.qv_in, %1.qv_out").arg(alias);
+            for (qsizetype m = 0; m < side.measures.size(); ++m)
+                q.text += QStringLiteral(", %1.qv%2").arg(side.alias).arg(m);
             QStringList on;
             for (const QString& k : l.keys)
-                on << alias + QStringLiteral(".") + k + QStringLiteral(" = b.") + k;
+                on << side.alias + QStringLiteral(".") + k + QStringLiteral(" = b.") + k;
             from.text += QStringLiteral(" LEFT JOIN (");
-            from.append(sumsOfPeriods(l, sums->stored));
+            from.append(sumsOfPeriods(l, side.sums->stored, side.measures));
             from.text +=
-                QStringLiteral(") ") + alias + QStringLiteral(" ON ") + on.join(QStringLiteral(" AND "));
+                QStringLiteral(") ") + side.alias + QStringLiteral(" ON ") + on.join(QStringLiteral(" AND "));
         }
     }
     q.append(from);
@@ -510,8 +536,9 @@ QList<KeyFigures> periodFigures(const ReportDef& def, const LedgerRunInput& inpu
     QList<KeyFigures> figures;
     figures.reserve(balances.rows.size());
     const int n = l.keys.size();
-    const auto sumsOf = [&](const KeySums& sums, const QVariantList& row, int at) {
-        Sums s{number(row.value(at)), number(row.value(at + 1))};
+    // Beside the period only the difference is read; it counts as in.
+    const auto sumsOf = [&](const KeySums& sums, const QVariantList& row, int at, bool net) {
+        Sums s{number(row.value(at)), net ? 0 : number(row.value(at + 1))};
         if (!sums.moved.isEmpty()) {
             const Sums moved = sums.moved.value(keyOf(row, n));
             s.in += moved.in;
@@ -520,8 +547,8 @@ QList<KeyFigures> periodFigures(const ReportDef& def, const LedgerRunInput& inpu
         return s;
     };
     for (const QVariantList& row : balances.rows) {
-        const Sums p = sumsOf(inPeriod, row, n + 3);
-        const Sums o = sumsOf(outside, row, n + 5);
+        const Sums p = sumsOf(inPeriod, row, n + 3, false);
+        const Sums o = sumsOf(outside, row, n + 5, true);
         KeyFigures f;
         f.keys = row.mid(0, n);
         f.postDate = row.value(n);
