@@ -41,7 +41,6 @@ void ReportRowComputer::compute(const QList<QVariantList>& rows, QList<QVariantL
         return i < 0 || i >= row.size() ? none : row.at(i);
     };
     static const std::optional<GoodsColumns> noGoods;
-    out.reserve(out.size() + rows.size());
     for (const QVariantList& row : rows) {
         const std::optional<GoodsColumns>* goods = &noGoods;
         QString goodsNo;
