@@ -388,6 +388,34 @@ const QList<Migration>& migrations() {
                         rebuildWithoutRowid(db, t);
             addMissingSums(db);
         },
+        // 14: the ledgers' key indexes take the day as their last term, so
+        // that a key's movements of a period are found without its history.
+        [](const QSqlDatabase& db) {
+            const SqlEngine engine = engineOf(db);
+            const QString day = QStringLiteral("substr(BillNo,3,8)");
+            const QList<std::pair<QString, Index>> replaced = {
+                {"ix_ckmxz_key", {"ix_ckmxz_key_day", "CKMXZ", {"Goods_no", "Stock_no", day}, false, {}}},
+                {"ix_yingshou_cust", {"ix_yingshou_cust_day", "YingShouZKMXZ", {"Cust_No", day}, false, {}}},
+                {"ix_yingfu_cust", {"ix_yingfu_cust_day", "YingFuZKMXZ", {"Cust_No", day}, false, {}}},
+            };
+            // A large ledger takes a while: the start-up hears of each index
+            // it has to make.
+            const UpgradeProgress& progress = currentUpgradeProgress();
+            QList<Index> missing;
+            for (const auto& [old, ix] : replaced) {
+                if (!indexExists(db, ix.name))
+                    missing << ix;
+                execDirect(db, QStringLiteral("DROP INDEX IF EXISTS ") + old);
+            }
+            for (qsizetype i = 0; i < missing.size(); ++i) {
+                if (progress)
+                    progress(int(i), int(missing.size()),
+                             QStringLiteral("正在建立索引 %1").arg(missing.at(i).name));
+                execDirect(db, createIndex(missing.at(i), engine));
+            }
+            if (progress && !missing.isEmpty())
+                progress(int(missing.size()), int(missing.size()), {});
+        },
     };
     return steps;
 }
@@ -403,6 +431,15 @@ void createEverything(const QSqlDatabase& db) {
 }
 
 } // namespace
+
+bool indexExists(const QSqlDatabase& db, const QString& name) {
+    const QString sql = engineOf(db) == SqlEngine::Sqlite
+                            ? QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' "
+                                             "AND lower(name) = lower(:name)")
+                            : QStringLiteral("SELECT count(*) FROM pg_indexes WHERE schemaname = "
+                                             "current_schema() AND indexname = lower(:name)");
+    return sqlScalar(db, sql, {{"name", name}}).toInt() > 0;
+}
 
 QStringList createStatements(SqlEngine engine) {
     QStringList statements;

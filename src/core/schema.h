@@ -112,6 +112,9 @@ void refillMonthSums(const QSqlDatabase& db,
 // The same for one table.
 void refillSums(const QSqlDatabase& db, const SumSource& source);
 
+// Whether the database holds an index of that name (in the current schema).
+bool indexExists(const QSqlDatabase& db, const QString& name);
+
 // Told about the steps of a long schema upgrade (at start-up, a progress
 // dialog); empty: nobody listens.
 using UpgradeProgress = std::function<void(int done, int total, const QString& what)>;

@@ -241,17 +241,19 @@ QList<Index> buildIndexes() {
         index("ix_shoufukbill_date", "ShouFuKBill", {billDate}),
         index("ix_shoufukbill_cust", "ShouFuKBill", {"Cust_No"}),
         index("ix_shoufukbill_postflag", "ShouFuKBill", {"PostFlag"}),
-        index("ix_ckmxz_key", "CKMXZ", {"Goods_no", "Stock_no"}),
+        // A key's movements of a period: its running ledger reads the days
+        // asked for, not the key's whole history.
+        index("ix_ckmxz_key_day", "CKMXZ", {"Goods_no", "Stock_no", billDate}),
         index("ix_ckmxz_bill", "CKMXZ", {"BillNo"}),
         index("ix_ckmxz_date", "CKMXZ", {billDate}),
         // One balance row per key: two first postings of one pair cannot both
         // create one.
         index("ux_ckmxz_balance", "CKMXZ", {"Goods_no", "Stock_no"}, true, "BillNo = '当前余额'"),
-        index("ix_yingshou_cust", "YingShouZKMXZ", {"Cust_No"}),
+        index("ix_yingshou_cust_day", "YingShouZKMXZ", {"Cust_No", billDate}),
         index("ix_yingshou_bill", "YingShouZKMXZ", {"BillNo"}),
         index("ix_yingshou_date", "YingShouZKMXZ", {billDate}),
         index("ux_yingshou_balance", "YingShouZKMXZ", {"Cust_No"}, true, "BillNo = '当前余额'"),
-        index("ix_yingfu_cust", "YingFuZKMXZ", {"Cust_No"}),
+        index("ix_yingfu_cust_day", "YingFuZKMXZ", {"Cust_No", billDate}),
         index("ix_yingfu_bill", "YingFuZKMXZ", {"BillNo"}),
         index("ix_yingfu_date", "YingFuZKMXZ", {billDate}),
         index("ux_yingfu_balance", "YingFuZKMXZ", {"Cust_No"}, true, "BillNo = '当前余额'"),

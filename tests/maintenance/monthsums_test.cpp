@@ -444,6 +444,24 @@ TEST_P(MonthSumsTest, TheUpgradeFillsTheSumsOfACompanyMadeWithoutThem) {
                 << s.table.toStdString();
     }
     expectSumsMatchLedgers();
+
+    // Before the key-and-day indexes: the key indexes are replaced, with
+    // their rows' worth told, and the stock ledger of one key still reads.
+    for (const auto& [made, old] :
+         {std::pair{"ix_ckmxz_key_day", "ix_ckmxz_key ON CKMXZ (Goods_no,Stock_no)"},
+          std::pair{"ix_yingshou_cust_day", "ix_yingshou_cust ON YingShouZKMXZ (Cust_No)"},
+          std::pair{"ix_yingfu_cust_day", "ix_yingfu_cust ON YingFuZKMXZ (Cust_No)"}}) {
+        execDirect(db(), "DROP INDEX " + QString::fromLatin1(made));
+        execDirect(db(), "CREATE INDEX " + QString::fromLatin1(old));
+    }
+    runSql(db(), "UPDATE SchemaVersion SET Version = 13");
+    told = upgradeTelling();
+    EXPECT_EQ(told, (QStringList{"0/3 正在建立索引 ix_ckmxz_key_day", "1/3 正在建立索引 ix_yingshou_cust_day",
+                                 "2/3 正在建立索引 ix_yingfu_cust_day", "3/3 "}));
+    for (const char* name : {"ix_ckmxz_key_day", "ix_yingshou_cust_day", "ix_yingfu_cust_day"})
+        EXPECT_TRUE(schema::indexExists(db(), QString::fromLatin1(name))) << name;
+    for (const char* name : {"ix_ckmxz_key", "ix_yingshou_cust", "ix_yingfu_cust"})
+        EXPECT_FALSE(schema::indexExists(db(), QString::fromLatin1(name))) << name;
 }
 
 // The in/out overview over years of history reads whole years, whole

@@ -25,7 +25,15 @@ const QString kNotABackup = "不是有效的备份数据文件，不能恢复，
 // Takes a fresh company back to schema version `version`, as its migrations
 // would undo it, newest step first.
 void downgrade(const QSqlDatabase& db, int version) {
-    ASSERT_EQ(schema::latestVersion(), 13) << "a new migration needs its undo step here";
+    ASSERT_EQ(schema::latestVersion(), 14) << "a new migration needs its undo step here";
+    if (version < 14)
+        for (const auto& [made, old] :
+             {std::pair{"ix_ckmxz_key_day", "ix_ckmxz_key ON CKMXZ (Goods_no,Stock_no)"},
+              std::pair{"ix_yingshou_cust_day", "ix_yingshou_cust ON YingShouZKMXZ (Cust_No)"},
+              std::pair{"ix_yingfu_cust_day", "ix_yingfu_cust ON YingFuZKMXZ (Cust_No)"}}) {
+            execDirect(db, "DROP INDEX " + QString::fromLatin1(made));
+            execDirect(db, "CREATE INDEX " + QString::fromLatin1(old));
+        }
     if (version < 13) {
         for (const char* table : {"StockYearSum", "YingShouYearSum", "YingFuYearSum"})
             execDirect(db, "DROP TABLE " + QString::fromLatin1(table));
