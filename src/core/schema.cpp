@@ -115,13 +115,22 @@ void insertDeliveredRows(const QSqlDatabase& db) {
     runSql(db, "INSERT INTO AutoBackup (Id) VALUES ('0001')");
 }
 
+// Whether the current schema holds a table ("table") or index ("index") of
+// that name.
+bool objectExists(const QSqlDatabase& db, const QString& kind, const QString& name) {
+    const QString sql =
+        engineOf(db) == SqlEngine::Sqlite
+            ? QStringLiteral(
+                  "SELECT count(*) FROM sqlite_master WHERE type = :kind AND lower(name) = lower(:name)")
+            : QStringLiteral(
+                  "SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                  "WHERE n.nspname = current_schema() AND c.relname = lower(:name) AND c.relkind = "
+                  "CASE :kind WHEN 'table' THEN 'r' ELSE 'i' END");
+    return sqlScalar(db, sql, {{"kind", kind}, {"name", name}}).toInt() > 0;
+}
+
 bool tableExists(const QSqlDatabase& db, const QString& name) {
-    const QString sql = engineOf(db) == SqlEngine::Sqlite
-                            ? QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
-                                             "AND lower(name) = lower(:name)")
-                            : QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE "
-                                             "table_schema = current_schema() AND table_name = lower(:name)");
-    return sqlScalar(db, sql, {{"name", name}}).toInt() > 0;
+    return objectExists(db, QStringLiteral("table"), name);
 }
 
 // Adds the columns a table does not hold yet, with their defaults; a
@@ -433,12 +442,7 @@ void createEverything(const QSqlDatabase& db) {
 } // namespace
 
 bool indexExists(const QSqlDatabase& db, const QString& name) {
-    const QString sql = engineOf(db) == SqlEngine::Sqlite
-                            ? QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' "
-                                             "AND lower(name) = lower(:name)")
-                            : QStringLiteral("SELECT count(*) FROM pg_indexes WHERE schemaname = "
-                                             "current_schema() AND indexname = lower(:name)");
-    return sqlScalar(db, sql, {{"name", name}}).toInt() > 0;
+    return objectExists(db, QStringLiteral("index"), name);
 }
 
 QStringList createStatements(SqlEngine engine) {
