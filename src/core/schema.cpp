@@ -402,25 +402,36 @@ const QList<Migration>& migrations() {
         [](const QSqlDatabase& db) {
             const SqlEngine engine = engineOf(db);
             const QString day = QStringLiteral("substr(BillNo,3,8)");
-            const QList<std::pair<QString, Index>> replaced = {
-                {"ix_ckmxz_key", {"ix_ckmxz_key_day", "CKMXZ", {"Goods_no", "Stock_no", day}, false, {}}},
-                {"ix_yingshou_cust", {"ix_yingshou_cust_day", "YingShouZKMXZ", {"Cust_No", day}, false, {}}},
-                {"ix_yingfu_cust", {"ix_yingfu_cust_day", "YingFuZKMXZ", {"Cust_No", day}, false, {}}},
+            struct Replaced {
+                QString old;
+                Index made;
+                QString caption; // for the operator
+            };
+            const QList<Replaced> replaced = {
+                {"ix_ckmxz_key",
+                 {"ix_ckmxz_key_day", "CKMXZ", {"Goods_no", "Stock_no", day}, false, {}},
+                 "库存明细帐"},
+                {"ix_yingshou_cust",
+                 {"ix_yingshou_cust_day", "YingShouZKMXZ", {"Cust_No", day}, false, {}},
+                 "应收帐款明细帐"},
+                {"ix_yingfu_cust",
+                 {"ix_yingfu_cust_day", "YingFuZKMXZ", {"Cust_No", day}, false, {}},
+                 "应付帐款明细帐"},
             };
             // A large ledger takes a while: the start-up hears of each index
             // it has to make.
             const UpgradeProgress& progress = currentUpgradeProgress();
-            QList<Index> missing;
-            for (const auto& [old, ix] : replaced) {
-                if (!indexExists(db, ix.name))
-                    missing << ix;
-                execDirect(db, QStringLiteral("DROP INDEX IF EXISTS ") + old);
+            QList<Replaced> missing;
+            for (const Replaced& r : replaced) {
+                if (!indexExists(db, r.made.name))
+                    missing << r;
+                execDirect(db, QStringLiteral("DROP INDEX IF EXISTS ") + r.old);
             }
             for (qsizetype i = 0; i < missing.size(); ++i) {
                 if (progress)
                     progress(int(i), int(missing.size()),
-                             QStringLiteral("正在建立索引 %1").arg(missing.at(i).name));
-                execDirect(db, createIndex(missing.at(i), engine));
+                             QStringLiteral("正在建立%1的索引").arg(missing.at(i).caption));
+                execDirect(db, createIndex(missing.at(i).made, engine));
             }
             if (progress && !missing.isEmpty())
                 progress(int(missing.size()), int(missing.size()), {});

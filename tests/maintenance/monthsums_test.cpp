@@ -445,8 +445,8 @@ TEST_P(MonthSumsTest, TheUpgradeFillsTheSumsOfACompanyMadeWithoutThem) {
     }
     expectSumsMatchLedgers();
 
-    // Before the key-and-day indexes: the key indexes are replaced, with
-    // their rows' worth told, and the stock ledger of one key still reads.
+    // Before the key-and-day indexes: the key indexes are replaced, each
+    // told to the start-up.
     for (const auto& [made, old] :
          {std::pair{"ix_ckmxz_key_day", "ix_ckmxz_key ON CKMXZ (Goods_no,Stock_no)"},
           std::pair{"ix_yingshou_cust_day", "ix_yingshou_cust ON YingShouZKMXZ (Cust_No)"},
@@ -456,8 +456,8 @@ TEST_P(MonthSumsTest, TheUpgradeFillsTheSumsOfACompanyMadeWithoutThem) {
     }
     runSql(db(), "UPDATE SchemaVersion SET Version = 13");
     told = upgradeTelling();
-    EXPECT_EQ(told, (QStringList{"0/3 正在建立索引 ix_ckmxz_key_day", "1/3 正在建立索引 ix_yingshou_cust_day",
-                                 "2/3 正在建立索引 ix_yingfu_cust_day", "3/3 "}));
+    EXPECT_EQ(told, (QStringList{"0/3 正在建立库存明细帐的索引", "1/3 正在建立应收帐款明细帐的索引",
+                                 "2/3 正在建立应付帐款明细帐的索引", "3/3 "}));
     for (const char* name : {"ix_ckmxz_key_day", "ix_yingshou_cust_day", "ix_yingfu_cust_day"})
         EXPECT_TRUE(schema::indexExists(db(), QString::fromLatin1(name))) << name;
     for (const char* name : {"ix_ckmxz_key", "ix_yingshou_cust", "ix_yingfu_cust"})
