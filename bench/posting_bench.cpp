@@ -341,7 +341,9 @@ int run(const Options& o) {
     MinimalPosting minimal(dbs[1]);
     CheckedPosting checked(dbs[2]);
     const bool inProcess = engineOf(a) == SqlEngine::Sqlite;
-    const Timing posting = alternate(o.bills, 500,
+    // Short turns, so that a machine whose speed drifts (other programs, a
+    // shared host) slows the three alike.
+    const Timing posting = alternate(o.bills, 100,
                                      {[&](int i) { service.postGoodsBill(bills[i].billNo, "bench", kToday); },
                                       [&](int i) { minimal.post(bills[i], kToday); },
                                       [&](int i) { checked.post(bills[i], kToday); }},
