@@ -178,49 +178,12 @@ private:
     QList<StoredPart> parts_;
 };
 
-// The part's conditions on its period column, each with `lead` before it
-// (" AND "), the first with `first` (" WHERE " or " AND ").
-void appendPeriodRange(SqlCondition& c, const StoredPart& part, const QString& first) {
-    QString lead = first;
-    for (const auto& [bound, op] :
-         {std::pair{part.from, QStringLiteral(" >= %1")}, std::pair{part.to, QStringLiteral(" <= %1")}})
-        if (!bound.isEmpty()) {
-            c.append(lead + QStringLiteral("s.") + part.period + op, {bound});
-            lead = QStringLiteral(" AND ");
-        }
-}
-
-// The statement of the parts' sums per key of the ledger's balance rows
-// (columns the keys, qv_in and qv_out). Each key's range of the sums' primary
-// key is read in one sweep, so the cost follows the keys and the periods
-// asked for, not the history.
-SqlCondition sumsPerKey(const LedgerSource& l, const QList<StoredPart>& parts, const SqlCondition& filter) {
-    QStringList keys, joined;
-    for (const QString& k : l.keys) {
-        keys << QStringLiteral("c.") + k;
-        joined << QStringLiteral("s.%1 = c.%1").arg(k);
-    }
-    SqlCondition c;
-    for (const StoredPart& part : parts) {
-        const QString negate = part.sign < 0 ? QStringLiteral("0 - ") : QString();
-        if (!c.text.isEmpty())
-            c.text += QStringLiteral(" UNION ALL ");
-        c.text += QStringLiteral("SELECT ") + keys.join(QStringLiteral(", ")) + QStringLiteral(", ") +
-                  negate + QStringLiteral("sum(s.") + l.in + QStringLiteral(") AS qv_in, ") + negate +
-                  QStringLiteral("sum(s.") + l.out + QStringLiteral(") AS qv_out FROM (SELECT ") +
-                  l.keys.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + l.table +
-                  QStringLiteral(" WHERE BillNo = ") + kBalanceRow;
-        c.append(filter);
-        c.text += QStringLiteral(") c JOIN ") + part.table + QStringLiteral(" s ON ") +
-                  joined.join(QStringLiteral(" AND "));
-        appendPeriodRange(c, part, QStringLiteral(" AND "));
-        c.text += QStringLiteral(" GROUP BY ") + keys.join(QStringLiteral(", "));
-    }
-    const QString plain = l.keys.join(QStringLiteral(", "));
-    c.text = QStringLiteral("SELECT ") + plain +
-             QStringLiteral(", sum(qv_in) AS qv_in, sum(qv_out) AS qv_out FROM (") + c.text +
-             QStringLiteral(") u GROUP BY ") + plain;
-    return c;
+// " AND s.<period> >= from AND s.<period> <= to" of a part; no bound, no term.
+void appendPeriodRange(SqlCondition& c, const StoredPart& part) {
+    if (!part.from.isEmpty())
+        c.append(QStringLiteral(" AND s.") + part.period + QStringLiteral(" >= %1"), {part.from});
+    if (!part.to.isEmpty())
+        c.append(QStringLiteral(" AND s.") + part.period + QStringLiteral(" <= %1"), {part.to});
 }
 
 // What an overview sums of a sums table's rows, as expressions over the row
@@ -275,7 +238,7 @@ RowSums rowSums(const LedgerSource& l, const QList<StoredPart>& parts, const QSt
             sum.text += sign + QStringLiteral("coalesce((SELECT sum(") +
                         measures[m].arg(QStringLiteral("s")) + QStringLiteral(") FROM ") + part.table +
                         QStringLiteral(" s WHERE ") + same.join(QStringLiteral(" AND "));
-            appendPeriodRange(sum, part, QStringLiteral(" AND "));
+            appendPeriodRange(sum, part);
             sum.text += QStringLiteral("), 0)");
         }
     }
@@ -284,10 +247,11 @@ RowSums rowSums(const LedgerSource& l, const QList<StoredPart>& parts, const QSt
     return r;
 }
 
-// The parts' sums of every key that has any (columns the keys and qv0, qv1,
-// ... per measure), read straight from the periods' rows.
-SqlCondition sumsOfPeriods(const LedgerSource& l, const QList<StoredPart>& parts,
-                           const QStringList& measures) {
+// The parts' sums of every key within the filter that has any (columns the
+// keys and qv0, qv1, ... per measure), read straight from the periods' rows.
+// The filters name the ledger's key columns, which the sums tables share.
+SqlCondition sumsOfPeriods(const LedgerSource& l, const QList<StoredPart>& parts, const QStringList& measures,
+                           const SqlCondition& filter) {
     const QString keys = l.keys.join(QStringLiteral(", "));
     SqlCondition c;
     for (const StoredPart& part : parts) {
@@ -298,7 +262,11 @@ SqlCondition sumsOfPeriods(const LedgerSource& l, const QList<StoredPart>& parts
             c.text += QStringLiteral(", ") + negate + measures[m].arg(QStringLiteral("s")) +
                       QStringLiteral(") AS qv") + QString::number(m);
         c.text += QStringLiteral(" FROM ") + part.table + QStringLiteral(" s");
-        appendPeriodRange(c, part, QStringLiteral(" WHERE "));
+        SqlCondition where = filter;
+        appendPeriodRange(where, part);
+        if (!where.text.isEmpty())
+            where.text.replace(0, 5, QStringLiteral(" WHERE ")); // the first " AND "
+        c.append(where);
     }
     QString sums;
     for (qsizetype m = 0; m < measures.size(); ++m)
@@ -385,7 +353,7 @@ QHash<QString, Sums> sumsByKey(const ReportDef& def, const DayRange& range, cons
     KeySums sums = keySums(def, range, filter, read, movementDays(def.ledger, read));
     if (sums.stored.isEmpty())
         return sums.moved;
-    const SqlCondition stored = sumsPerKey(def.ledger, sums.stored, filter);
+    const SqlCondition stored = sumsOfPeriods(def.ledger, sums.stored, inAndOut(def.ledger), filter);
     const int n = def.ledger.keys.size();
     for (const QVariantList& row : read(stored.text, stored.params).rows) {
         Sums& s = sums.moved[keyOf(row, n)];
@@ -516,15 +484,14 @@ QList<KeyFigures> periodFigures(const ReportDef& def, const LedgerRunInput& inpu
         } else {
             // PostgreSQL groups the periods' rows by hash and joins them so,
             // where a subquery per row would cost an index scan each. Keys
-            // without a balance row, or outside the filter, drop out at the
-            // join.
+            // without a balance row drop out at the join.
             for (qsizetype m = 0; m < side.measures.size(); ++m)
                 q.text += QStringLiteral(", %1.qv%2").arg(side.alias).arg(m);
             QStringList on;
             for (const QString& k : l.keys)
                 on << side.alias + QStringLiteral(".") + k + QStringLiteral(" = b.") + k;
             from.text += QStringLiteral(" LEFT JOIN (");
-            from.append(sumsOfPeriods(l, side.sums->stored, side.measures));
+            from.append(sumsOfPeriods(l, side.sums->stored, side.measures, filter));
             from.text +=
                 QStringLiteral(") ") + side.alias + QStringLiteral(" ON ") + on.join(QStringLiteral(" AND "));
         }
