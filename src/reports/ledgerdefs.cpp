@@ -15,8 +15,9 @@ CodeFilter stockPick(const QString& caption) {
 }
 
 const LedgerSource kStockLedger{
-    "CKMXZ", {"Stock_no", "Goods_no"}, "RuKuQty",     "ChuKuQty", "QiMoQty", "QiChuQty", "QiMoQty",
-    false,   "StockMonthSum",          "StockYearSum"};
+    "CKMXZ", {"Stock_no", "Goods_no"}, "RuKuQty",      "ChuKuQty",         "QiMoQty", "QiChuQty", "QiMoQty",
+    false,   "StockMonthSum",          "StockYearSum", "ux_ckmxz_balance",
+};
 
 LedgerSource partnerLedger(bool receivable) {
     return {receivable ? "YingShouZKMXZ" : "YingFuZKMXZ",
@@ -28,7 +29,8 @@ LedgerSource partnerLedger(bool receivable) {
             "期末余额",
             true,
             receivable ? "YingShouMonthSum" : "YingFuMonthSum",
-            receivable ? "YingShouYearSum" : "YingFuYearSum"};
+            receivable ? "YingShouYearSum" : "YingFuYearSum",
+            receivable ? "ux_yingshou_balance" : "ux_yingfu_balance"};
 }
 
 // The stock ledger's columns; the in/out overview shows the same fields.

@@ -367,7 +367,7 @@ bool ReportController::run() {
     }
     try {
         if (isLedgerKind(def_.kind)) {
-            LedgerRunInput input{from_, to_, currentDate(), {}, engineOf(data_.cntRemote())};
+            LedgerRunInput input{from_, to_, currentDate(), {}, engineOf(data_.cntRemote()), {}};
             for (const CodeState& state : codes_)
                 input.codes << (state.checked ? state.code : QString());
             const StatementReader read =

@@ -457,9 +457,16 @@ QList<KeyFigures> periodFigures(const ReportDef& def, const LedgerRunInput& inpu
     SqlCondition q;
     q.text = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
              QStringLiteral(", b.PostDate, b.BillNo, b.") + l.balance;
+    // SQLite walks the balance rows along their index, in the sums' key
+    // order, so that each seek of the sums lands beside the one before; it
+    // would take them by bill number, in no order of the keys, and sort the
+    // result all the same.
+    const QString walk = input.engine == SqlEngine::Sqlite && !l.balanceIndex.isEmpty()
+                             ? QStringLiteral(" INDEXED BY ") + l.balanceIndex
+                             : QString();
     SqlCondition from;
     from.text = QStringLiteral(" FROM (SELECT ") + keys + QStringLiteral(", PostDate, BillNo, ") + l.balance +
-                QStringLiteral(" FROM ") + l.table + QStringLiteral(" WHERE BillNo = ") + kBalanceRow;
+                QStringLiteral(" FROM ") + l.table + walk + QStringLiteral(" WHERE BillNo = ") + kBalanceRow;
     from.append(filter);
     from.text += QStringLiteral(") b");
     struct Side {
@@ -472,7 +479,7 @@ QList<KeyFigures> periodFigures(const ReportDef& def, const LedgerRunInput& inpu
         if (side.sums->stored.isEmpty())
             for (qsizetype m = 0; m < side.measures.size(); ++m)
                 q.text += QStringLiteral(", NULL");
-        else if (input.engine == SqlEngine::Sqlite) {
+        else if (input.form.value_or(input.engine) == SqlEngine::Sqlite) {
             // SQLite seeks the sums' primary key per balance row; a join to
             // grouped sums would build and index temporary tables first.
             const RowSums r = rowSums(l, side.sums->stored, side.alias, side.measures);

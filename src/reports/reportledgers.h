@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace qv {
 
@@ -23,6 +24,7 @@ struct LedgerRunInput {
     QDate today;
     QStringList codes;                    // per filter of the definition; blank: not applied
     SqlEngine engine = SqlEngine::Sqlite; // of the statements' database: the fastest form differs
+    std::optional<SqlEngine> form;        // the overviews' statement form; none: the engine's fastest
 };
 
 // Where the balances at the end of a period come from. Both give the same

@@ -108,7 +108,7 @@ QHash<QString, Balances> ledgerBalances(const QSqlDatabase& db, PartnerKind kind
                                         const QDate& from, const QDate& to, const QDate& today) {
     ReportDef overview = ledgerDef(kind);
     overview.kind = ReportKind::PeriodOverview;
-    LedgerRunInput input{from, to, today, {code}, engineOf(db)};
+    LedgerRunInput input{from, to, today, {code}, engineOf(db), {}};
     const FetchedRows rows = runLedgerReport(overview, input, readerOn(db));
     const int codeAt = rows.fields.indexOf(QStringLiteral("Cust_No"));
     const int openingAt = rows.fields.indexOf(overview.ledger.opening);

@@ -532,7 +532,8 @@ TEST_P(MonthSumsTest, TheStockOverviewReadsYearsAndMonthsAsTheMovementsGiveThem)
                              to.toString(Qt::ISODate).toStdString() +
                              (side == OverviewSide::Later ? " later" : " earlier") +
                              (form == SqlEngine::Sqlite ? " sqlite form" : " server form"));
-                const FetchedRows got = runLedgerReport(def, {from, to, kToday, {}, form}, read, side);
+                const FetchedRows got =
+                    runLedgerReport(def, {from, to, kToday, {}, engineOf(db()), form}, read, side);
                 const int keys = 2;
                 QStringList shown;
                 for (const QVariantList& row : got.rows) {

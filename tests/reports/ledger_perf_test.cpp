@@ -111,7 +111,7 @@ protected:
                 sql += s.nsecsElapsed();
                 return rows;
             };
-            runLedgerReport(def, LedgerRunInput{from, to, currentDate(), codes}, read);
+            runLedgerReport(def, LedgerRunInput{from, to, currentDate(), codes, engineOf(db()), {}}, read);
             bare << sql;
         }
         std::sort(runs.begin(), runs.end());

@@ -188,7 +188,7 @@ TEST_P(LedgerTest, OverviewsAgreeFromEitherSide) {
     for (const char* key : {"TFrmCKSFYLB", "TFrmYSZKHZTJ", "TFrmYFZKHZTJ"}) {
         const ReportDef& def = *reportDef(key);
         for (const auto& [from, to] : periods) {
-            const LedgerRunInput input{from, to, QDate(2026, 12, 31), {}};
+            const LedgerRunInput input{from, to, QDate(2026, 12, 31), {}, engineOf(db()), {}};
             const StatementReader read = [&](const QString& sql, const SqlParams& params) {
                 QSqlQuery q = runSql(db(), sql, params);
                 return fetchAll(q);
