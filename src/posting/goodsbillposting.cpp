@@ -108,18 +108,65 @@ std::optional<BillHeader> readHeader(PreparedStatements& sql, const QString& bil
     return header;
 }
 
+// The balance rows of the bill's pairs in the given warehouses: their
+// columns, table aliases c1, c2, ..., as readLines() reads them.
+const QString kBalanceColumns =
+    QStringLiteral(", %1.自动编号, %1.PostDate, %1.QiChuQty, %1.QiMoQty, %1.Price");
+
+void addBalances(StockBook& book, const QString& goodsNo, const QStringList& stocks, const QSqlQuery& q,
+                 int at) {
+    for (const QString& stock : stocks) {
+        if (!q.value(at).isNull())
+            book.addBalance(goodsNo, stock, q.value(at).toLongLong(), q.value(at + 1),
+                            q.value(at + 2).toDouble(), q.value(at + 3).toDouble(), q.value(at + 4));
+        at += 5;
+    }
+}
+
+// The lines' statement, with the balance rows of one or two warehouses
+// joined (SQLite) or none.
+const QString& linesSql(bool postgres, qsizetype stocks) {
+    static const auto texts = [] {
+        QList<QString> all;
+        for (int joined = 0; joined <= 2; ++joined) {
+            QString columns, joins;
+            for (int i = 1; i <= joined; ++i) {
+                const QString alias = QStringLiteral("c") + QString::number(i);
+                columns += kBalanceColumns.arg(alias);
+                joins += " LEFT JOIN CKMXZ " + alias + " ON " + alias + ".Goods_no = d.Goods_no AND " +
+                         alias + ".Stock_no = :stock" + QString::number(i) + " AND " + alias +
+                         ".BillNo = '当前余额'";
+            }
+            all << "SELECT d.Goods_no, d.Qty, d.Price, d.AvgPrice, d.ZheKou, d.ShiJiQty, d.ZhangMianQty,"
+                   " g.StockSum, g.AvgPrice AS GoodsAvgPrice, g.Goods_name, d.OrderLine_ID" +
+                       columns + " FROM CRBillD d JOIN goods g ON g.Goods_no = d.Goods_no" + joins +
+                       " WHERE d.BillNo = :billNo ORDER BY d.Goods_no, d.Line_ID";
+        }
+        all << all.first() + QStringLiteral(" FOR UPDATE OF g");
+        return all;
+    }();
+    return texts.at(postgres ? 3 : stocks);
+}
+
+void markBalancesKnown(StockBook& book, const QList<BillLine>& lines, const QStringList& stocks) {
+    QStringList goods;
+    for (const BillLine& line : lines)
+        goods << line.goodsNo;
+    book.markBalancesKnown(goods, stocks);
+}
+
 // The lines in goods-code order with their goods rows, which are locked here
 // in that order: every bill locks goods before anything else, in one order.
-// referencesOrders tells whether a line executes an order line.
+// referencesOrders tells whether a line executes an order line. On SQLite,
+// whose writers take turns for the whole database, the balance rows of the
+// pairs in `stocks` come with them; the server locks them after (see
+// lockBalances).
 QList<BillLine> readLines(PreparedStatements& sql, StockBook& book, const QString& billNo, int lineCount,
-                          bool& referencesOrders) {
-    static const QString text =
-        QStringLiteral("SELECT d.Goods_no, d.Qty, d.Price, d.AvgPrice, d.ZheKou, d.ShiJiQty, d.ZhangMianQty,"
-                       " g.StockSum, g.AvgPrice AS GoodsAvgPrice, g.Goods_name, d.OrderLine_ID FROM CRBillD d"
-                       " JOIN goods g ON g.Goods_no = d.Goods_no WHERE d.BillNo = :billNo"
-                       " ORDER BY d.Goods_no, d.Line_ID");
-    static const QString locking = text + QStringLiteral(" FOR UPDATE OF g");
-    QSqlQuery& q = sql.run(sql.isPostgres() ? locking : text, {{"billNo", billNo}});
+                          const QStringList& stocks, bool& referencesOrders) {
+    const QStringList joined = sql.isPostgres() ? QStringList() : stocks;
+    // A statement without a warehouse's placeholder leaves its value unused.
+    QSqlQuery& q = sql.run(linesSql(sql.isPostgres(), joined.size()),
+                           {{"stock1", joined.value(0)}, {"stock2", joined.value(1)}, {"billNo", billNo}});
     QList<BillLine> lines;
     lines.reserve(lineCount);
     referencesOrders = false;
@@ -130,6 +177,7 @@ QList<BillLine> readLines(PreparedStatements& sql, StockBook& book, const QStrin
                       q.value(3).toDouble(), q.value(4).isNull() ? 1.0 : q.value(4).toDouble(),
                       q.value(5).toDouble(), q.value(6).toDouble()};
         book.addGoods(line.goodsNo, q.value(7).toDouble(), q.value(8).toDouble());
+        addBalances(book, line.goodsNo, joined, q, 11);
         lines.append(line);
     }
     q.finish();
@@ -143,31 +191,26 @@ QList<BillLine> readLines(PreparedStatements& sql, StockBook& book, const QStrin
         missing.finish();
         throw PostingError(postingtext::missingGoods(code), code);
     }
+    if (!joined.isEmpty())
+        markBalancesKnown(book, lines, joined);
     return lines;
 }
 
-// The balance rows of every pair the bill touches, in one query, looked up
-// pair by pair in the one-balance-row index. CROSS JOIN keeps SQLite from
-// walking the bill-number index over every balance row instead (it joins in
-// the order written); PostgreSQL plans it like any inner join.
+// The server's balance rows of every pair the bill touches, in one query,
+// looked up pair by pair in the one-balance-row index and locked after the
+// goods rows.
 void lockBalances(PreparedStatements& sql, StockBook& book, const QString& billNo,
                   const QList<BillLine>& lines, const QStringList& stocks) {
     static const QString text =
         QStringLiteral("SELECT c.自动编号, c.Goods_no, c.Stock_no, c.PostDate, c.QiChuQty, c.QiMoQty, c.Price"
-                       " FROM CRBillD d CROSS JOIN CKMXZ c WHERE d.BillNo = :billNo"
-                       " AND c.Goods_no = d.Goods_no AND c.Stock_no IN (:stock1, :stock2)"
-                       " AND c.BillNo = '当前余额'");
-    static const QString locking = text + QStringLiteral(" FOR UPDATE OF c");
-    QSqlQuery& q = sql.run(sql.isPostgres() ? locking : text,
-                           {{"stock1", stocks.first()}, {"stock2", stocks.last()}, {"billNo", billNo}});
+                       " FROM CRBillD d JOIN CKMXZ c ON c.Goods_no = d.Goods_no WHERE d.BillNo = :billNo"
+                       " AND c.Stock_no IN (:stock1, :stock2) AND c.BillNo = '当前余额' FOR UPDATE OF c");
+    QSqlQuery& q = sql.run(text, {{"stock1", stocks.first()}, {"stock2", stocks.last()}, {"billNo", billNo}});
     while (q.next())
         book.addBalance(q.value(1).toString(), q.value(2).toString(), q.value(0).toLongLong(), q.value(3),
                         q.value(4).toDouble(), q.value(5).toDouble(), q.value(6));
     q.finish();
-    QStringList goods;
-    for (const BillLine& line : lines)
-        goods << line.goodsNo;
-    book.markBalancesKnown(goods, stocks);
+    markBalancesKnown(book, lines, stocks);
 }
 
 QStringList warehouses(const GoodsBillPosting& rule, const BillHeader& header) {
@@ -356,7 +399,9 @@ void postGoodsBillWith(PreparedStatements& sql, const QString& billNo, const QSt
 
     StockBook book(sql, today);
     bool referencesOrders = false;
-    const QList<BillLine> lines = readLines(sql, book, billNo, header.lineCount, referencesOrders);
+    const bool movesStock = rule->stock != StockOperation::SetAvgPrice && rule->stock != StockOperation::None;
+    const QStringList stocks = movesStock ? warehouses(*rule, header) : QStringList();
+    const QList<BillLine> lines = readLines(sql, book, billNo, header.lineCount, stocks, referencesOrders);
     const QString orderType = referencesOrders ? executedOrderType(header.type) : QString();
     const bool overExecuted =
         !orderType.isEmpty() && orderexecution::check(sql, billNo, orderType, header.custNo);
@@ -365,8 +410,8 @@ void postGoodsBillWith(PreparedStatements& sql, const QString& billNo, const QSt
     if (overExecuted && consent.ask && !consent.accepted.contains(ordertext::overExecuted()))
         throw PostingQuestion(ordertext::overExecuted());
     requireFiguresInRange(lines, rule->stock != StockOperation::SetAvgPrice);
-    if (rule->stock != StockOperation::SetAvgPrice && rule->stock != StockOperation::None)
-        lockBalances(sql, book, billNo, lines, warehouses(*rule, header));
+    if (movesStock && sql.isPostgres())
+        lockBalances(sql, book, billNo, lines, stocks);
     const bool atTradePrice = isTradeBillType(QString::fromLatin1(rule->type));
     for (const BillLine& line : lines) {
         const double qty = lineQuantity(*rule, line);
@@ -404,9 +449,11 @@ void unpostGoodsBillWith(PreparedStatements& sql, const QString& billNo, const Q
 
     StockBook book(sql, today);
     bool referencesOrders = false;
-    const QList<BillLine> lines = readLines(sql, book, billNo, header.lineCount, referencesOrders);
-    if (rule->stock != StockOperation::None)
-        lockBalances(sql, book, billNo, lines, warehouses(*rule, header));
+    const QStringList stocks =
+        rule->stock != StockOperation::None ? warehouses(*rule, header) : QStringList();
+    const QList<BillLine> lines = readLines(sql, book, billNo, header.lineCount, stocks, referencesOrders);
+    if (!stocks.isEmpty() && sql.isPostgres())
+        lockBalances(sql, book, billNo, lines, stocks);
     const bool atTradePrice = isTradeBillType(QString::fromLatin1(rule->type));
     for (const BillLine& line : lines) {
         const double qty = lineQuantity(*rule, line);
