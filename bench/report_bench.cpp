@@ -49,10 +49,18 @@ public:
     bool AskYesNo(const QString&, const QString&) override { return false; }
 };
 
-double threadCpuMs() {
+// The process's: a window's statements run in its reader's thread.
+double processCpuMs() {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+ReportController::StatementRunner readerOf(InterruptibleQuery& reader) {
+    return [&reader](const QString& sql, const SqlParams& params) {
+        reader.start(sql, params);
+        return reader.takeRows();
+    };
 }
 
 // Best wall time of `repeat` calls, in milliseconds.
@@ -110,11 +118,16 @@ int run(const QString& home, int repeat, const QStringList& only) {
     };
 
     double worstRatio = 0, worstMonth = 0, worstYear = 0, worstAll = 0, worstFirst = 0, worstBackground = 0;
+    double worstNewMonth = 0, worstNewYear = 0, worstNewAll = 0;
     for (const ReportDef& def : defs) {
         const bool list = def.kind == ReportKind::List;
         const bool plainSql = def.kind == ReportKind::List || def.kind == ReportKind::Summary;
         for (const Period& period : periods) {
             ReportController report(def, data, dialogs, nullptr);
+            // The window's reader: its statements in the background, on a
+            // connection kept while the window is open.
+            InterruptibleQuery reader(data.dataLink(), db);
+            report.setStatementRunner(readerOf(reader));
             report.setDateChecked((period.dated && def.dateFilter) || def.alwaysDated);
             report.setDateRange(period.from, period.to);
             if (def.kind == ReportKind::RunningBalance) {
@@ -158,12 +171,26 @@ int run(const QString& home, int repeat, const QStringList& only) {
                                          rows = fetchAll(query).rows.size();
                                      }));
                 }
-                const double cpuBefore = threadCpuMs();
+                const double cpuBefore = processCpuMs();
                 reportMs = std::min(reportMs, bestOf(1, [&] { report.run(); }));
-                reportCpuMs = std::min(reportCpuMs, threadCpuMs() - cpuBefore);
+                reportCpuMs = std::min(reportCpuMs, processCpuMs() - cpuBefore);
             }
             if (!plainSql)
                 rows = report.result().rows.size();
+            // The same run in a window just opened, or after another
+            // connection wrote: a new connection with nothing in its cache.
+            double newWindowMs = 0;
+            if (!list) {
+                InterruptibleQuery fresh(data.dataLink(), db);
+                report.setStatementRunner(readerOf(fresh));
+                newWindowMs = bestOf(1, [&] { report.run(); });
+                if (period.name == u"month" || period.name == u"middle")
+                    worstNewMonth = std::max(worstNewMonth, newWindowMs);
+                else if (period.name == u"year")
+                    worstNewYear = std::max(worstNewYear, newWindowMs);
+                else
+                    worstNewAll = std::max(worstNewAll, newWindowMs);
+            }
             const double ratio = plainSql ? reportMs / std::max(sqlMs, 0.001) : 0;
             worstRatio = std::max(worstRatio, ratio);
             const double waitedMs = list ? firstMs : reportMs;
@@ -185,6 +212,8 @@ int run(const QString& home, int repeat, const QStringList& only) {
                                .arg(reportCpuMs, 0, 'f', 1);
             if (plainSql)
                 line += QStringLiteral("  sql %1 ms  ratio %2").arg(sqlMs, 8, 'f', 1).arg(ratio, 0, 'f', 2);
+            if (!list)
+                line += QStringLiteral("  new window %1 ms").arg(newWindowMs, 0, 'f', 1);
             if (list)
                 line += QStringLiteral("  first screen %1 ms  all rows %2 ms")
                             .arg(firstMs, 0, 'f', 1)
@@ -196,6 +225,10 @@ int run(const QString& home, int repeat, const QStringList& only) {
     say(QStringLiteral("home page figures %1 ms").arg(homeMs, 0, 'f', 1));
     worstMonth = std::max(worstMonth, homeMs);
     say(QStringLiteral("slowest list read whole in the background %1 ms").arg(worstBackground, 0, 'f', 1));
+    say(QStringLiteral("in a new window: slowest month %1 ms, slowest year %2 ms, slowest all dates %3 ms")
+            .arg(worstNewMonth, 0, 'f', 1)
+            .arg(worstNewYear, 0, 'f', 1)
+            .arg(worstNewAll, 0, 'f', 1));
     say(QStringLiteral(
             "slowest month %1 ms, slowest year %2 ms, slowest all dates %3 ms, slowest first screen %4 ms")
             .arg(worstMonth, 0, 'f', 1)

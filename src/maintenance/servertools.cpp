@@ -3,6 +3,7 @@
 #include "core/connection.h"
 #include "core/databasefile.h"
 #include "core/errors.h"
+#include "core/heldconnections.h"
 #include "core/schema.h"
 #include "core/sql.h"
 #include "maintenance/sqlitefiles.h"
@@ -481,6 +482,9 @@ void serverRestore(const DataLink& link, const QString& dump) {
 }
 
 QString serverSessionsRefusal(const QSqlDatabase& db) {
+    // The report windows' readers let go as well: what must run alone
+    // should not meet even this program's idle sessions.
+    releaseHeldConnections();
     const QString own = serverApplicationName();
     const auto countOthers = [&] {
         return sqlScalar(db,

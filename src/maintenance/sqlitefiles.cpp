@@ -2,6 +2,7 @@
 
 #include "core/databasefile.h"
 #include "core/errors.h"
+#include "core/heldconnections.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -383,6 +384,9 @@ void takeOverFileMode(const QString& path, const QString& model) {
 }
 
 QString databaseFileInUse(const QString& path, const QString& ownConnectionName, bool mainClosed) {
+    // The report windows' readers let go first: their connections live in
+    // threads of their own, out of this check's sight.
+    releaseHeldConnections();
     const QString file = QFileInfo(path).absoluteFilePath();
     for (const QString& name : QSqlDatabase::connectionNames()) {
         if (name == ownConnectionName || name.startsWith(QLatin1String("qv-recognise-")))

@@ -27,70 +27,143 @@ FetchedRows fetchAll(QSqlQuery& query, const std::atomic<bool>* stop) {
 }
 
 InterruptibleQuery::InterruptibleQuery(DataLink link, QSqlDatabase control)
-    : link_(std::move(link)), control_(std::move(control)) {}
+    : link_(std::move(link)), control_(std::move(control)) {
+    holdConnection(this);
+}
 
 InterruptibleQuery::~InterruptibleQuery() {
-    if (worker_.joinable()) {
-        cancel();
-        join();
-    }
+    unholdConnection(this);
+    cancel();
+    hand(Job::Stop);
+    if (worker_.joinable())
+        worker_.join();
 }
 
 void InterruptibleQuery::start(const QString& sql, const SqlParams& params) {
-    join();
-    done_ = false;
-    cancelled_ = false;
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return done_ && job_ == Job::None; });
+    sql_ = sql;
+    params_ = params;
     rows_ = {};
     error_.reset();
-    worker_ = std::thread([this, sql, params] { work(sql, params); });
+    cancelled_ = false;
+    done_ = false;
+    job_ = Job::Read;
+    if (!worker_.joinable())
+        worker_ = std::thread([this] { work(); });
+    changed_.notify_all();
 }
 
-void InterruptibleQuery::work(QString sql, SqlParams params) {
+void InterruptibleQuery::hand(Job job) {
+    std::unique_lock lock(mutex_);
+    if (!worker_.joinable())
+        return;
+    changed_.wait(lock, [&] { return done_ && job_ == Job::None; });
+    job_ = job;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return job_ == Job::None; });
+}
+
+void InterruptibleQuery::releaseConnection() {
+    hand(Job::Release);
+}
+
+void InterruptibleQuery::work() {
     const QString name = QStringLiteral("report-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    try {
-        QSqlDatabase db = openConnection(link_, name);
-        const bool server = engineOf(db) == SqlEngine::Postgres;
+    std::optional<QSqlDatabase> db;
+    const auto close = [&] {
+        if (!db)
+            return;
         {
             const std::lock_guard lock(mutex_);
-            if (server) {
-                serverPid_ = sqlScalar(db, QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
-            } else {
-                const QVariant handle = db.driver()->handle();
-                if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-                    sqliteHandle_ = *static_cast<void* const*>(handle.constData());
-            }
+            sqliteHandle_ = nullptr;
+            serverPid_ = 0;
         }
-        if (!cancelled_) {
-            QSqlQuery query = runSql(db, sql, params);
-            rows_ = fetchAll(query, &cancelled_);
+        db.reset();
+        closeConnection(name);
+    };
+    for (;;) {
+        Job job = Job::None;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return job_ != Job::None; });
+            job = job_;
+        }
+        if (job == Job::Read) {
+            read(db, name);
+            bool failed = false;
+            {
+                const std::lock_guard lock(mutex_);
+                failed = error_ != nullptr;
+            }
+            // A connection that failed may be broken (a server gone away):
+            // the next statement opens a new one.
+            if (failed)
+                close();
+        } else {
+            close();
+        }
+        const std::lock_guard lock(mutex_);
+        if (job == Job::Read)
+            done_ = true;
+        job_ = Job::None;
+        changed_.notify_all();
+        if (job == Job::Stop)
+            return;
+    }
+}
+
+void InterruptibleQuery::read(std::optional<QSqlDatabase>& db, const QString& name) {
+    FetchedRows rows;
+    try {
+        if (!db) {
+            db = openConnection(link_, name);
+            const bool server = engineOf(*db) == SqlEngine::Postgres;
+            const qint64 pid =
+                server ? sqlScalar(*db, QStringLiteral("SELECT pg_backend_pid()")).toLongLong() : 0;
+            const QVariant handle = db->driver()->handle();
+            const std::lock_guard lock(mutex_);
+            serverPid_ = pid;
+            if (!server && handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+                sqliteHandle_ = *static_cast<void* const*>(handle.constData());
+        }
+        QString sql;
+        SqlParams params;
+        bool run = false;
+        {
+            const std::lock_guard lock(mutex_);
+            run = running_ = !cancelled_;
+            sql = sql_;
+            params = params_;
+        }
+        if (run) {
+            QSqlQuery query = runSql(*db, sql, params);
+            rows = fetchAll(query, &cancelled_);
         }
     } catch (const DbError& e) {
+        const std::lock_guard lock(mutex_);
         error_ = std::make_unique<DbError>(e);
     } catch (const Error& e) {
+        const std::lock_guard lock(mutex_);
         error_ = std::make_unique<DbError>(e.message());
     }
-    {
-        const std::lock_guard lock(mutex_);
-        sqliteHandle_ = nullptr;
-        serverPid_ = 0;
-    }
-    closeConnection(name);
-    done_ = true;
+    const std::lock_guard lock(mutex_);
+    running_ = false;
+    rows_ = std::move(rows);
 }
 
 bool InterruptibleQuery::waitFor(int ms) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done_) {
-        if (std::chrono::steady_clock::now() >= until)
-            return false;
-        QThread::msleep(2);
-    }
-    return true;
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(std::max(0, ms)), [&] { return done_; });
 }
 
 void InterruptibleQuery::cancel() {
     cancelled_ = true;
+    // Only a statement that runs is interrupted: the connection stays for
+    // the next, which an interrupt of an idle one must not reach.
     const std::lock_guard lock(mutex_);
+    if (!running_)
+        return;
     if (sqliteHandle_)
         sqlite3_interrupt(static_cast<sqlite3*>(sqliteHandle_));
     if (serverPid_ != 0) {
@@ -101,13 +174,9 @@ void InterruptibleQuery::cancel() {
     }
 }
 
-void InterruptibleQuery::join() {
-    if (worker_.joinable())
-        worker_.join();
-}
-
 FetchedRows InterruptibleQuery::takeRows() {
-    join();
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return done_; });
     if (cancelled_)
         throw RunCancelled();
     if (error_)

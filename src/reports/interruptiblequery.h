@@ -2,6 +2,7 @@
 
 #include "core/datalink.h"
 #include "core/errors.h"
+#include "core/heldconnections.h"
 #include "core/sql.h"
 
 #include <QList>
@@ -14,6 +15,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace qv {
@@ -34,16 +36,20 @@ public:
     RunCancelled() : Error(QStringLiteral("已取消")) {}
 };
 
-// One statement read whole on a connection of its own in a worker thread, so
-// that the window stays responsive and the statement can be interrupted: in
-// SQLite through sqlite3_interrupt, on the server through
-// pg_cancel_backend, asked on the caller's connection.
-class InterruptibleQuery {
+// Statements read whole, one at a time, on a connection of its own in a
+// worker thread, so that the window stays responsive and a statement can be
+// interrupted: in SQLite through sqlite3_interrupt, on the server through
+// pg_cancel_backend, asked on the caller's connection. The worker and its
+// connection stay for the next statement: a window's next run finds the pages
+// of the last in the connection's cache (until another connection writes) and
+// needs no new connection. A restore or rebuild has it let go first
+// (releaseHeldConnections).
+class InterruptibleQuery : public HeldConnection {
 public:
     // `control` is a connection of the calling thread (the shared one): the
     // server's cancel request travels on it.
     InterruptibleQuery(DataLink link, QSqlDatabase control);
-    ~InterruptibleQuery(); // cancels and waits for the worker
+    ~InterruptibleQuery(); // cancels, and the worker closes its connection
 
     InterruptibleQuery(const InterruptibleQuery&) = delete;
     InterruptibleQuery& operator=(const InterruptibleQuery&) = delete;
@@ -55,17 +61,28 @@ public:
     // The rows; throws the statement's DbError, or RunCancelled.
     FetchedRows takeRows();
 
+    void releaseConnection() override;
+
 private:
-    void work(QString sql, SqlParams params);
-    void join();
+    enum class Job { None, Read, Release, Stop };
+    void work();
+    void read(std::optional<QSqlDatabase>& db, const QString& name);
+    // Hands a job to the worker (started on first use) and waits until it
+    // is done, or only until it is taken for a read.
+    void hand(Job job);
 
     DataLink link_;
     QSqlDatabase control_;
     std::thread worker_;
     std::mutex mutex_;
-    void* sqliteHandle_ = nullptr; // sqlite3*, while the statement runs
+    std::condition_variable changed_;
+    Job job_ = Job::None;
+    QString sql_;
+    SqlParams params_;
+    bool running_ = false;         // a statement runs: cancel interrupts it
+    void* sqliteHandle_ = nullptr; // sqlite3*, while the connection is open
     qint64 serverPid_ = 0;
-    std::atomic<bool> done_{false};
+    bool done_ = true;
     std::atomic<bool> cancelled_{false};
     FetchedRows rows_;
     std::unique_ptr<DbError> error_;

@@ -6,6 +6,7 @@
 #include "foreign_session.h"
 #include "maintenance/backupcontroller.h"
 #include "maintenance/sqlitefiles.h"
+#include "reports/interruptiblequery.h"
 #include "support/recording_dialogs.h"
 #include "support/test_database.h"
 #include "support/test_files.h"
@@ -215,6 +216,30 @@ TEST_P(BackupTest, RestoreIsRefusedWhileAnotherConnectionUsesTheDatabase) {
         << dialogs.texts().join('\n').toStdString();
     EXPECT_EQ(stockNames(), "备份后改过");
     EXPECT_EQ(sqlScalar(other, "SELECT Stock_name FROM stockCode").toString(), "备份后改过");
+}
+
+// A report window's reader keeps its connection in a thread of its own,
+// between runs: a restore has it let go, and its next run reads the data
+// restored, from the file now in place.
+TEST_P(BackupTest, AReportWindowsReaderLetsGoForARestoreAndReadsWhatWasRestored) {
+    const QString file = controller().backup(backups.path()).file;
+    runSql(db(), "UPDATE stockCode SET Stock_name = '备份后改过'");
+    InterruptibleQuery reader(data().dataLink(), db());
+    const auto readName = [&] {
+        reader.start("SELECT Stock_name FROM stockCode", {});
+        return reader.takeRows().rows.value(0).value(0).toString();
+    };
+    EXPECT_EQ(readName(), "备份后改过");
+    dialogs.clear();
+    dialogs.answer(true);
+    EXPECT_TRUE(controller().restore(file).ok()) << dialogs.texts().join('\n').toStdString();
+    EXPECT_EQ(readName(), "备份前的仓库");
+    EXPECT_EQ(stockNames(), "备份前的仓库");
+    if (!isPostgres()) {
+        // The file in place is whole: no write-ahead file of the old one
+        // was left behind or taken over.
+        EXPECT_EQ(recogniseDatabaseFile(data().dataLink().databasePath, true).state, DatabaseState::Ours);
+    }
 }
 
 TEST_P(BackupTest, CompactionKeepsEveryRowAndShrinksTheFile) {

@@ -5,6 +5,7 @@
 #include "printing/renderer.h"
 #include "printing/templatefile.h"
 #include "report_fixture.h"
+#include "core/heldconnections.h"
 #include "reports/interruptiblequery.h"
 #include "reports/reportcontroller.h"
 #include "support/recording_dialogs.h"
@@ -281,6 +282,9 @@ TEST_P(ReportTest, ALongRunCanBeCancelledAndLeavesTheGridEmpty) {
     EXPECT_TRUE(query.waitFor(5000)) << "the statement stops when cancelled";
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_THROW(query.takeRows(), RunCancelled);
+    // The reader goes on with the next statement.
+    query.start("SELECT 2 AS n", {});
+    EXPECT_EQ(query.takeRows().rows.value(0).value(0).toInt(), 2);
 
     // Through the controller: a cancelled run leaves no rows and zero totals.
     auto c = report("TFrmCGJHHZTJB");
@@ -303,6 +307,29 @@ TEST_P(ReportTest, ALongRunCanBeCancelledAndLeavesTheGridEmpty) {
     });
     EXPECT_TRUE(c->run());
     EXPECT_EQ(c->result().rows.size(), 3);
+}
+
+// The reader keeps its connection from one statement to the next (what a
+// connection keeps of its own: a temporary table, a session setting) until it
+// is told to let go; a statement that failed leaves it ready for the next.
+TEST_P(ReportTest, AReaderKeepsItsConnectionUntilItIsToldToLetGo) {
+    InterruptibleQuery reader(data().dataLink(), db());
+    const auto read = [&](const QString& sql) {
+        reader.start(sql, {});
+        return reader.takeRows().rows.value(0).value(0).toString();
+    };
+    const QString mark = isPostgres() ? "SELECT current_setting('qv.mark')" : "SELECT x FROM temp.kept";
+    if (isPostgres()) {
+        read("SELECT set_config('qv.mark', 'kept', false)");
+    } else {
+        read("CREATE TEMP TABLE kept (x TEXT)");
+        read("INSERT INTO kept VALUES ('kept')");
+    }
+    EXPECT_EQ(read(mark), "kept");
+    EXPECT_EQ(read(mark), "kept");
+    releaseHeldConnections();
+    EXPECT_THROW(read(mark), DbError);
+    EXPECT_EQ(read("SELECT 3 AS n"), "3");
 }
 
 QV_INSTANTIATE_FOR_ENGINES(ReportTest);

@@ -60,7 +60,8 @@ bool printsHiddenColumn(const layout::LayoutTemplate& file, const ReportDef& ful
 ReportWindow::ReportWindow(AppContext& context, const ReportDef& def, QWidget* parent)
     : QWidget(parent), context_(context), fullDef_(def),
       shown_(visibleReportDef(def, ColumnRights::ofOperator(context))), def_(shown_), pickUi_(context.data),
-      picks_(context.data, pickUi_), controller_(def_, context.data, context.dialogs, &picks_) {
+      picks_(context.data, pickUi_), controller_(def_, context.data, context.dialogs, &picks_),
+      reader_(context.data.dataLink(), context.data.cntRemote()) {
     pickUi_.setColumnRights(ColumnRights::ofOperator(context));
     prepareFrameWindow(this, def.caption, def.key);
     auto* layout = new QVBoxLayout(this);
@@ -403,7 +404,7 @@ void ReportWindow::showResult() {
 }
 
 FetchedRows ReportWindow::readInBackground(const QString& sql, const SqlParams& params) {
-    InterruptibleQuery query(context_.data.dataLink(), context_.data.cntRemote());
+    InterruptibleQuery& query = reader_;
     query.start(sql, params);
     if (!query.waitFor(kQuietMs)) {
         // Longer than a moment: show that it works and let it be stopped.

@@ -5,6 +5,7 @@
 #include "picks/ui/widgetpickui.h"
 #include "printing/layouttemplate.h"
 #include "printing/reportdata.h"
+#include "reports/interruptiblequery.h"
 #include "reports/reportcontroller.h"
 
 #include <QHash>
@@ -129,6 +130,9 @@ private:
     WidgetPickUi pickUi_;
     Picks picks_;
     ReportController controller_;
+    // Reads the runs' statements in the background, on one connection kept
+    // while the window is open.
+    InterruptibleQuery reader_;
     QHash<QString, QAction*> actions_;
     QCheckBox* dateBox_ = nullptr;
     QDateEdit* from_ = nullptr;
