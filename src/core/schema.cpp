@@ -160,6 +160,14 @@ QString createIndexIfMissing(const Index& ix, SqlEngine engine) {
 
 // The stored sums a database lacks, made and filled from the ledgers, with
 // their indexes; the start-up hears of each table as it is filled.
+// The sums tables' indexes as now defined, of the tables there are: one of a
+// table that a later step makes is made with it.
+void addSumIndexes(const QSqlDatabase& db) {
+    for (const Index& ix : monthSumIndexes())
+        if (tableExists(db, ix.table))
+            execDirect(db, createIndexIfMissing(ix, engineOf(db)));
+}
+
 void addMissingSums(const QSqlDatabase& db) {
     const SqlEngine engine = engineOf(db);
     QList<SumSource> missing;
@@ -170,8 +178,7 @@ void addMissingSums(const QSqlDatabase& db) {
         if (std::any_of(missing.cbegin(), missing.cend(),
                         [&](const SumSource& s) { return s.table == t.name; }))
             execDirect(db, createTable(t, engine));
-    for (const Index& ix : monthSumIndexes())
-        execDirect(db, createIndexIfMissing(ix, engine));
+    addSumIndexes(db);
     const UpgradeProgress& progress = currentUpgradeProgress();
     for (qsizetype i = 0; i < missing.size(); ++i) {
         if (progress)
@@ -199,6 +206,33 @@ void rebuildWithoutRowid(const QSqlDatabase& db, const Table& t) {
     execDirect(db, "INSERT INTO " + t.name + " (" + columns.join(u',') + ") SELECT " + columns.join(u',') +
                        " FROM " + old);
     execDirect(db, "DROP TABLE " + old);
+}
+
+struct ReplacedIndex {
+    QString old; // dropped; empty: none
+    Index made;
+    QString caption; // for the operator: what the index is of
+};
+
+// Makes the indexes that are missing and drops the ones they replace. A large
+// ledger takes a while: the start-up hears of each index it has to make.
+void replaceIndexes(const QSqlDatabase& db, const QList<ReplacedIndex>& replaced) {
+    const UpgradeProgress& progress = currentUpgradeProgress();
+    QList<ReplacedIndex> missing;
+    for (const ReplacedIndex& r : replaced) {
+        if (!indexExists(db, r.made.name))
+            missing << r;
+        if (!r.old.isEmpty())
+            execDirect(db, QStringLiteral("DROP INDEX IF EXISTS ") + r.old);
+    }
+    for (qsizetype i = 0; i < missing.size(); ++i) {
+        if (progress)
+            progress(int(i), int(missing.size()),
+                     QStringLiteral("正在建立%1的索引").arg(missing.at(i).caption));
+        execDirect(db, createIndex(missing.at(i).made, engineOf(db)));
+    }
+    if (progress && !missing.isEmpty())
+        progress(int(missing.size()), int(missing.size()), {});
 }
 
 // Numbered steps from one schema version to the next. A fresh database gets
@@ -306,8 +340,7 @@ const QList<Migration>& migrations() {
             for (const Table& t : monthSumTables())
                 execDirect(db, createTable(t, engine).replace(QStringLiteral("CREATE TABLE"),
                                                               QStringLiteral("CREATE TABLE IF NOT EXISTS")));
-            for (const Index& ix : monthSumIndexes())
-                execDirect(db, createIndexIfMissing(ix, engine));
+            addSumIndexes(db);
             const UpgradeProgress& progress = currentUpgradeProgress();
             refillMonthSums(db, [&](int done, int total, const QString& caption) {
                 if (progress)
@@ -377,8 +410,7 @@ const QList<Migration>& migrations() {
                     if (progress)
                         progress(1, 1, {});
                 }
-            for (const Index& ix : monthSumIndexes())
-                execDirect(db, createIndexIfMissing(ix, engineOf(db)));
+            addSumIndexes(db);
         },
         // 12: the month sums of the goods bills' posted lines, filled from
         // the lines (step 8 of the same upgrade made and filled them already).
@@ -400,41 +432,37 @@ const QList<Migration>& migrations() {
         // 14: the ledgers' key indexes take the day as their last term, so
         // that a key's movements of a period are found without its history.
         [](const QSqlDatabase& db) {
-            const SqlEngine engine = engineOf(db);
             const QString day = QStringLiteral("substr(BillNo,3,8)");
-            struct Replaced {
-                QString old;
-                Index made;
-                QString caption; // for the operator
-            };
-            const QList<Replaced> replaced = {
-                {"ix_ckmxz_key",
-                 {"ix_ckmxz_key_day", "CKMXZ", {"Goods_no", "Stock_no", day}, false, {}},
-                 "库存明细帐"},
-                {"ix_yingshou_cust",
-                 {"ix_yingshou_cust_day", "YingShouZKMXZ", {"Cust_No", day}, false, {}},
-                 "应收帐款明细帐"},
-                {"ix_yingfu_cust",
-                 {"ix_yingfu_cust_day", "YingFuZKMXZ", {"Cust_No", day}, false, {}},
-                 "应付帐款明细帐"},
-            };
-            // A large ledger takes a while: the start-up hears of each index
-            // it has to make.
-            const UpgradeProgress& progress = currentUpgradeProgress();
-            QList<Replaced> missing;
-            for (const Replaced& r : replaced) {
-                if (!indexExists(db, r.made.name))
-                    missing << r;
-                execDirect(db, QStringLiteral("DROP INDEX IF EXISTS ") + r.old);
-            }
-            for (qsizetype i = 0; i < missing.size(); ++i) {
-                if (progress)
-                    progress(int(i), int(missing.size()),
-                             QStringLiteral("正在建立%1的索引").arg(missing.at(i).caption));
-                execDirect(db, createIndex(missing.at(i).made, engine));
-            }
-            if (progress && !missing.isEmpty())
-                progress(int(missing.size()), int(missing.size()), {});
+            replaceIndexes(db, {
+                                   {"ix_ckmxz_key",
+                                    {"ix_ckmxz_key_day", "CKMXZ", {"Goods_no", "Stock_no", day}, false, {}},
+                                    "库存明细帐"},
+                                   {"ix_yingshou_cust",
+                                    {"ix_yingshou_cust_day", "YingShouZKMXZ", {"Cust_No", day}, false, {}},
+                                    "应收帐款明细帐"},
+                                   {"ix_yingfu_cust",
+                                    {"ix_yingfu_cust_day", "YingFuZKMXZ", {"Cust_No", day}, false, {}},
+                                    "应付帐款明细帐"},
+                               });
+        },
+        // 15: the stock sums get an index in period order that holds every
+        // value, which the overviews read a period of all keys from.
+        [](const QSqlDatabase& db) {
+            const QStringList values = {"RuKuQty", "ChuKuQty", "RuKuAmt", "ChuKuAmt"};
+            replaceIndexes(db, {{"ix_stockmonthsum_ym",
+                                 {"ix_stockmonthsum_period",
+                                  "StockMonthSum",
+                                  QStringList{"YM", "Goods_no", "Stock_no"} + values,
+                                  false,
+                                  {}},
+                                 "库存月汇总"},
+                                {{},
+                                 {"ix_stockyearsum_period",
+                                  "StockYearSum",
+                                  QStringList{"Y", "Goods_no", "Stock_no"} + values,
+                                  false,
+                                  {}},
+                                 "库存年汇总"}});
         },
     };
     return steps;

@@ -124,11 +124,32 @@ QList<Table> monthSumTables() {
     return out;
 }
 
+QString periodIndexOf(const QString& sumsTable) {
+    if (sumsTable == u"StockMonthSum" || sumsTable == u"StockYearSum")
+        return QStringLiteral("ix_") + sumsTable.toLower() + QStringLiteral("_period");
+    return {};
+}
+
+Index periodIndex(const QString& sumsTable) {
+    for (const SumSource& s : sumSources())
+        if (s.table == sumsTable) {
+            // The period first, then the other keys and every value.
+            QStringList terms{s.keys.last()};
+            terms << s.keys.mid(0, s.keys.size() - 1) << s.values;
+            return {periodIndexOf(sumsTable), sumsTable, terms, false, {}};
+        }
+    return {};
+}
+
 QList<Index> monthSumIndexes() {
     // The periods are ranges of months (days) over every key; the day sums
     // lead with the day already. One customer's sales over many days are
-    // found by the customer.
-    return {{"ix_stockmonthsum_ym", "StockMonthSum", {"YM"}, false, {}},
+    // found by the customer. The stock sums of a period over every key are
+    // read whole from their index: the table keeps a key's periods together,
+    // which puts the rows of one month of 8,000 keys on 8,000 pages, the
+    // index on a hundred.
+    return {periodIndex("StockMonthSum"),
+            periodIndex("StockYearSum"),
             {"ix_yingshoumonthsum_ym", "YingShouMonthSum", {"YM"}, false, {}},
             {"ix_yingfumonthsum_ym", "YingFuMonthSum", {"YM"}, false, {}},
             {"ix_salesdaysum_cust_day", "SalesDaySum", {"Cust_No", "Day"}, false, {}}};

@@ -2,6 +2,7 @@
 
 #include "core/billtypes.h"
 #include "core/money.h"
+#include "core/schema.h"
 #include "core/sqlcondition.h"
 
 #include <QHash>
@@ -207,7 +208,7 @@ struct RowSums {
 };
 
 RowSums rowSums(const LedgerSource& l, const QList<StoredPart>& parts, const QString& alias,
-                const QStringList& measures) {
+                const QStringList& measures, bool onSqlite) {
     RowSums r;
     r.sums.resize(measures.size());
     QStringList same;
@@ -222,7 +223,11 @@ RowSums rowSums(const LedgerSource& l, const QList<StoredPart>& parts, const QSt
             QStringList on;
             for (const QString& k : l.keys)
                 on << QStringLiteral("%1.%2 = b.%2").arg(row, k);
+            // A period's rows lie together in its index, where the table
+            // would give a page per key; SQLite left alone takes the table.
+            const QString index = onSqlite ? schema::periodIndexOf(part.table) : QString();
             r.joins.text += QStringLiteral(" LEFT JOIN ") + part.table + QStringLiteral(" ") + row +
+                            (index.isEmpty() ? QString() : QStringLiteral(" INDEXED BY ") + index) +
                             QStringLiteral(" ON ") + on.join(QStringLiteral(" AND "));
             r.joins.append(QStringLiteral(" AND ") + row + QStringLiteral(".") + part.period +
                                QStringLiteral(" = %1"),
@@ -482,7 +487,8 @@ QList<KeyFigures> periodFigures(const ReportDef& def, const LedgerRunInput& inpu
         else if (input.form.value_or(input.engine) == SqlEngine::Sqlite) {
             // SQLite seeks the sums' primary key per balance row; a join to
             // grouped sums would build and index temporary tables first.
-            const RowSums r = rowSums(l, side.sums->stored, side.alias, side.measures);
+            const RowSums r =
+                rowSums(l, side.sums->stored, side.alias, side.measures, input.engine == SqlEngine::Sqlite);
             for (const SqlCondition& sum : r.sums) {
                 q.text += QStringLiteral(", ");
                 q.append(sum);

@@ -462,6 +462,19 @@ TEST_P(MonthSumsTest, TheUpgradeFillsTheSumsOfACompanyMadeWithoutThem) {
         EXPECT_TRUE(schema::indexExists(db(), QString::fromLatin1(name))) << name;
     for (const char* name : {"ix_ckmxz_key", "ix_yingshou_cust", "ix_yingfu_cust"})
         EXPECT_FALSE(schema::indexExists(db(), QString::fromLatin1(name))) << name;
+
+    // Before the stock sums' period indexes: the month sums' index of the
+    // month alone is replaced, the year sums get one.
+    execDirect(db(), "DROP INDEX ix_stockmonthsum_period");
+    execDirect(db(), "DROP INDEX ix_stockyearsum_period");
+    execDirect(db(), "CREATE INDEX ix_stockmonthsum_ym ON StockMonthSum (YM)");
+    runSql(db(), "UPDATE SchemaVersion SET Version = 14");
+    told = upgradeTelling();
+    EXPECT_EQ(told, (QStringList{"0/2 正在建立库存月汇总的索引", "1/2 正在建立库存年汇总的索引", "2/2 "}));
+    EXPECT_TRUE(schema::indexExists(db(), "ix_stockmonthsum_period"));
+    EXPECT_TRUE(schema::indexExists(db(), "ix_stockyearsum_period"));
+    EXPECT_FALSE(schema::indexExists(db(), "ix_stockmonthsum_ym"));
+    expectSumsMatchLedgers();
 }
 
 // The in/out overview over years of history reads whole years, whole

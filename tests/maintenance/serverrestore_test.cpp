@@ -25,7 +25,12 @@ const QString kNotABackup = "不是有效的备份数据文件，不能恢复，
 // Takes a fresh company back to schema version `version`, as its migrations
 // would undo it, newest step first.
 void downgrade(const QSqlDatabase& db, int version) {
-    ASSERT_EQ(schema::latestVersion(), 14) << "a new migration needs its undo step here";
+    ASSERT_EQ(schema::latestVersion(), 15) << "a new migration needs its undo step here";
+    if (version < 15) {
+        execDirect(db, "DROP INDEX ix_stockmonthsum_period");
+        execDirect(db, "DROP INDEX ix_stockyearsum_period");
+        execDirect(db, "CREATE INDEX ix_stockmonthsum_ym ON StockMonthSum (YM)");
+    }
     if (version < 14)
         for (const auto& [made, old] :
              {std::pair{"ix_ckmxz_key_day", "ix_ckmxz_key ON CKMXZ (Goods_no,Stock_no)"},
