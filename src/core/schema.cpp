@@ -158,8 +158,6 @@ QString createIndexIfMissing(const Index& ix, SqlEngine engine) {
         .replace(QStringLiteral("CREATE INDEX"), QStringLiteral("CREATE INDEX IF NOT EXISTS"));
 }
 
-// The stored sums a database lacks, made and filled from the ledgers, with
-// their indexes; the start-up hears of each table as it is filled.
 // The sums tables' indexes as now defined, of the tables there are: one of a
 // table that a later step makes is made with it.
 void addSumIndexes(const QSqlDatabase& db) {
@@ -168,6 +166,8 @@ void addSumIndexes(const QSqlDatabase& db) {
             execDirect(db, createIndexIfMissing(ix, engineOf(db)));
 }
 
+// The stored sums a database lacks, made and filled from the ledgers, with
+// their indexes; the start-up hears of each table as it is filled.
 void addMissingSums(const QSqlDatabase& db) {
     const SqlEngine engine = engineOf(db);
     QList<SumSource> missing;
