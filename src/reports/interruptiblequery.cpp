@@ -26,8 +26,9 @@ FetchedRows fetchAll(QSqlQuery& query, const std::atomic<bool>* stop) {
     return out;
 }
 
-InterruptibleQuery::InterruptibleQuery(DataLink link, QSqlDatabase control)
-    : link_(std::move(link)), control_(std::move(control)) {
+InterruptibleQuery::InterruptibleQuery(DataLink link, QSqlDatabase control,
+                                       std::chrono::milliseconds keepIdle)
+    : link_(std::move(link)), control_(std::move(control)), keepIdle_(keepIdle) {
     holdConnection(this);
 }
 
@@ -86,7 +87,13 @@ void InterruptibleQuery::work() {
         Job job = Job::None;
         {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] { return job_ != Job::None; });
+            // A connection left idle lets go of its cache: a window kept
+            // open but not used holds no memory of its last run.
+            if (!changed_.wait_for(lock, keepIdle_, [&] { return job_ != Job::None; })) {
+                lock.unlock();
+                close();
+                continue;
+            }
             job = job_;
         }
         if (job == Job::Read) {

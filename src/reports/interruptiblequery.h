@@ -11,6 +11,7 @@
 #include <QSqlRecord>
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -48,7 +49,9 @@ class InterruptibleQuery : public HeldConnection {
 public:
     // `control` is a connection of the calling thread (the shared one): the
     // server's cancel request travels on it.
-    InterruptibleQuery(DataLink link, QSqlDatabase control);
+    // The connection closes after keepIdle without a statement.
+    InterruptibleQuery(DataLink link, QSqlDatabase control,
+                       std::chrono::milliseconds keepIdle = std::chrono::minutes(1));
     ~InterruptibleQuery(); // cancels, and the worker closes its connection
 
     InterruptibleQuery(const InterruptibleQuery&) = delete;
@@ -73,6 +76,7 @@ private:
 
     DataLink link_;
     QSqlDatabase control_;
+    std::chrono::milliseconds keepIdle_;
     std::thread worker_;
     std::mutex mutex_;
     std::condition_variable changed_;

@@ -1,11 +1,11 @@
 // The fourteen lists and summaries on a small company whose bills went through
 // the posting service: rows and totals of every definition, the conditions
 // they build, and what 打印 is given.
+#include "core/heldconnections.h"
 #include "core/sql.h"
 #include "printing/renderer.h"
 #include "printing/templatefile.h"
 #include "report_fixture.h"
-#include "core/heldconnections.h"
 #include "reports/interruptiblequery.h"
 #include "reports/reportcontroller.h"
 #include "support/recording_dialogs.h"
@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QSet>
 #include <QSqlQuery>
+#include <QThread>
 #include <functional>
 
 namespace qv::test {
@@ -21,7 +22,6 @@ namespace {
 
 class ReportTest : public ReportCompanyTest {
 protected:
-
     // The grid as it shows: one "a|b|c" text per row.
     static QStringList shownRows(const ReportController& c) {
         const DataTable t = c.gridTable();
@@ -44,7 +44,6 @@ protected:
                 totals << t.columns[col].field + "=" + t.totals[col];
         return totals;
     }
-
 };
 
 const QString kTotal = QStringLiteral("     合       计");
@@ -330,6 +329,19 @@ TEST_P(ReportTest, AReaderKeepsItsConnectionUntilItIsToldToLetGo) {
     releaseHeldConnections();
     EXPECT_THROW(read(mark), DbError);
     EXPECT_EQ(read("SELECT 3 AS n"), "3");
+
+    // Left idle, it lets go by itself.
+    InterruptibleQuery idle(data().dataLink(), db(), std::chrono::milliseconds(50));
+    idle.start(
+        isPostgres() ? "SELECT set_config('qv.mark', 'kept', false)" : "CREATE TEMP TABLE kept (x TEXT)", {});
+    idle.takeRows();
+    QThread::msleep(300);
+    idle.start(isPostgres() ? "SELECT current_setting('qv.mark', true)" : "SELECT count(*) FROM temp.kept",
+               {});
+    if (isPostgres())
+        EXPECT_TRUE(idle.takeRows().rows.value(0).value(0).toString().isEmpty());
+    else
+        EXPECT_THROW(idle.takeRows(), DbError);
 }
 
 QV_INSTANTIATE_FOR_ENGINES(ReportTest);
