@@ -98,7 +98,8 @@ QList<Index> monthSumIndexes();
 // The index of a sums table that holds its rows in period order with every
 // value (a period's rows of all keys read from a few pages); empty: none.
 QString periodIndexOf(const QString& sumsTable);
-Index periodIndex(const QString& sumsTable);
+// The unique index of a ledger's balance rows (BillNo '当前余额'); empty: none.
+QString balanceIndexOf(const QString& ledgerTable);
 // The source's rows summed from the ledger, restricted by condition (" AND
 // …"), each value times sign: INSERT … SELECT … GROUP BY that adds to the
 // stored rows.

@@ -130,6 +130,8 @@ QString periodIndexOf(const QString& sumsTable) {
     return {};
 }
 
+namespace {
+
 Index periodIndex(const QString& sumsTable) {
     for (const SumSource& s : sumSources())
         if (s.table == sumsTable) {
@@ -138,6 +140,15 @@ Index periodIndex(const QString& sumsTable) {
             terms << s.keys.mid(0, s.keys.size() - 1) << s.values;
             return {periodIndexOf(sumsTable), sumsTable, terms, false, {}};
         }
+    return {};
+}
+
+} // namespace
+
+QString balanceIndexOf(const QString& ledgerTable) {
+    for (const Index& ix : indexes())
+        if (ix.unique && ix.table == ledgerTable && ix.where == u"BillNo = '当前余额'")
+            return ix.name;
     return {};
 }
 

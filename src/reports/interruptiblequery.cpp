@@ -4,7 +4,6 @@
 
 #include <QSqlDriver>
 #include <QSqlQuery>
-#include <QThread>
 #include <QUuid>
 #include <chrono>
 
@@ -24,6 +23,29 @@ FetchedRows fetchAll(QSqlQuery& query, const std::atomic<bool>* stop) {
         out.rows << row;
     }
     return out;
+}
+
+InterruptTarget InterruptTarget::of(const QSqlDatabase& db) {
+    InterruptTarget target;
+    if (engineOf(db) == SqlEngine::Postgres) {
+        target.serverPid = sqlScalar(db, QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+    } else {
+        const QVariant handle = db.driver()->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            target.sqlite = *static_cast<void* const*>(handle.constData());
+    }
+    return target;
+}
+
+void InterruptTarget::interrupt(const QSqlDatabase& control) const {
+    if (sqlite)
+        sqlite3_interrupt(static_cast<sqlite3*>(sqlite));
+    if (serverPid != 0) {
+        QSqlQuery stop(control);
+        stop.prepare(QStringLiteral("SELECT pg_cancel_backend(:pid)"));
+        stop.bindValue(QStringLiteral(":pid"), serverPid);
+        stop.exec(); // a statement that ended meanwhile has nothing to cancel
+    }
 }
 
 InterruptibleQuery::InterruptibleQuery(DataLink link, QSqlDatabase control,
@@ -77,8 +99,7 @@ void InterruptibleQuery::work() {
             return;
         {
             const std::lock_guard lock(mutex_);
-            sqliteHandle_ = nullptr;
-            serverPid_ = 0;
+            target_ = {};
         }
         db.reset();
         closeConnection(name);
@@ -97,15 +118,9 @@ void InterruptibleQuery::work() {
             job = job_;
         }
         if (job == Job::Read) {
-            read(db, name);
-            bool failed = false;
-            {
-                const std::lock_guard lock(mutex_);
-                failed = error_ != nullptr;
-            }
             // A connection that failed may be broken (a server gone away):
             // the next statement opens a new one.
-            if (failed)
+            if (!read(db, name))
                 close();
         } else {
             close();
@@ -120,19 +135,15 @@ void InterruptibleQuery::work() {
     }
 }
 
-void InterruptibleQuery::read(std::optional<QSqlDatabase>& db, const QString& name) {
+bool InterruptibleQuery::read(std::optional<QSqlDatabase>& db, const QString& name) {
     FetchedRows rows;
+    std::unique_ptr<DbError> error;
     try {
         if (!db) {
             db = openConnection(link_, name);
-            const bool server = engineOf(*db) == SqlEngine::Postgres;
-            const qint64 pid =
-                server ? sqlScalar(*db, QStringLiteral("SELECT pg_backend_pid()")).toLongLong() : 0;
-            const QVariant handle = db->driver()->handle();
+            const InterruptTarget target = InterruptTarget::of(*db);
             const std::lock_guard lock(mutex_);
-            serverPid_ = pid;
-            if (!server && handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-                sqliteHandle_ = *static_cast<void* const*>(handle.constData());
+            target_ = target;
         }
         QString sql;
         SqlParams params;
@@ -148,15 +159,15 @@ void InterruptibleQuery::read(std::optional<QSqlDatabase>& db, const QString& na
             rows = fetchAll(query, &cancelled_);
         }
     } catch (const DbError& e) {
-        const std::lock_guard lock(mutex_);
-        error_ = std::make_unique<DbError>(e);
+        error = std::make_unique<DbError>(e);
     } catch (const Error& e) {
-        const std::lock_guard lock(mutex_);
-        error_ = std::make_unique<DbError>(e.message());
+        error = std::make_unique<DbError>(e.message());
     }
     const std::lock_guard lock(mutex_);
     running_ = false;
     rows_ = std::move(rows);
+    error_ = std::move(error);
+    return !error_;
 }
 
 bool InterruptibleQuery::waitFor(int ms) {
@@ -169,16 +180,8 @@ void InterruptibleQuery::cancel() {
     // Only a statement that runs is interrupted: the connection stays for
     // the next, which an interrupt of an idle one must not reach.
     const std::lock_guard lock(mutex_);
-    if (!running_)
-        return;
-    if (sqliteHandle_)
-        sqlite3_interrupt(static_cast<sqlite3*>(sqliteHandle_));
-    if (serverPid_ != 0) {
-        QSqlQuery stop(control_);
-        stop.prepare(QStringLiteral("SELECT pg_cancel_backend(:pid)"));
-        stop.bindValue(QStringLiteral(":pid"), serverPid_);
-        stop.exec(); // a statement that ended meanwhile has nothing to cancel
-    }
+    if (running_)
+        target_.interrupt(control_);
 }
 
 FetchedRows InterruptibleQuery::takeRows() {
@@ -222,16 +225,10 @@ void RowStream::work(QList<Part> parts) {
     const QString name = QStringLiteral("stream-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     try {
         QSqlDatabase db = openConnection(link_, name);
-        const bool server = engineOf(db) == SqlEngine::Postgres;
         {
+            const InterruptTarget target = InterruptTarget::of(db);
             const std::lock_guard lock(mutex_);
-            if (server) {
-                serverPid_ = sqlScalar(db, QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
-            } else {
-                const QVariant handle = db.driver()->handle();
-                if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-                    sqliteHandle_ = *static_cast<void* const*>(handle.constData());
-            }
+            target_ = target;
         }
         QList<QVariantList> batch;
         auto hand = [&] {
@@ -285,8 +282,7 @@ void RowStream::work(QList<Part> parts) {
     }
     {
         const std::lock_guard lock(mutex_);
-        sqliteHandle_ = nullptr;
-        serverPid_ = 0;
+        target_ = {};
     }
     closeConnection(name);
     const std::lock_guard lock(mutex_);
@@ -329,14 +325,7 @@ void RowStream::cancel() {
     cancelled_ = true;
     const std::lock_guard lock(mutex_);
     changed_.notify_all();
-    if (sqliteHandle_)
-        sqlite3_interrupt(static_cast<sqlite3*>(sqliteHandle_));
-    if (serverPid_ != 0) {
-        QSqlQuery stop(control_);
-        stop.prepare(QStringLiteral("SELECT pg_cancel_backend(:pid)"));
-        stop.bindValue(QStringLiteral(":pid"), serverPid_);
-        stop.exec(); // a statement that ended meanwhile has nothing to cancel
-    }
+    target_.interrupt(control_);
 }
 
 } // namespace qv

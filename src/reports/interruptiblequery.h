@@ -37,6 +37,16 @@ public:
     RunCancelled() : Error(QStringLiteral("已取消")) {}
 };
 
+// Where a running statement of a connection is interrupted: its SQLite
+// handle, or its server process, cancelled through the caller's connection.
+struct InterruptTarget {
+    void* sqlite = nullptr; // sqlite3*
+    qint64 serverPid = 0;
+
+    static InterruptTarget of(const QSqlDatabase& db);
+    void interrupt(const QSqlDatabase& control) const;
+};
+
 // Statements read whole, one at a time, on a connection of its own in a
 // worker thread, so that the window stays responsive and a statement can be
 // interrupted: in SQLite through sqlite3_interrupt, on the server through
@@ -69,7 +79,8 @@ public:
 private:
     enum class Job { None, Read, Release, Stop };
     void work();
-    void read(std::optional<QSqlDatabase>& db, const QString& name);
+    // False when it failed.
+    bool read(std::optional<QSqlDatabase>& db, const QString& name);
     // Hands a job to the worker (started on first use) and waits until it
     // is done, or only until it is taken for a read.
     void hand(Job job);
@@ -83,9 +94,8 @@ private:
     Job job_ = Job::None;
     QString sql_;
     SqlParams params_;
-    bool running_ = false;         // a statement runs: cancel interrupts it
-    void* sqliteHandle_ = nullptr; // sqlite3*, while the connection is open
-    qint64 serverPid_ = 0;
+    bool running_ = false;   // a statement runs: cancel interrupts it
+    InterruptTarget target_; // while the connection is open
     bool done_ = true;
     std::atomic<bool> cancelled_{false};
     FetchedRows rows_;
@@ -136,8 +146,7 @@ private:
     std::thread worker_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    void* sqliteHandle_ = nullptr;
-    qint64 serverPid_ = 0;
+    InterruptTarget target_;
     bool done_ = false;
     std::atomic<bool> cancelled_{false};
     QSqlRecord fields_;

@@ -15,9 +15,8 @@ CodeFilter stockPick(const QString& caption) {
 }
 
 const LedgerSource kStockLedger{
-    "CKMXZ", {"Stock_no", "Goods_no"}, "RuKuQty",      "ChuKuQty",         "QiMoQty", "QiChuQty", "QiMoQty",
-    false,   "StockMonthSum",          "StockYearSum", "ux_ckmxz_balance",
-};
+    "CKMXZ", {"Stock_no", "Goods_no"}, "RuKuQty",     "ChuKuQty", "QiMoQty", "QiChuQty", "QiMoQty",
+    false,   "StockMonthSum",          "StockYearSum"};
 
 LedgerSource partnerLedger(bool receivable) {
     return {receivable ? "YingShouZKMXZ" : "YingFuZKMXZ",
@@ -29,8 +28,7 @@ LedgerSource partnerLedger(bool receivable) {
             "期末余额",
             true,
             receivable ? "YingShouMonthSum" : "YingFuMonthSum",
-            receivable ? "YingShouYearSum" : "YingFuYearSum",
-            receivable ? "ux_yingshou_balance" : "ux_yingfu_balance"};
+            receivable ? "YingShouYearSum" : "YingFuYearSum"};
 }
 
 // The stock ledger's columns; the in/out overview shows the same fields.

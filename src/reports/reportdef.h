@@ -38,17 +38,16 @@ struct CodeFilter {
 // The ledger the ledger kinds read: its key columns, the columns that move
 // the balance and the balance row's column; the result's opening and closing.
 struct LedgerSource {
-    QString table;        // "CKMXZ", "YingShouZKMXZ"
-    QStringList keys;     // {"Stock_no", "Goods_no"}, {"Cust_No"}
-    QString in;           // "RuKuQty", "借方发生"
-    QString out;          // "ChuKuQty", "贷方发生"
-    QString balance;      // "QiMoQty", "期末余额": on the "当前余额" row
-    QString opening;      // result columns: "QiChuQty", "期初余额"
-    QString closing;      // "QiMoQty", "期末余额"
-    bool money = false;   // balances are amounts, kept at 2 decimals
-    QString sums;         // its stored month sums ("StockMonthSum"), same key and in/out columns
-    QString yearSums;     // and per year ("StockYearSum", column Y); empty: none
-    QString balanceIndex; // the unique index of the balance rows, in the sums' key order
+    QString table;      // "CKMXZ", "YingShouZKMXZ"
+    QStringList keys;   // {"Stock_no", "Goods_no"}, {"Cust_No"}
+    QString in;         // "RuKuQty", "借方发生"
+    QString out;        // "ChuKuQty", "贷方发生"
+    QString balance;    // "QiMoQty", "期末余额": on the "当前余额" row
+    QString opening;    // result columns: "QiChuQty", "期初余额"
+    QString closing;    // "QiMoQty", "期末余额"
+    bool money = false; // balances are amounts, kept at 2 decimals
+    QString sums;       // its stored month sums ("StockMonthSum"), same key and in/out columns
+    QString yearSums;   // and per year ("StockYearSum", column Y); empty: none
 };
 
 // An item of the choice group and the bill types it selects.

@@ -466,9 +466,9 @@ QList<KeyFigures> periodFigures(const ReportDef& def, const LedgerRunInput& inpu
     // order, so that each seek of the sums lands beside the one before; it
     // would take them by bill number, in no order of the keys, and sort the
     // result all the same.
-    const QString walk = input.engine == SqlEngine::Sqlite && !l.balanceIndex.isEmpty()
-                             ? QStringLiteral(" INDEXED BY ") + l.balanceIndex
-                             : QString();
+    const QString balanceIndex =
+        input.engine == SqlEngine::Sqlite ? schema::balanceIndexOf(l.table) : QString();
+    const QString walk = balanceIndex.isEmpty() ? QString() : QStringLiteral(" INDEXED BY ") + balanceIndex;
     SqlCondition from;
     from.text = QStringLiteral(" FROM (SELECT ") + keys + QStringLiteral(", PostDate, BillNo, ") + l.balance +
                 QStringLiteral(" FROM ") + l.table + walk + QStringLiteral(" WHERE BillNo = ") + kBalanceRow;
